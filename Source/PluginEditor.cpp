@@ -1,0 +1,8 @@
+#include "PluginEditor.h"
+
+#include "PluginProcessor.h"
+
+VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& processor)
+    : juce::GenericAudioProcessorEditor (processor)
+{
+}

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "curves/CurveModel.h"
+#include "curves/CurveTableHandover.h"
+#include "dsp/LookaheadBuffer.h"
+#include "dsp/OnsetDetector.h"
+#include "dsp/ReverseSwell.h"
+#include "dsp/VolumeShape.h"
+#include "params/ParameterValues.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+/** Vesk's audio processor: owns the parameters and the engines, and runs the block pipeline
+    (MIDI scan, bypass, parameter intake, detection, look-ahead delay, swell, volume shape, gain). */
+class VeskAudioProcessor : public juce::AudioProcessor,
+                           public juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    VeskAudioProcessor();
+    ~VeskAudioProcessor() override;
+
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    const juce::String getName() const override { return "Vesk"; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    bool isMidiEffect() const override { return false; }
+    double getTailLengthSeconds() const override { return 2.0; }
+
+    bool hasEditor() const override { return true; }
+    juce::AudioProcessorEditor* createEditor() override;
+
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    /** Applies factory preset `index` (message thread); an index past the list changes nothing. */
+    void applyFactoryPreset (int index);
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+
+    /** Hands a 1024-entry table in the module's units to the audio thread, which installs it at the
+        start of its next block. A template index other than noTemplate also becomes the module's
+        applied template, so the block's template check keeps the handed-over curve. */
+    void pushCurveTable (CurveKind kind, const CurveTable& moduleTable, int templateIndex = CurveTableHandover::noTemplate) noexcept;
+
+    /** Renders a point list and hands it over as the module's table. */
+    void pushCurvePoints (CurveKind kind, const CurvePoints& points, int templateIndex = CurveTableHandover::noTemplate) noexcept;
+
+    /** Reseeds every random generator, for reproducible offline renders and tests. */
+    void setRandomSeed (juce::int64 seed) noexcept;
+
+    juce::AudioProcessorValueTreeState parameters;
+
+    LookaheadBuffer lookahead;
+    std::atomic<int> latencySamples { 0 };
+    int maxLatencySamples = 0;
+    double sampleRate = 48000.0;
+
+    OnsetDetector onsetDetector;
+    VolumeShape volumeShape;
+    ReverseSwell reverseSwell;
+
+    std::atomic<int> onsetCount { 0 };
+    std::atomic<int> swellOnsetCount { 0 };
+    std::atomic<int> shapeOnsetCount { 0 };
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+
+    CurvePoints swellCurvePoints;
+    CurvePoints shapeCurvePoints;
+    std::atomic<int> curvesVersion { 0 };
+
+    HeldNotes heldNotes {};
+
+private:
+    void scanMidi (const juce::MidiBuffer& midi) noexcept;
+    void updateLatency();
+    void takeParameters() noexcept;
+    void detectOnsets (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept;
+    static void updateMeter (std::atomic<float>& meter, float peak) noexcept;
+
+    ParameterValues values { parameters };
+    CurveTableHandover swellHandover, shapeHandover;
+
+    // Gain envelopes of blocks longer than the stack scratch; grown only when a host exceeds it.
+    std::vector<float> longBlockScratch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
+};

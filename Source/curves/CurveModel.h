@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <array>
+#include <vector>
+
+/** Which module an envelope curve belongs to. The numbering is shared with the editor's panels. */
+enum class CurveKind
+{
+    swell = 0, // Reverse Swell: level 0..1
+    shape = 1  // Volume Shape: gain, point y 0.5 = unity
+};
+
+inline constexpr int curveTableSize = 1024;
+using CurveTable = std::array<float, curveTableSize>;
+using CurvePoints = std::vector<juce::Point<float>>;
+
+/** Number of templates of a kind: 6 swell shapes, 7 volume shapes. */
+int curveTemplateCount (CurveKind kind) noexcept;
+
+/** Control-point version of a template, as the editor loads it. An index outside the list gives the
+    flat line (volume shape) or the "Bloom" points (swell). */
+CurvePoints curveTemplatePoints (CurveKind kind, int index);
+
+/** Cosine-eased rendering of a point list into a 1024-entry table in point units. */
+void renderCurvePoints (const CurvePoints& points, CurveTable& table) noexcept;
+
+/** Formula version of a template, as the audio thread renders it into a module table. Swell values
+    are clamped to [0, 1]; volume-shape gains are stored unclamped. */
+void renderCurveTemplate (CurveKind kind, int index, CurveTable& table) noexcept;
+
+/** Converts a table in point units to the module's units: gains 0..2 for the volume shape, levels
+    0..1 for the swell. */
+void pointTableToModuleTable (CurveKind kind, const CurveTable& pointTable, CurveTable& moduleTable) noexcept;

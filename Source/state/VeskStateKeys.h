@@ -1,0 +1,21 @@
+#pragma once
+
+#include "curves/CurveModel.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+/** Element and attribute names of the saved state, and the text form of a curve's point list. */
+namespace VeskStateKeys
+{
+inline const juce::Identifier kRoot { "VeskState" };
+inline const juce::Identifier kApvts { "Parameters" };
+inline const juce::Identifier kCustomCurves { "CustomCurves" };
+inline const juce::Identifier kRsPoints { "rsPoints" };
+inline const juce::Identifier kVsPoints { "vsPoints" };
+
+/** "x,y;x,y..." with four decimals each. */
+juce::String pointsToString (const CurvePoints& points);
+
+/** Reads the text form back; pieces without exactly two fields are skipped. Neither sorted nor clamped. */
+CurvePoints pointsFromString (const juce::String& text);
+} // namespace VeskStateKeys

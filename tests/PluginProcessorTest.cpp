@@ -1,0 +1,308 @@
+#include "support/AllocationCounter.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::vector<float> impulseAt (int length, int position, float value = 1.0f)
+{
+    std::vector<float> signal ((size_t) length, 0.0f);
+    signal[(size_t) position] = value;
+    return signal;
+}
+
+int firstNonZero (const std::vector<float>& signal)
+{
+    for (size_t i = 0; i < signal.size(); ++i)
+        if (signal[i] != 0.0f)
+            return (int) i;
+    return -1;
+}
+
+/** Parameters at which neither module touches the dry signal. */
+void makeDryOnly (ProcessorHarness& h)
+{
+    h.set ("rsEnable", 0.0f);
+    h.set ("vsEnable", 0.0f);
+}
+} // namespace
+
+TEST (Processor, Identity)
+{
+    VeskAudioProcessor processor;
+    EXPECT_EQ (processor.getName(), "Vesk");
+    EXPECT_TRUE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 2.0);
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getTotalNumInputChannels(), 2);
+    EXPECT_EQ (processor.getTotalNumOutputChannels(), 2);
+}
+
+TEST (Processor, BusLayouts)
+{
+    using Set = juce::AudioChannelSet;
+    struct Case { Set in, out; bool supported; };
+    const Case cases[] = {
+        { Set::mono(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), true },
+        { Set::stereo(), Set::mono(), false },
+        { Set::mono(), Set::stereo(), false },
+        { Set::create5point1(), Set::create5point1(), false },
+        { Set::quadraphonic(), Set::quadraphonic(), false },
+        { Set::disabled(), Set::stereo(), false },
+        { Set::stereo(), Set::disabled(), false },
+    };
+    VeskAudioProcessor processor;
+    for (const auto& c : cases)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (c.in);
+        layout.outputBuses.add (c.out);
+        EXPECT_EQ (processor.checkBusesLayoutSupported (layout), c.supported) << c.in.getDescription() << " -> " << c.out.getDescription();
+    }
+}
+
+TEST (Processor, LatencyFollowsModeAndRate)
+{
+    struct Case { double rate; int mode; int samples; };
+    const Case cases[] = {
+        { 44100, 0, 11025 }, { 44100, 1, 26460 }, { 44100, 2, 66150 },
+        { 48000, 0, 12000 }, { 48000, 1, 28800 }, { 48000, 2, 72000 },
+        { 96000, 0, 24000 }, { 96000, 1, 57600 }, { 96000, 2, 144000 },
+        { 22050, 0, 5513 }, // 5512.5 rounds away from zero
+    };
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h (c.rate);
+        h.set ("latencyMode", (float) c.mode);
+        h.prepare();
+        EXPECT_EQ (h.processor.getLatencySamples(), c.samples) << c.rate << " mode " << c.mode;
+        EXPECT_EQ (h.processor.latencySamples.load(), c.samples);
+        EXPECT_EQ (h.processor.lookahead.length(), h.processor.maxLatencySamples + 8192);
+    }
+}
+
+TEST (Processor, LatencyChangesBeforePrepareStayZero)
+{
+    ProcessorHarness h;
+    h.set ("latencyMode", 0.0f);
+    h.set ("latencyMode", 1.0f);
+    EXPECT_EQ (h.processor.getLatencySamples(), 0);
+    EXPECT_EQ (h.processor.latencySamples.load(), 0);
+}
+
+TEST (Processor, LatencyModeChangeWhilePreparedIsReportedAtOnce)
+{
+    ProcessorHarness h;
+    h.prepare();
+    EXPECT_EQ (h.processor.getLatencySamples(), 72000);
+    h.set ("latencyMode", 0.0f);
+    EXPECT_EQ (h.processor.getLatencySamples(), 12000);
+}
+
+TEST (Processor, DryPathIsDelayedByTheLatencyForAnyBlockSize)
+{
+    for (int block : { 1, 17, 512, 13000 })
+    {
+        ProcessorHarness h (48000.0, 2, block);
+        makeDryOnly (h);
+        h.set ("latencyMode", 0.0f);
+        h.prepare();
+        const auto out = h.renderMono (impulseAt (30000, 0), block);
+        EXPECT_EQ (firstNonZero (out[0]), 12000) << "block " << block;
+        EXPECT_EQ (firstNonZero (out[1]), 12000) << "block " << block;
+        EXPECT_FLOAT_EQ (out[0][12000], 1.0f);
+    }
+}
+
+TEST (Processor, PrepareAgainStartsFromSilence)
+{
+    ProcessorHarness h;
+    makeDryOnly (h);
+    h.set ("latencyMode", 0.0f);
+    h.prepare();
+    h.renderMono (std::vector<float> (6000, 0.5f));
+    h.prepare(); // a host re-preparing without releasing
+    const auto out = h.renderMono (std::vector<float> (12000, 0.0f));
+    EXPECT_EQ (firstNonZero (out[0]), -1);
+}
+
+TEST (Processor, ReleaseResourcesSilencesTheDelayLine)
+{
+    ProcessorHarness h;
+    makeDryOnly (h);
+    h.set ("latencyMode", 0.0f);
+    h.prepare();
+    h.renderMono (std::vector<float> (6000, 0.5f));
+    h.processor.releaseResources();
+    const auto out = h.renderMono (std::vector<float> (12000, 0.0f));
+    EXPECT_EQ (firstNonZero (out[0]), -1);
+}
+
+TEST (Processor, LatencyModeSwitchShortensTheDelayWithoutClearing)
+{
+    ProcessorHarness h (48000.0, 1, 512);
+    makeDryOnly (h);
+    h.prepare(); // High: 72000
+    std::vector<float> ramp (80000);
+    for (size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = (float) (i + 1);
+    h.renderMono (std::vector<float> (ramp.begin(), ramp.begin() + 40960));
+    h.set ("latencyMode", 0.0f);
+    const auto out = h.renderMono (std::vector<float> (ramp.begin() + 40960, ramp.end()));
+    // The first block after the switch already reads 12000 samples back.
+    EXPECT_FLOAT_EQ (out[0][0], ramp[40960 - 12000]);
+}
+
+TEST (Processor, BypassDelaysTheDrySignalAndFreezesEverythingElse)
+{
+    ProcessorHarness h;
+    h.set ("latencyMode", 0.0f);
+    h.set ("outputGain", -12.0f);
+    h.set ("bypass", 1.0f);
+    h.prepare();
+
+    std::vector<float> noise (30000);
+    juce::Random random (7);
+    for (auto& x : noise)
+        x = random.nextFloat() * 2.0f - 1.0f;
+    noise[0] = 1.0f;
+
+    const auto out = h.renderMono (noise, 333);
+    for (int i = 12000; i < 30000; ++i)
+        ASSERT_FLOAT_EQ (out[0][(size_t) i], noise[(size_t) (i - 12000)]) << i;
+    EXPECT_EQ (h.processor.inputLevel.load(), 0.0f);
+    EXPECT_EQ (h.processor.outputLevel.load(), 0.0f);
+    EXPECT_EQ (h.processor.onsetCount.load(), 0);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    h.processor.processBlock (buffer, midi);
+    EXPECT_TRUE (h.processor.heldNotes[60]);
+}
+
+TEST (Processor, MidiHeldNotes)
+{
+    ProcessorHarness h;
+    h.prepare();
+    auto process = [&] (std::initializer_list<juce::MidiMessage> messages)
+    {
+        juce::MidiBuffer midi;
+        int position = 0;
+        for (const auto& m : messages)
+            midi.addEvent (m, position++);
+        juce::AudioBuffer<float> buffer (2, 32);
+        buffer.clear();
+        h.processor.processBlock (buffer, midi);
+    };
+
+    process ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (5, 64, (juce::uint8) 90) });
+    EXPECT_TRUE (h.processor.heldNotes[60]);
+    EXPECT_TRUE (h.processor.heldNotes[64]);
+
+    process ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0) }); // velocity 0 releases
+    EXPECT_FALSE (h.processor.heldNotes[60]);
+    process ({ juce::MidiMessage::noteOff (5, 64) });
+    EXPECT_FALSE (h.processor.heldNotes[64]);
+
+    for (int controller : { 120, 123 })
+    {
+        process ({ juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), juce::MidiMessage::noteOn (2, 70, (juce::uint8) 100) });
+        process ({ juce::MidiMessage::controllerEvent (9, controller, 0) });
+        EXPECT_FALSE (h.processor.heldNotes[40]) << controller;
+        EXPECT_FALSE (h.processor.heldNotes[70]) << controller;
+    }
+
+    process ({ juce::MidiMessage::noteOn (1, 50, (juce::uint8) 100) });
+    h.prepare();
+    EXPECT_FALSE (h.processor.heldNotes[50]);
+}
+
+TEST (Processor, MetersRiseAtOnceAndDecayPerBlock)
+{
+    ProcessorHarness h (48000.0, 2, 256);
+    makeDryOnly (h);
+    h.set ("latencyMode", 0.0f);
+    h.set ("outputGain", -6.0f);
+    h.prepare();
+
+    std::vector<float> signal (256, 0.0f);
+    signal[10] = -0.8f;
+    h.renderMono (signal);
+    EXPECT_FLOAT_EQ (h.processor.inputLevel.load(), 0.8f);
+    EXPECT_FLOAT_EQ (h.processor.outputLevel.load(), 0.0f); // the hit is still in the look-ahead
+
+    h.renderMono (std::vector<float> (256, 0.0f));
+    EXPECT_FLOAT_EQ (h.processor.inputLevel.load(), 0.8f * 0.96f);
+}
+
+TEST (Processor, OutputMeterReadsBeforeTheGain)
+{
+    ProcessorHarness h (48000.0, 1, 512);
+    makeDryOnly (h);
+    h.set ("latencyMode", 0.0f);
+    h.set ("outputGain", -24.0f);
+    h.prepare();
+    // The last block is the first one in which the delayed signal comes out.
+    const auto out = h.renderMono (std::vector<float> (12100, 0.5f));
+    EXPECT_FLOAT_EQ (h.processor.outputLevel.load(), 0.5f);
+    EXPECT_NEAR (out[0][12050], 0.5f * std::pow (10.0f, -24.0f * 0.05f), 1e-6f);
+}
+
+TEST (Processor, OutputGainAtZeroDbLeavesTheSignalUnchanged)
+{
+    ProcessorHarness h (48000.0, 1, 100);
+    makeDryOnly (h);
+    h.set ("latencyMode", 0.0f);
+    h.prepare();
+    std::vector<float> signal (13000);
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] = std::sin ((float) i * 0.01f) * 0.7f;
+    const auto out = h.renderMono (signal);
+    for (int i = 12000; i < 13000; ++i)
+        ASSERT_EQ (out[0][(size_t) i], signal[(size_t) (i - 12000)]);
+}
+
+TEST (Processor, EmptyBlocksAndChannelLessBuffersAreHarmless)
+{
+    ProcessorHarness h;
+    h.prepare();
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> empty (2, 0);
+    h.processor.processBlock (empty, midi);
+    juce::AudioBuffer<float> noChannels (0, 64);
+    h.processor.processBlock (noChannels, midi);
+    EXPECT_EQ (h.processor.onsetCount.load(), 0);
+    EXPECT_EQ (h.processor.lookahead.writePos, 64);
+}
+
+TEST (Processor, ProcessBlockDoesNotAllocate)
+{
+    if (! AllocationScope::isAvailable())
+        GTEST_SKIP() << "allocations are not countable in this build";
+
+    ProcessorHarness h;
+    h.prepare();
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+    juce::Random random (3);
+
+    AllocationScope scope;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                buffer.setSample (ch, i, (i % 4800 == 0) ? 0.9f : random.nextFloat() * 0.01f);
+        h.processor.processBlock (buffer, midi);
+    }
+    EXPECT_EQ (scope.allocations(), 0);
+}
