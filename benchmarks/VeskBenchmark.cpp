@@ -1,0 +1,194 @@
+// Prints what Vesk costs on a real drum loop: real-time factors per setting, the block that renders
+// the heaviest hit, and the render cost of one heaviest hit in each engine.
+#include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
+#include "support/DrumLoop.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
+
+void setParameter (VeskAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** Spectral, Both, 1400 ms, "Octave Stack", pitch 24: the most work one hit can cause. */
+void makeHeaviest (VeskAudioProcessor& processor, int mode)
+{
+    setParameter (processor, ParameterIDs::rsEnable, 1.0f);
+    setParameter (processor, ParameterIDs::rsMix, 1.0f);
+    setParameter (processor, ParameterIDs::rsMode, (float) mode);
+    setParameter (processor, ParameterIDs::rsDirection, 2.0f);
+    setParameter (processor, ParameterIDs::rsLength, 1400.0f);
+    setParameter (processor, ParameterIDs::rsHarmony, 7.0f);
+    setParameter (processor, ParameterIDs::rsPitch, 24.0f);
+    setParameter (processor, ParameterIDs::rsColor, 0.5f);
+}
+
+struct Setting
+{
+    const char* name;
+    std::function<void (VeskAudioProcessor&)> apply;
+};
+
+double realTimeFactor (const DrumLoop& loop, const Setting& setting, int blockSize)
+{
+    VeskAudioProcessor processor;
+    processor.setRandomSeed (1);
+    setting.apply (processor);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    const int length = loop.audio.getNumSamples();
+    double busy = 0.0;
+    for (int start = 0; start < length; start += blockSize)
+    {
+        const int n = std::min (blockSize, length - start);
+        block.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, loop.audio, ch, start, n);
+        const auto t0 = Clock::now();
+        processor.processBlock (block, midi);
+        busy += secondsSince (t0);
+    }
+    return (length / sampleRate) / busy;
+}
+
+struct Spread
+{
+    double minimum = 0.0, median = 0.0;
+    size_t count = 0;
+};
+
+Spread spread (std::vector<double> values)
+{
+    if (values.empty())
+        return {};
+    std::sort (values.begin(), values.end());
+    return { values.front(), values[values.size() / 2], values.size() };
+}
+
+/** Times every block that built swell events for a hit (snare hits 2.5 s apart). */
+Spread heaviestHitBlock (int blockSize, int mode)
+{
+    const int spacing = (int) (2.5 * sampleRate);
+    std::vector<DrumLoop::Hit> hits;
+    for (int i = 0; i < 24; ++i)
+        hits.push_back ({ DrumLoop::Drum::snare, spacing / 2 + i * spacing });
+    const auto loop = DrumLoop::singleHits (sampleRate, hits, spacing * 25);
+
+    VeskAudioProcessor processor;
+    processor.setRandomSeed (1);
+    makeHeaviest (processor, mode);
+    processor.prepareToPlay (sampleRate, blockSize);
+
+    std::vector<double> hitBlocks;
+    juce::AudioBuffer<float> block (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int start = 0; start + blockSize <= loop.audio.getNumSamples(); start += blockSize)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, loop.audio, ch, start, blockSize);
+        const int eventsBefore = processor.reverseSwell.eventsBuilt;
+        const auto t0 = Clock::now();
+        processor.processBlock (block, midi);
+        const double elapsed = secondsSince (t0);
+        if (processor.reverseSwell.eventsBuilt != eventsBefore)
+            hitBlocks.push_back (elapsed);
+    }
+    return spread (hitBlocks);
+}
+
+/** Renders one heaviest event pair (riser and tail) straight from the module, many times. */
+Spread heaviestHitRender (int mode)
+{
+    const auto loop = DrumLoop::singleHits (sampleRate, { { DrumLoop::Drum::snare, 100000 } }, 200000);
+
+    VeskAudioProcessor processor;
+    processor.setRandomSeed (1);
+    makeHeaviest (processor, mode);
+    processor.prepareToPlay (sampleRate, 512);
+
+    // Fill the look-ahead with the recording so the segment holds real audio.
+    juce::AudioBuffer<float> block (2, 512);
+    juce::MidiBuffer midi;
+    setParameter (processor, ParameterIDs::bypass, 1.0f);
+    for (int start = 0; start + 512 <= 100352; start += 512)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            block.copyFrom (ch, 0, loop.audio, ch, start, 512);
+        processor.processBlock (block, midi);
+    }
+    setParameter (processor, ParameterIDs::bypass, 0.0f);
+    block.clear();
+    processor.processBlock (block, midi); // takes the settings in
+
+    std::vector<double> renders;
+    const int latency = processor.latencySamples.load();
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto t0 = Clock::now();
+        processor.reverseSwell.buildEvent (false, 0, latency, processor.lookahead, 512, 1.0f, 1.0f);
+        processor.reverseSwell.buildEvent (true, 0, latency, processor.lookahead, 512, 1.0f, 1.0f);
+        renders.push_back (secondsSince (t0));
+    }
+    return spread (renders);
+}
+} // namespace
+
+int main()
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    if (! DrumLoop::isAvailable())
+    {
+        std::fprintf (stderr, "The hydrogen-drumkits recordings are missing (run scripts/setup.sh).\n");
+        return 1;
+    }
+
+    const auto loop = DrumLoop::rockPattern (sampleRate, 32.0, 100.0);
+    std::printf ("Drum loop: %.1f s stereo at %.0f Hz, %zu hits; block size 512\n\n", loop.audio.getNumSamples() / sampleRate,
+                 sampleRate, loop.hits.size());
+
+    const Setting settings[] = {
+        { "Bypass", [] (VeskAudioProcessor& p) { setParameter (p, ParameterIDs::bypass, 1.0f); } },
+        { "Init (detector only, both mixes 0)", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (0); } },
+        { "Trap Snare Bloom", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (1); } },
+        { "Ambient Wash", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (5); } },
+        { "Heavy (Spectral, Both, 1400 ms, Octave Stack, +24 st)", [] (VeskAudioProcessor& p) { makeHeaviest (p, 1); } },
+    };
+    std::printf ("%-56s %14s\n", "Setting", "x real time");
+    for (const auto& setting : settings)
+        std::printf ("%-56s %14.0f\n", setting.name, realTimeFactor (loop, setting, 512));
+
+    std::printf ("\nBlock that renders a heaviest hit (Spectral), over repeated hits:\n");
+    std::printf ("%8s %12s %12s %14s %14s\n", "block", "min ms", "median ms", "min/deadline", "median/deadl.");
+    for (int blockSize : { 64, 256, 1024 })
+    {
+        const auto s = heaviestHitBlock (blockSize, 1);
+        const double deadline = blockSize / sampleRate;
+        std::printf ("%8d %12.3f %12.3f %14.2f %14.2f   (%zu hits)\n", blockSize, s.minimum * 1e3, s.median * 1e3, s.minimum / deadline,
+                     s.median / deadline, s.count);
+    }
+
+    std::printf ("\nOne heaviest hit (riser + tail, stereo, 48 kHz), straight from the module:\n");
+    for (int mode : { 0, 1 })
+    {
+        const auto s = heaviestHitRender (mode);
+        std::printf ("%-10s min %9.0f us   median %9.0f us   (deadline of a 64-sample block: 1333 us)\n",
+                     mode == 0 ? "Reverb" : "Spectral", s.minimum * 1e6, s.median * 1e6);
+    }
+    return 0;
+}
