@@ -10,6 +10,9 @@ VeskLookAndFeel::VeskLookAndFeel()
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
     setColour (juce::Label::textColourId, Theme::textSecondary);
+    // A box with nothing selected draws its placeholder ("Preset") in this colour at half alpha; the
+    // framework's default is near white, which vanishes on the light box faces.
+    setColour (juce::ComboBox::textColourId, juce::Colours::black);
 }
 
 VeskLookAndFeel::~VeskLookAndFeel() = default;
