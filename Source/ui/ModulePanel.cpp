@@ -73,6 +73,13 @@ void configureCaption (juce::Label& caption, const juce::String& text, juce::Jus
     caption.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
 }
 
+/** Lists a choice parameter's choices as items 1, 2, ..., the numbering its combo-box attachment uses. */
+void addChoices (juce::ComboBox& box, juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID)
+{
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (tree.getParameter (parameterID)))
+        box.addItemList (choice->choices, 1);
+}
+
 /** Removes a strip of `amount` pixels (never negative, never more than is left) from the left. */
 juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount) { return area.removeFromLeft (juce::jmax (0, amount)); }
 } // namespace
@@ -154,9 +161,10 @@ int ModulePanel::currentModeIndex() const noexcept { return modeParameter != nul
 
 std::vector<juce::String> ModulePanel::presetNames() const
 {
-    if (kind == Kind::Swell)
-        return { "Bloom", "Sigh", "Ghost", "Spear", "Wave", "Pulse" };
-    return { "Duck", "Pump", "Fade In", "Fade Out", "Sine", "Sawtooth", "Reverse Saw" };
+    // The template parameter's choices are the templates, in template order.
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (processor.parameters.getParameter (prefix + "Preset")))
+        return { choice->choices.begin(), choice->choices.end() };
+    return {};
 }
 
 void ModulePanel::configureKnob (juce::Slider& knob, juce::Label& caption, const juce::String& captionText, const juce::String& parameterID,
@@ -220,7 +228,7 @@ void ModulePanel::configureSwellControls()
     colourKnob.setTooltip ("Lowpass that opens as the swell rises into the hit, so it brightens into the transient. 0 = off.");
 
     VeskLookAndFeel::setBoxColours (harmonyBox, Theme::textPrimary);
-    harmonyBox.addItemList ({ "Unison", "Octave", "Octave Down", "Fifth", "Power", "Major", "Minor", "Octave Stack", "Played (MIDI)" }, 1);
+    addChoices (harmonyBox, tree, "rsHarmony");
     harmonyBox.setTooltip ("Spectral mode: each swell blooms into this chord, built from the hit's own timbre. 'Played (MIDI)' follows the "
                            "chord you hold on a MIDI track routed to Vesk.");
     addAndMakeVisible (harmonyBox);
@@ -233,7 +241,7 @@ void ModulePanel::configureSwellControls()
                           "dives down. In tail mode the sweep runs outward from the hit. 0 = off.");
 
     VeskLookAndFeel::setBoxColours (directionBox, Theme::textPrimary);
-    directionBox.addItemList ({ "Before", "After", "Both" }, 1);
+    addChoices (directionBox, tree, "rsDirection");
     directionBox.setTooltip ("Where the swell sits relative to the hit. Before = builds into the hit (the classic swell). After = a tail "
                              "that decays out of the hit. Both = one onset fires a riser and a tail.");
     addAndMakeVisible (directionBox);
@@ -260,9 +268,7 @@ void ModulePanel::updateBandReadout()
 
 void ModulePanel::updateModeButtonText()
 {
-    const juce::String text = engineNames[juce::jlimit (0, 1, currentModeIndex())];
-    if (modeButton.getButtonText() != text)
-        modeButton.setButtonText (text);
+    modeButton.setButtonText (engineNames[juce::jlimit (0, 1, currentModeIndex())]); // repaints only on a new text
 }
 
 void ModulePanel::pushCurve()
