@@ -8,13 +8,13 @@
 
 namespace
 {
-/** What differs between the two panels' texts. */
-struct PanelTexts
+/** What differs between the two kinds of panel: texts, parameter names and the knob block. */
+struct KindTraits
 {
     const char* title;
     const char* prefix;
     const char* amountCaption;
-    const char* amountSuffix;
+    const char* amountParameterSuffix;
     const char* lengthTooltip;
     const char* amountTooltip;
     const char* mixTooltip;
@@ -24,9 +24,9 @@ struct PanelTexts
     int knobColumns;
 };
 
-const PanelTexts& textsFor (ModulePanel::Kind kind)
+const KindTraits& traitsFor (ModulePanel::Kind kind)
 {
-    static const PanelTexts swell { "REVERSE SWELL",
+    static const KindTraits swell { "REVERSE SWELL",
                                     "rs",
                                     "REVERB",
                                     "Reverb",
@@ -37,7 +37,7 @@ const PanelTexts& textsFor (ModulePanel::Kind kind)
                                     "Drawable swell envelope. Click to add points, drag to move, right-click to delete.",
                                     144,
                                     2 };
-    static const PanelTexts shape { "VOLUME SHAPE",
+    static const KindTraits shape { "VOLUME SHAPE",
                                     "vs",
                                     "INTENSITY",
                                     "Intensity",
@@ -88,12 +88,12 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
     : processor (processorToControl)
     , kind (panelKind)
     , accent (panelKind == Kind::Swell ? Theme::swellAccent : Theme::shapeAccent)
-    , title (textsFor (panelKind).title)
-    , prefix (textsFor (panelKind).prefix)
+    , title (traitsFor (panelKind).title)
+    , prefix (traitsFor (panelKind).prefix)
     , enableButton (accent)
     , enableParameterID (prefix + "Enable")
 {
-    const auto& texts = textsFor (kind);
+    const auto& traits = traitsFor (kind);
     auto& tree = processor.parameters;
 
     curveEditor.accent = accent;
@@ -119,14 +119,14 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
     enableButton.onClick = [this] { writeEnable(); };
 
     configureKnob (lengthKnob, lengthLabel, "LENGTH", prefix + "Length", lengthAttachment, " ms");
-    configureKnob (amountKnob, amountLabel, texts.amountCaption, prefix + texts.amountSuffix, amountAttachment, {});
+    configureKnob (amountKnob, amountLabel, traits.amountCaption, prefix + traits.amountParameterSuffix, amountAttachment, {});
     configureKnob (mixKnob, mixLabel, "MIX", prefix + "Mix", mixAttachment, {});
-    lengthKnob.setTooltip (texts.lengthTooltip);
-    amountKnob.setTooltip (texts.amountTooltip);
-    mixKnob.setTooltip (texts.mixTooltip);
-    enableButton.setTooltip (texts.enableTooltip);
+    lengthKnob.setTooltip (traits.lengthTooltip);
+    amountKnob.setTooltip (traits.amountTooltip);
+    mixKnob.setTooltip (traits.mixTooltip);
+    enableButton.setTooltip (traits.enableTooltip);
     templateBox.setTooltip (templateTooltip);
-    curveEditor.setTooltip (texts.curveTooltip);
+    curveEditor.setTooltip (traits.curveTooltip);
 
     VeskLookAndFeel::setBoxColours (templateBox, Theme::textPrimary);
     const auto names = presetNames();
@@ -462,10 +462,10 @@ void ModulePanel::resized()
     bandReadout.setBounds (bandRow.removeFromRight (juce::jmin (bandRow.getWidth(), 96)));
     bandSlider.setBounds (bandRow.reduced (4, 0));
 
-    const auto& texts = textsFor (kind);
-    auto knobBlock = area.removeFromRight (juce::jmin (area.getWidth(), texts.knobBlockWidth));
+    const auto& traits = traitsFor (kind);
+    auto knobBlock = area.removeFromRight (juce::jmin (area.getWidth(), traits.knobBlockWidth));
     knobBlock.removeFromTop (4);
-    const int columnWidth = texts.knobBlockWidth / texts.knobColumns;
+    const int columnWidth = traits.knobBlockWidth / traits.knobColumns;
     const int cellHeight = knobBlock.getHeight() / 3;
     const auto placeKnob = [&] (int cellIndex, juce::Slider& knob, juce::Label& caption)
     {

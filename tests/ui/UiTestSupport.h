@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <string>
 #include <vector>
 
 /** Helpers for the editor tests: off-screen painting, hand-made mouse events, pixel comparisons and a
