@@ -1,8 +1,27 @@
 #include "PluginEditor.h"
 
 #include "PluginProcessor.h"
+#include "ui/Theme.h"
 
-VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& processor)
-    : juce::GenericAudioProcessorEditor (processor)
+VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit), content (processorToEdit)
 {
+    setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (content);
+    setResizable (true, true);
+    getConstrainer()->setFixedAspectRatio ((double) ((float) VeskContent::designWidth / (float) VeskContent::designHeight));
+    getConstrainer()->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    setSize (VeskContent::designWidth, VeskContent::designHeight);
+}
+
+VeskAudioProcessorEditor::~VeskAudioProcessorEditor() { setLookAndFeel (nullptr); }
+
+void VeskAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (Theme::background); }
+
+void VeskAudioProcessorEditor::resized()
+{
+    // The content keeps its design size; only its scale follows the window, by height alone.
+    content.setBounds (0, 0, VeskContent::designWidth, VeskContent::designHeight);
+    const float scale = (float) getHeight() / (float) VeskContent::designHeight;
+    content.setTransform (juce::AffineTransform::scale (scale));
 }

@@ -1,0 +1,87 @@
+#include "ui/OnsetVisualizer.h"
+
+#include "PluginProcessor.h"
+#include "ui/Theme.h"
+#include "ui/VeskLookAndFeel.h"
+
+namespace
+{
+/** Marks a fire when the module's counter moved since the last tick; several fires give one mark. */
+float takeFireMark (const std::atomic<int>& counter, int& lastSeen) noexcept
+{
+    const int count = counter.load();
+    if (count == lastSeen)
+        return 0.0f;
+    lastSeen = count;
+    return 1.0f;
+}
+} // namespace
+
+OnsetVisualizer::OnsetVisualizer (VeskAudioProcessor& processorToWatch) : processor (processorToWatch) { startTimerHz (60); }
+
+OnsetVisualizer::~OnsetVisualizer() = default;
+
+void OnsetVisualizer::timerCallback()
+{
+    const auto slot = (size_t) writeIndex;
+    levelHistory[slot] = processor.outputLevel.load();
+    swellMarks[slot] = takeFireMark (processor.swellOnsetCount, lastSwellCount);
+    shapeMarks[slot] = takeFireMark (processor.shapeOnsetCount, lastShapeCount);
+    writeIndex = (writeIndex + 1) % historySize;
+    repaint();
+}
+
+void OnsetVisualizer::fillFireColumns (juce::Graphics& g, const std::array<float, historySize>& marks, juce::Colour colour,
+                                       float columnWidth) const
+{
+    const float height = (float) getHeight() - 4.0f;
+    for (int k = 0; k < historySize; ++k)
+    {
+        const float mark = marks[(size_t) ((writeIndex + k) % historySize)];
+        if (mark > 0.004f)
+        {
+            g.setColour (colour.withAlpha (0.55f * mark));
+            g.fillRect (juce::Rectangle<float> ((float) k * columnWidth, 2.0f, juce::jmax (columnWidth, 1.0f), height));
+        }
+    }
+}
+
+void OnsetVisualizer::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const float columnWidth = (float) w / (float) historySize;
+
+    g.setColour (Theme::surface);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
+    g.setColour (Theme::border);
+    g.drawRoundedRectangle ({ 0.5f, 0.5f, (float) juce::jmax (0, w - 1), (float) juce::jmax (0, h - 1) }, 8.0f, 1.0f);
+
+    // The swell columns first, so that a tick where both modules fired shows the shape accent on top.
+    fillFireColumns (g, swellMarks, Theme::swellAccent, columnWidth);
+    fillFireColumns (g, shapeMarks, Theme::shapeAccent, columnWidth);
+
+    if (w - 4 > 4)
+    {
+        g.setColour (Theme::border.withAlpha ((juce::uint8) 0x73));
+        g.fillRect (4, h / 2, w - 8, 1);
+    }
+
+    const float mid = (float) h / 2.0f;
+    const float amplitude = mid - 5.0f;
+    const auto levelAt = [this] (int k) { return juce::jlimit (0.0f, 1.0f, levelHistory[(size_t) ((writeIndex + k) % historySize)]); };
+
+    juce::Path envelope;
+    envelope.startNewSubPath (0.0f, mid);
+    for (int k = 0; k < historySize; ++k)
+        envelope.lineTo ((float) k * columnWidth, mid - levelAt (k) * amplitude);
+    for (int k = historySize - 1; k >= 0; --k)
+        envelope.lineTo ((float) k * columnWidth, mid + levelAt (k) * amplitude);
+    envelope.closeSubPath();
+    g.setColour (Theme::onsetEnvelope);
+    g.fillPath (envelope);
+
+    g.setColour (Theme::textMuted);
+    g.setFont (VeskLookAndFeel::textFont (11.0f, "Heavy"));
+    g.drawText ("ONSET ACTIVITY", juce::Rectangle<int> (10, 6, 160, 14), juce::Justification::topLeft, true);
+}

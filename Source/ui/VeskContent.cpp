@@ -1,0 +1,304 @@
+#include "ui/VeskContent.h"
+
+#include "PluginProcessor.h"
+#include "state/FactoryPresets.h"
+#include "ui/Theme.h"
+#include "ui/VeskLookAndFeel.h"
+
+namespace
+{
+/** Width of one slot of the knob row: eleven slots across the content less its 24-pixel margins. */
+int knobSlotWidth (int contentWidth) { return (contentWidth - 48) / 11; }
+
+/** One wave layer of the emblem: from `start` along cubic segments (three points each), then down to the
+    emblem's bottom right corner and back along its bottom edge. Coordinates are relative to `origin`. */
+juce::Path emblemWave (juce::Point<float> origin, juce::Point<float> start, std::initializer_list<juce::Point<float>> cubicPoints)
+{
+    const std::vector<juce::Point<float>> p (cubicPoints);
+    juce::Path wave;
+    wave.startNewSubPath (origin + start);
+    for (size_t i = 0; i + 2 < p.size(); i += 3)
+        wave.cubicTo (origin + p[i], origin + p[i + 1], origin + p[i + 2]);
+    wave.lineTo (origin + juce::Point<float> (40.0f, 34.0f));
+    wave.closeSubPath();
+    return wave;
+}
+} // namespace
+
+VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (processorToControl)
+{
+    swellPanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Swell);
+    shapePanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Shape);
+    addAndMakeVisible (*swellPanel);
+    addAndMakeVisible (*shapePanel);
+
+    onsetVisualizer = std::make_unique<OnsetVisualizer> (processor);
+    addAndMakeVisible (*onsetVisualizer);
+
+    for (const auto& knob : knobs())
+        configureKnob (knob.slider, knob.label, knob.labelText, knob.parameterID, knob.attachment, knob.suffix, knob.fill);
+
+    configurePresetBox();
+    configureBypassAndLatency();
+
+    for (const auto& knob : knobs())
+        knob.slider.setTooltip (knob.tooltip);
+
+    inputMeter = std::make_unique<LevelMeter> ([this] { return processor.inputLevel.load(); });
+    outputMeter = std::make_unique<LevelMeter> ([this] { return processor.outputLevel.load(); });
+    addAndMakeVisible (*inputMeter);
+    addAndMakeVisible (*outputMeter);
+
+    setSize (designWidth, designHeight);
+    startTimerHz (30);
+}
+
+VeskContent::~VeskContent() { stopTimer(); }
+
+std::vector<VeskContent::Knob> VeskContent::knobs()
+{
+    return {
+        { thresholdKnob, thresholdLabel, thresholdAttachment, "THRESHOLD", "threshold", " dB", Theme::textSecondary, 0,
+          "Onset detection threshold. Peaks above this trigger swells and shapes." },
+        { sensitivityKnob, sensitivityLabel, sensitivityAttachment, "SENSITIVITY", "sensitivity", "", Theme::textSecondary, 1,
+          "Adaptive sensitivity. Higher values catch quieter onsets but risk false fires." },
+        { minIntervalKnob, minIntervalLabel, minIntervalAttachment, "MIN INT", "minInterval", " ms", Theme::textSecondary, 3,
+          "Refractory time. The detector ignores triggers for this long after each fire." },
+        { kneeKnob, kneeLabel, kneeAttachment, "KNEE", "knee", "", Theme::textSecondary, 2,
+          "Soft-knee trigger. 0 = every detected hit fires at full strength. Higher makes the effect ramp in with how hard each "
+          "transient hits - glancing hits stay subtle, strong hits go full." },
+        { loHzKnob, loHzLabel, loHzAttachment, "LOW HZ", "loHz", " Hz", Theme::textSecondary, 4,
+          "Low edge of the trigger band. Only transients with new energy above this fire Vesk." },
+        { hiHzKnob, hiHzLabel, hiHzAttachment, "HIGH HZ", "hiHz", " Hz", Theme::textSecondary, 5,
+          "High edge of the trigger band. Set Low/High to e.g. 20-150 Hz to fire on kicks only." },
+        { probabilityKnob, probabilityLabel, probabilityAttachment, "PROBABILITY", "probability", "", Theme::triggerOn, 6,
+          "Chance each detected onset actually fires (0-100%). Each module rolls independently." },
+        { mutationKnob, mutationLabel, mutationAttachment, "MUTATION", "mutation", "", Theme::triggerOn, 7,
+          "Per-onset depth variation. 0 = exact same shape every time; higher = more organic, drummer-like feel." },
+        { dynamicsKnob, dynamicsLabel, dynamicsAttachment, "DYNAMICS", "dynamics", "", Theme::triggerOn, 8,
+          "How much each hit's own loudness and brightness shape its swell + volume event. 0 = every hit identical; higher = louder "
+          "hits swell bigger, brighter hits stay shorter." },
+        { gainKnob, gainLabel, gainAttachment, "GAIN", "outputGain", " dB", Theme::textPrimary, gainSlot,
+          "Master output trim, applied after both modules." },
+    };
+}
+
+void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const juce::String& labelText, const juce::String& parameterID,
+                                 std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix, juce::Colour fill)
+{
+    slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
+    slider.setTextBoxStyle (juce::Slider::TextBoxBelow, false, 60, 18);
+    slider.setColour (juce::Slider::rotarySliderFillColourId, fill);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
+    slider.setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
+    slider.setTextValueSuffix (suffix);
+    addAndMakeVisible (slider);
+
+    label.setText (labelText, juce::dontSendNotification);
+    label.setJustificationType (juce::Justification::centred);
+    label.setColour (juce::Label::textColourId, Theme::textSecondary);
+    // Captions such as "PROBABILITY" are wider than a 52-pixel knob: they use its full width and may
+    // condense to 60 % rather than end in an ellipsis.
+    label.setBorderSize ({ 1, 0, 1, 0 });
+    label.setMinimumHorizontalScale (0.6f);
+    label.attachToComponent (&slider, false);
+    addAndMakeVisible (label);
+
+    attachment = std::make_unique<SliderAttachment> (processor.parameters, parameterID, slider);
+}
+
+void VeskContent::configurePresetBox()
+{
+    VeskLookAndFeel::setBoxColours (presetBox, juce::Colours::black);
+    presetBox.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+    const auto& presets = getVeskFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        presetBox.addItem (presets[i].name, (int) i + 1);
+    presetBox.setTextWhenNothingSelected ("Preset");
+    presetBox.onChange = [this] { applySelectedPreset(); };
+    presetBox.setTooltip ("Factory presets - full plugin states curated per source type. Each preset sets every parameter and both curves.");
+    addAndMakeVisible (presetBox);
+}
+
+void VeskContent::configureBypassAndLatency()
+{
+    bypassButton.setButtonText ("BYPASS");
+    bypassButton.setClickingTogglesState (true);
+    bypassButton.setColour (juce::TextButton::buttonColourId, Theme::surface);
+    bypassButton.setColour (juce::TextButton::buttonOnColourId, Theme::swellAccent);
+    bypassButton.setColour (juce::TextButton::textColourOffId, Theme::textSecondary);
+    bypassButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    bypassButton.setTooltip ("Global bypass - passes audio through untouched (latency-compensated).");
+    addAndMakeVisible (bypassButton);
+    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, "bypass", bypassButton);
+
+    latencyLabel.setText ("LATENCY", juce::dontSendNotification);
+    latencyLabel.setJustificationType (juce::Justification::centredLeft);
+    latencyLabel.setColour (juce::Label::textColourId, Theme::textSecondary);
+    latencyLabel.setFont (juce::FontOptions (11.0f, juce::Font::bold));
+    addAndMakeVisible (latencyLabel);
+
+    latencyBox.addItem ("Low - 250 ms", 1);
+    latencyBox.addItem ("Medium - 600 ms", 2);
+    latencyBox.addItem ("High - 1.5 s", 3);
+    VeskLookAndFeel::setBoxColours (latencyBox, Theme::textPrimary);
+    latencyBox.setJustificationType (juce::Justification::centredLeft);
+    latencyBox.setTooltip ("Look-ahead the swells use (= the plugin's latency). Lower = tighter response for interactive / MIDI use, but a "
+                           "shorter maximum swell. High keeps the longest swells.");
+    addAndMakeVisible (latencyBox);
+    latencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, "latencyMode",
+                                                                                                  latencyBox);
+}
+
+void VeskContent::applySelectedPreset()
+{
+    const int index = presetBox.getSelectedItemIndex();
+    if (index < 0)
+        return;
+    processor.applyFactoryPreset (index);
+    presetBox.setColour (juce::ComboBox::textColourId, juce::Colours::white);
+}
+
+void VeskContent::timerCallback()
+{
+    const int count = processor.onsetCount.load();
+    if (count != lastOnsetCount)
+    {
+        lastOnsetCount = count;
+        onsetFlash = 1.0f;
+    }
+    else
+    {
+        onsetFlash *= 0.78f;
+        if (onsetFlash < 0.01f)
+            onsetFlash = 0.0f;
+    }
+    repaint();
+}
+
+void VeskContent::resized()
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    if (w < 100 || h < 100)
+        return;
+
+    presetBox.setBounds (w - 204, 21, 180, 26);
+    bypassButton.setBounds (w - 286, 21, 74, 26);
+
+    // The upper body: header, onset view, then the two panels side by side.
+    auto body = getLocalBounds().reduced (24);
+    body.removeFromTop (juce::jmin (body.getHeight(), 36));
+    if (onsetVisualizer != nullptr)
+        onsetVisualizer->setBounds (body.removeFromTop (juce::jmin (body.getHeight(), 64)));
+    if (swellPanel != nullptr && shapePanel != nullptr)
+    {
+        body.removeFromTop (juce::jmin (body.getHeight(), 10));
+        auto row = body.removeFromTop (juce::jmin (body.getHeight(), juce::jmax (180, body.getHeight() - 220)));
+        const int width = row.getWidth();
+        const int leftWidth = juce::jmin (width, width / 2 - 4);
+        swellPanel->setBounds (row.removeFromLeft (juce::jmax (0, leftWidth)));
+        row.removeFromLeft (8);
+        shapePanel->setBounds (row.withWidth (juce::jmax (0, width - leftWidth - 8)));
+    }
+
+    const int slotWidth = knobSlotWidth (w);
+    for (const auto& knob : knobs())
+    {
+        if (knob.slot == gainSlot)
+            knob.slider.setBounds (w - 114, h - 76, 80, 70);
+        else
+            knob.slider.setBounds (30 + knob.slot * slotWidth, h - 150, slotWidth - 12, 72);
+    }
+
+    if (inputMeter != nullptr)
+        inputMeter->setBounds (w - 210, h - 67, 80, 6);
+    if (outputMeter != nullptr)
+        outputMeter->setBounds (w - 210, h - 49, 80, 6);
+    latencyLabel.setBounds (24, h - 70, 58, 24);
+    latencyBox.setBounds (84, h - 70, 150, 24);
+}
+
+void VeskContent::paint (juce::Graphics& g)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    g.fillAll (Theme::background);
+
+    // Header: the emblem in its 44 x 44 box, a gap of 10, then the title.
+    auto header = juce::Rectangle<int> (24, 8, w - 48, juce::jmin (h, 60) - 16);
+    const auto emblemBox = header.removeFromLeft (juce::jmin (header.getWidth(), 44));
+    header.removeFromLeft (juce::jmin (header.getWidth(), 10));
+    paintEmblem (g, emblemBox.toFloat().getCentre() - juce::Point<float> (20.0f, 17.0f));
+    paintTitle (g, header.toFloat());
+
+    g.setColour (Theme::border);
+    g.fillRect (24, h - 200, w - 48, 1);
+
+    g.setColour (Theme::textMuted);
+    g.setFont (VeskLookAndFeel::textFont (13.0f, "Heavy", 0.15f));
+    g.drawText ("TRIGGER", juce::Rectangle<int> (24, h - 192, 120, 18), juce::Justification::topLeft, true);
+
+    // Separates the six detector knobs from probability, mutation and dynamics.
+    const float dividerX = (float) (24 + 6 * knobSlotWidth (w));
+    g.setColour (Theme::textSecondary);
+    g.drawLine (dividerX, (float) (h - 166), dividerX, (float) (h - 74), 2.5f);
+
+    g.setColour (Theme::triggerOff.interpolatedWith (Theme::triggerOn, onsetFlash));
+    g.fillEllipse ((float) (w - 50), (float) (h - 190), 10.0f, 10.0f);
+
+    g.setColour (Theme::textMuted);
+    g.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
+    g.drawText ("IN", juce::Rectangle<int> (w - 242, h - 73, 28, 14), juce::Justification::centredRight, true);
+    g.drawText ("OUT", juce::Rectangle<int> (w - 242, h - 55, 28, 14), juce::Justification::centredRight, true);
+}
+
+void VeskContent::paintEmblem (juce::Graphics& g, juce::Point<float> origin) const
+{
+    // A breaking wave in a 40 x 34 box: the tall back wave curling over to the right, a middle wave in
+    // front of it and a low front swell, with spray along the crest.
+    using P = juce::Point<float>;
+    g.setColour (Theme::emblemWaveBack);
+    g.fillPath (emblemWave (origin, { 0.0f, 34.0f },
+                            { P (3.0f, 22.0f), P (10.0f, 9.0f), P (21.0f, 4.0f), P (28.0f, 1.0f), P (36.0f, 1.5f), P (39.5f, 8.0f),
+                              P (35.5f, 5.5f), P (31.0f, 7.0f), P (30.5f, 11.5f), P (30.0f, 17.0f), P (34.0f, 22.0f), P (40.0f, 24.0f) }));
+
+    g.setColour (Theme::emblemWaveMiddle);
+    g.fillPath (emblemWave (origin, { 3.0f, 34.0f },
+                            { P (7.0f, 26.0f), P (13.0f, 16.0f), P (22.0f, 13.0f), P (27.0f, 11.5f), P (32.0f, 13.0f), P (33.5f, 16.5f),
+                              P (29.5f, 15.0f), P (26.5f, 17.5f), P (27.0f, 21.0f), P (27.5f, 26.0f), P (33.0f, 29.5f), P (40.0f, 30.0f) }));
+
+    g.setColour (Theme::emblemWaveFront);
+    g.fillPath (emblemWave (origin, { 0.0f, 34.0f },
+                            { P (2.0f, 31.5f), P (5.0f, 30.0f), P (9.0f, 30.0f), P (13.0f, 30.0f), P (15.5f, 31.0f), P (14.5f, 33.0f),
+                              P (20.0f, 31.0f), P (30.0f, 30.5f), P (40.0f, 32.0f) }));
+
+    struct Spray
+    {
+        float x, y, diameter;
+    };
+    const Spray spray[] = { { 17.6f, 4.59f, 4.4f }, { 22.8f, 2.55f, 4.4f }, { 27.6f, 2.55f, 4.4f }, { 32.0f, 3.57f, 4.4f },
+                            { 35.4f, 5.61f, 4.4f }, { 36.0f, 1.36f, 2.56f }, { 38.6f, 2.55f, 2.56f }, { 12.0f, 27.2f, 2.56f },
+                            { 6.8f, 28.56f, 2.56f } };
+    g.setColour (Theme::emblemSpray);
+    for (const auto& dot : spray)
+        g.fillEllipse (juce::Rectangle<float> (dot.diameter, dot.diameter).withCentre (origin + juce::Point<float> (dot.x, dot.y)));
+}
+
+void VeskContent::paintTitle (juce::Graphics& g, juce::Rectangle<float> textArea) const
+{
+    const juce::Colour letterColours[] = { Theme::swellAccent, Theme::triggerOn, Theme::shapeAccent, Theme::textPrimary };
+    const juce::String title ("VESK");
+    const auto font = VeskLookAndFeel::textFont (32.0f, "Heavy", 0.18f);
+    g.setFont (font);
+
+    // Letter by letter, each in its own colour, each starting where the previous one's advance ends.
+    float x = textArea.getX();
+    for (int i = 0; i < title.length(); ++i)
+    {
+        const juce::String letter = title.substring (i, i + 1);
+        g.setColour (letterColours[i % 4]);
+        g.drawText (letter, textArea.withX ((float) juce::roundToInt (x)), juce::Justification::centredLeft, true);
+        x += font.getStringWidthFloat (letter);
+    }
+}

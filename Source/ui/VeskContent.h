@@ -1,0 +1,86 @@
+#pragma once
+
+#include "ui/LevelMeter.h"
+#include "ui/ModulePanel.h"
+#include "ui/OnsetVisualizer.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <memory>
+
+class VeskAudioProcessor;
+
+/** Everything the plug-in window shows, laid out once for 760 x 634 design pixels: header, onset view,
+    both module panels, the trigger knob row, output gain, meters, preset, bypass and latency controls.
+    The editor scales it as a whole. Polls the processor at 30 Hz for the onset lamp. */
+class VeskContent : public juce::Component, public juce::Timer
+{
+public:
+    static constexpr int designWidth = 760;
+    static constexpr int designHeight = 634;
+
+    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+
+    explicit VeskContent (VeskAudioProcessor& processorToControl);
+    ~VeskContent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // The children, reachable by the editor and the tests.
+    VeskAudioProcessor& processor;
+    std::unique_ptr<ModulePanel> swellPanel, shapePanel;
+    std::unique_ptr<OnsetVisualizer> onsetVisualizer;
+
+    juce::Slider thresholdKnob, sensitivityKnob, minIntervalKnob, probabilityKnob, mutationKnob, dynamicsKnob, kneeKnob;
+    juce::Label thresholdLabel, sensitivityLabel, minIntervalLabel, probabilityLabel, mutationLabel, dynamicsLabel, kneeLabel;
+    std::unique_ptr<SliderAttachment> thresholdAttachment, sensitivityAttachment, minIntervalAttachment, probabilityAttachment,
+        mutationAttachment, dynamicsAttachment, kneeAttachment;
+    juce::Slider loHzKnob, hiHzKnob;
+    juce::Label loHzLabel, hiHzLabel;
+    std::unique_ptr<SliderAttachment> loHzAttachment, hiHzAttachment;
+    juce::Slider gainKnob;
+    juce::Label gainLabel;
+    std::unique_ptr<SliderAttachment> gainAttachment;
+
+    juce::ComboBox presetBox;
+    juce::TextButton bypassButton;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
+    juce::ComboBox latencyBox;
+    juce::Label latencyLabel;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> latencyAttachment;
+
+    std::unique_ptr<LevelMeter> inputMeter, outputMeter;
+
+    int lastOnsetCount = 0;
+    float onsetFlash = 0.0f;
+
+private:
+    /** One knob of the trigger row (slot 0..8) or the output gain (no slot). */
+    struct Knob
+    {
+        juce::Slider& slider;
+        juce::Label& label;
+        std::unique_ptr<SliderAttachment>& attachment;
+        const char* labelText;
+        const char* parameterID;
+        const char* suffix;
+        juce::Colour fill;
+        int slot;
+        const char* tooltip;
+    };
+    static constexpr int gainSlot = -1;
+
+    /** The knob table, in the order the knobs are configured. */
+    std::vector<Knob> knobs();
+
+    void configureKnob (juce::Slider& slider, juce::Label& label, const juce::String& labelText, const juce::String& parameterID,
+                        std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix, juce::Colour fill);
+    void configurePresetBox();
+    void configureBypassAndLatency();
+    void applySelectedPreset();
+
+    void paintEmblem (juce::Graphics& g, juce::Point<float> origin) const;
+    void paintTitle (juce::Graphics& g, juce::Rectangle<float> textArea) const;
+};

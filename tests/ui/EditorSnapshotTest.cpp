@@ -1,0 +1,66 @@
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "ui/Theme.h"
+
+#include "UiTestSupport.h"
+
+namespace
+{
+/** Where the pictures go: $VESK_SNAPSHOT_DIR, else a folder in the system's temporary directory. */
+juce::File snapshotFolder()
+{
+    const auto configured = juce::SystemStats::getEnvironmentVariable ("VESK_SNAPSHOT_DIR", {});
+    auto folder = configured.isNotEmpty() ? juce::File (configured)
+                                          : juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vesk-editor-snapshots");
+    folder.createDirectory();
+    return folder;
+}
+
+juce::Image snapshotAt (VeskAudioProcessorEditor& editor, int width, int height)
+{
+    editor.setSize (width, height);
+    return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+}
+
+void writePng (const juce::Image& image, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    ASSERT_TRUE (stream.openedOk()) << file.getFullPathName();
+    juce::PNGImageFormat png;
+    ASSERT_TRUE (png.writeImageToStream (image, stream));
+}
+} // namespace
+
+TEST (EditorSnapshot, RendersTheDesignSizeAndOneAndAHalfTimesItIntoPngFiles)
+{
+    VeskAudioProcessor processor;
+    VeskAudioProcessorEditor editor (processor);
+    const auto folder = snapshotFolder();
+
+    struct Case
+    {
+        float scale;
+        const char* fileName;
+    };
+    for (const auto& c : { Case { 1.0f, "editor.png" }, Case { 1.5f, "editor@1.5x.png" } })
+    {
+        const int width = juce::roundToInt (760.0f * c.scale);
+        const int height = juce::roundToInt (634.0f * c.scale);
+        const auto image = snapshotAt (editor, width, height);
+        const auto file = folder.getChildFile (c.fileName);
+        writePng (image, file);
+
+        const auto reloaded = juce::ImageFileFormat::loadFrom (file);
+        ASSERT_EQ (reloaded.getWidth(), width);
+        ASSERT_EQ (reloaded.getHeight(), height);
+
+        // Design points that land on known surfaces at every scale: the content background between the
+        // panels, the swell panel's body below its title, the onset view's face and the separator line.
+        const auto at = [&] (float x, float y) { return reloaded.getPixelAt ((int) (x * c.scale), (int) (y * c.scale)); };
+        EXPECT_COLOUR_NEAR (at (380.0f, 300.0f), Theme::background);
+        EXPECT_COLOUR_NEAR (at (120.0f, 142.5f), Theme::surfaceRaised);
+        EXPECT_COLOUR_NEAR (at (300.0f, 66.0f), Theme::surface);
+        EXPECT_COLOUR_NEAR (at (380.0f, 434.2f), Theme::border);
+    }
+}

@@ -1,0 +1,150 @@
+#include "PluginProcessor.h"
+#include "ui/LevelMeter.h"
+#include "ui/OnsetVisualizer.h"
+#include "ui/Theme.h"
+
+#include "UiTestSupport.h"
+
+namespace
+{
+/** Colour of `over` drawn at `alpha` (0..255) on an opaque `under`. */
+juce::Colour blend (juce::Colour under, juce::Colour over, int alpha) { return under.overlaidWith (over.withAlpha ((juce::uint8) alpha)); }
+} // namespace
+
+TEST (LevelMeter, RisesAtOnceAndFallsFifteenPercentPerTickUntilTheStepIsTiny)
+{
+    float source = 0.9f;
+    LevelMeter meter ([&] { return source; });
+
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getLevel(), 0.9f);
+
+    source = 0.0f;
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getLevel(), 0.765f);
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getLevel(), 0.65025f);
+
+    source = 0.7f; // a value between the falling bar and the old peak is taken at once
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.getLevel(), 0.7f);
+
+    source = 0.0f;
+    for (int tick = 0; tick < 200; ++tick)
+        meter.timerCallback();
+    // The fall stops once a tick would move the bar by no more than 0.001, i.e. at or below 0.001 / 0.15.
+    const float rest = meter.getLevel();
+    EXPECT_GT (rest, 0.85f * 0.001f / 0.15f);
+    EXPECT_LE (rest, 0.001f / 0.15f);
+    meter.timerCallback();
+    EXPECT_EQ (meter.getLevel(), rest);
+}
+
+TEST (LevelMeter, BarWidthIsLinearAndItsColourWarnsNearFullScale)
+{
+    float source = 0.0f;
+    LevelMeter meter ([&] { return source; });
+    meter.setBounds (0, 0, 80, 6);
+
+    struct Case
+    {
+        float level;
+        juce::Colour colour;
+        int lastBarPixel; // the bar spans 0.5 .. 0.5 + level * 79
+    };
+    const Case cases[] = { { 0.5f, Theme::swellAccent, 38 }, { 0.9f, Theme::meterWarning, 70 }, { 1.0f, Theme::meterClipping, 78 },
+                           { 1.7f, Theme::meterClipping, 78 } };
+    for (const auto& c : cases)
+    {
+        LevelMeter fresh ([&] { return c.level; });
+        fresh.setBounds (0, 0, 80, 6);
+        fresh.timerCallback();
+        const auto image = UiTest::paint (fresh);
+        EXPECT_COLOUR_NEAR (image.getPixelAt (20, 3), c.colour);
+        EXPECT_COLOUR_NEAR (image.getPixelAt (c.lastBarPixel, 3), c.colour);
+        if (c.lastBarPixel + 2 < 79)
+            EXPECT_COLOUR_NEAR (image.getPixelAt (c.lastBarPixel + 2, 3), Theme::knobTrack);
+    }
+
+    // Silence shows only the track.
+    meter.timerCallback();
+    EXPECT_COLOUR_NEAR (UiTest::paint (meter).getPixelAt (20, 3), Theme::knobTrack);
+}
+
+class OnsetVisualizerTest : public ::testing::Test
+{
+protected:
+    static constexpr int width = 712, height = 64;
+
+    void SetUp() override { view.setBounds (0, 0, width, height); }
+
+    /** x of the middle of the column k ticks old (0 = the newest). */
+    static int columnX (int age) { return (int) ((239.5f - (float) age) * (float) width / 240.0f); }
+
+    juce::Colour pixel (int age, int y) { return UiTest::paint (view).getPixelAt (columnX (age), y); }
+
+    VeskAudioProcessor processor;
+    OnsetVisualizer view { processor };
+};
+
+TEST_F (OnsetVisualizerTest, EachModulesFiresBecomeOneColumnPerTickThatScrollsLeft)
+{
+    view.timerCallback(); // nothing fired yet
+    EXPECT_COLOUR_NEAR (pixel (0, 20), Theme::surface);
+
+    processor.swellOnsetCount += 3; // several fires within one tick give one mark
+    view.timerCallback();
+    const auto swellColumn = blend (Theme::surface, Theme::swellAccent, 0x8c);
+    EXPECT_COLOUR_NEAR (pixel (0, 20), swellColumn);
+
+    view.timerCallback();
+    EXPECT_COLOUR_NEAR (pixel (0, 20), Theme::surface);
+    EXPECT_COLOUR_NEAR (pixel (1, 20), swellColumn);
+
+    ++processor.swellOnsetCount;
+    ++processor.shapeOnsetCount;
+    view.timerCallback();
+    const auto bothColumn = blend (swellColumn, Theme::shapeAccent, 0x8c);
+    EXPECT_COLOUR_NEAR (pixel (0, 20), bothColumn);
+
+    // Away from the rounded corners: a column is 60 pixels tall, y 2 .. 62.
+    for (int tick = 0; tick < 10; ++tick)
+        view.timerCallback();
+    EXPECT_COLOUR_NEAR (pixel (10, 2), bothColumn);
+    EXPECT_COLOUR_NEAR (pixel (10, 61), bothColumn);
+    EXPECT_COLOUR_NEAR (pixel (10, 62), Theme::surface);
+
+    // The ring holds 240 ticks: the column stays until it is 239 ticks old, then leaves.
+    for (int tick = 0; tick < 229; ++tick)
+        view.timerCallback();
+    EXPECT_COLOUR_NEAR (pixel (239, 20), bothColumn);
+    view.timerCallback();
+    EXPECT_COLOUR_NEAR (pixel (239, 20), Theme::surface);
+}
+
+TEST_F (OnsetVisualizerTest, CountersAlreadyRunningWhenTheViewOpensGiveOneMarkEach)
+{
+    processor.swellOnsetCount = 17;
+    processor.shapeOnsetCount = 5;
+    view.timerCallback();
+    EXPECT_COLOUR_NEAR (pixel (0, 10), blend (blend (Theme::surface, Theme::swellAccent, 0x8c), Theme::shapeAccent, 0x8c));
+    view.timerCallback();
+    EXPECT_COLOUR_NEAR (pixel (0, 10), Theme::surface);
+}
+
+TEST_F (OnsetVisualizerTest, TheLevelEnvelopeSpansTwentySevenPixelsEachSideAndClipsAtFullScale)
+{
+    const auto envelope = Theme::surface.overlaidWith (Theme::onsetEnvelope);
+    for (const float level : { 0.5f, 1.0f, 3.0f })
+    {
+        processor.outputLevel = level;
+        for (int tick = 0; tick < 10; ++tick)
+            view.timerCallback();
+
+        const int reach = (int) (juce::jmin (level, 1.0f) * 27.0f);
+        EXPECT_COLOUR_NEAR (pixel (4, 32 - reach + 1), envelope) << level;
+        EXPECT_COLOUR_NEAR (pixel (4, 32 + reach - 2), envelope) << level;
+        EXPECT_COLOUR_NEAR (pixel (4, 32 - reach - 2), Theme::surface) << level;
+        EXPECT_COLOUR_NEAR (pixel (4, 32 + reach + 1), Theme::surface) << level;
+    }
+}

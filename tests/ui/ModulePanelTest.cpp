@@ -1,0 +1,359 @@
+#include "ui/ModulePanel.h"
+#include "ui/Theme.h"
+
+#include "UiTestSupport.h"
+#include "support/ProcessorHarness.h"
+
+namespace
+{
+using P = juce::Point<float>;
+using Kind = ModulePanel::Kind;
+
+class ModulePanelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { harness.prepare(); }
+
+    std::unique_ptr<ModulePanel> makePanel (Kind kind)
+    {
+        auto panel = std::make_unique<ModulePanel> (harness.processor, kind);
+        panel->setBounds (0, 0, 352, 256);
+        return panel;
+    }
+
+    /** One block of silence: the audio thread takes handed-over tables and runs its template check. */
+    void processBlock() { harness.renderMono (std::vector<float> (512, 0.0f)); }
+
+    static CurveTable moduleTableFor (CurveKind kind, const CurvePoints& points)
+    {
+        CurveTable pointTable, moduleTable;
+        renderCurvePoints (points, pointTable);
+        pointTableToModuleTable (kind, pointTable, moduleTable);
+        return moduleTable;
+    }
+
+    juce::RangedAudioParameter& parameter (const char* id) { return *harness.processor.parameters.getParameter (id); }
+
+    ProcessorHarness harness;
+};
+
+struct Placement
+{
+    const char* name;
+    juce::Component* component;
+    juce::Rectangle<int> bounds;
+};
+
+void expectPlacements (std::initializer_list<Placement> placements)
+{
+    for (const auto& placement : placements)
+        EXPECT_EQ (placement.component->getBounds(), placement.bounds) << placement.name;
+}
+} // namespace
+
+TEST_F (ModulePanelTest, VolumeShapeLayoutAtItsDesignSize)
+{
+    auto panel = makePanel (Kind::Shape);
+    auto& p = *panel;
+    expectPlacements ({ { "enable", &p.enableButton, { 323, 15, 18, 18 } },
+                        { "template", &p.templateBox, { 16, 226, 180, 22 } },
+                        { "target", &p.targetLabel, { 16, 198, 50, 20 } },
+                        { "band", &p.bandSlider, { 70, 198, 166, 20 } },
+                        { "readout", &p.bandReadout, { 240, 198, 96, 20 } },
+                        { "length", &p.lengthKnob, { 264, 48, 76, 28 } },
+                        { "length caption", &p.lengthLabel, { 264, 76, 76, 14 } },
+                        { "intensity", &p.amountKnob, { 264, 98, 76, 28 } },
+                        { "intensity caption", &p.amountLabel, { 264, 126, 76, 14 } },
+                        { "mix", &p.mixKnob, { 264, 148, 76, 28 } },
+                        { "mix caption", &p.mixLabel, { 264, 176, 76, 14 } },
+                        { "curve", &p.curveEditor, { 12, 48, 236, 140 } } });
+
+    // The swell-only controls are never part of this panel.
+    for (juce::Component* swellOnly : std::initializer_list<juce::Component*> { &p.modeButton, &p.colourKnob, &p.pitchKnob, &p.directionBox,
+                                                                                  &p.harmonyBox, &p.directionLabel, &p.harmonyLabel })
+        EXPECT_EQ (swellOnly->getParentComponent(), nullptr);
+    EXPECT_EQ (p.amountLabel.getText(), "INTENSITY");
+    EXPECT_TRUE (p.curveEditor.unityLine);
+}
+
+TEST_F (ModulePanelTest, ReverseSwellLayoutForBothEngines)
+{
+    auto panel = makePanel (Kind::Swell);
+    auto& p = *panel;
+    const auto expectShared = [&]
+    {
+        expectPlacements ({ { "enable", &p.enableButton, { 323, 15, 18, 18 } },
+                            { "template", &p.templateBox, { 16, 226, 216, 22 } },
+                            { "mode", &p.modeButton, { 240, 226, 96, 22 } },
+                            { "target", &p.targetLabel, { 16, 174, 50, 20 } },
+                            { "band", &p.bandSlider, { 70, 174, 166, 20 } },
+                            { "readout", &p.bandReadout, { 240, 174, 96, 20 } },
+                            { "length", &p.lengthKnob, { 204, 48, 64, 20 } },
+                            { "length caption", &p.lengthLabel, { 204, 68, 64, 14 } },
+                            { "reverb", &p.amountKnob, { 204, 90, 64, 20 } },
+                            { "colour", &p.colourKnob, { 204, 132, 64, 20 } },
+                            { "colour caption", &p.colourLabel, { 204, 152, 64, 14 } },
+                            { "pitch", &p.pitchKnob, { 276, 48, 64, 20 } },
+                            { "mix", &p.mixKnob, { 276, 90, 64, 20 } },
+                            { "mix caption", &p.mixLabel, { 276, 110, 64, 14 } },
+                            { "curve", &p.curveEditor, { 12, 48, 176, 116 } } });
+    };
+
+    expectShared();
+    expectPlacements ({ { "direction caption", &p.directionLabel, { 16, 197, 72, 22 } },
+                        { "direction", &p.directionBox, { 88, 197, 248, 22 } } });
+    EXPECT_FALSE (p.harmonyBox.isVisible());
+    EXPECT_EQ (p.modeButton.getButtonText(), "REVERB");
+
+    // The host switches to the Spectral engine: the panel follows on its next tick.
+    harness.set ("rsMode", 1.0f);
+    p.timerCallback();
+    expectShared();
+    expectPlacements ({ { "direction caption", &p.directionLabel, { 16, 197, 54, 22 } },
+                        { "direction", &p.directionBox, { 70, 197, 102, 22 } },
+                        { "harmony caption", &p.harmonyLabel, { 180, 197, 54, 22 } },
+                        { "harmony", &p.harmonyBox, { 234, 197, 102, 22 } } });
+    EXPECT_TRUE (p.harmonyBox.isVisible());
+    EXPECT_TRUE (p.harmonyLabel.isVisible());
+    EXPECT_EQ (p.modeButton.getButtonText(), "SPECTRAL");
+    EXPECT_EQ (p.amountLabel.getText(), "REVERB");
+    EXPECT_FALSE (p.curveEditor.unityLine);
+}
+
+TEST_F (ModulePanelTest, KnobsAndChoosersFollowTheirParameters)
+{
+    auto swell = makePanel (Kind::Swell);
+    auto shape = makePanel (Kind::Shape);
+    struct Case
+    {
+        const char* id;
+        float value;
+        std::function<double()> shown;
+    };
+    const Case cases[] = {
+        { "rsLength", 900.0f, [&] { return swell->lengthKnob.getValue(); } },
+        { "rsReverb", 0.25f, [&] { return swell->amountKnob.getValue(); } },
+        { "rsMix", 0.75f, [&] { return swell->mixKnob.getValue(); } },
+        { "rsColor", 0.5f, [&] { return swell->colourKnob.getValue(); } },
+        { "rsPitch", -7.0f, [&] { return swell->pitchKnob.getValue(); } },
+        { "rsDirection", 2.0f, [&] { return swell->directionBox.getSelectedItemIndex(); } },
+        { "rsHarmony", 8.0f, [&] { return swell->harmonyBox.getSelectedItemIndex(); } },
+        { "vsLength", 1200.0f, [&] { return shape->lengthKnob.getValue(); } },
+        { "vsIntensity", 0.3f, [&] { return shape->amountKnob.getValue(); } },
+        { "vsMix", 0.6f, [&] { return shape->mixKnob.getValue(); } },
+    };
+    for (const auto& c : cases)
+    {
+        harness.set (c.id, c.value);
+        EXPECT_NEAR (c.shown(), c.value, 1.0e-4) << c.id;
+    }
+    EXPECT_EQ (swell->pitchKnob.getTextValueSuffix(), " st");
+    EXPECT_EQ (shape->lengthKnob.getTextValueSuffix(), " ms");
+    EXPECT_EQ (swell->harmonyBox.getItemText (8), "Played (MIDI)");
+    EXPECT_EQ (swell->directionBox.getItemText (2), "Both");
+}
+
+TEST_F (ModulePanelTest, BandReadoutShortensThousandsAndFollowsTheHost)
+{
+    auto panel = makePanel (Kind::Shape);
+    struct Case
+    {
+        float low, high;
+        const char* text;
+    };
+    const Case cases[] = { { 20.0f, 20000.0f, "20 - 20k Hz" },
+                           { 250.0f, 1500.0f, "250 - 1.5k Hz" },
+                           { 80.0f, 12000.0f, "80 - 12k Hz" },
+                           { 1000.0f, 2000.0f, "1.0k - 2.0k Hz" } };
+    for (const auto& c : cases)
+    {
+        harness.set ("vsLoHz", c.low);
+        harness.set ("vsHiHz", c.high);
+        panel->timerCallback();
+        EXPECT_EQ (panel->bandSlider.getMinValue(), c.low);
+        EXPECT_EQ (panel->bandSlider.getMaxValue(), c.high);
+        EXPECT_EQ (panel->bandReadout.getText(), c.text);
+    }
+}
+
+TEST_F (ModulePanelTest, DraggingTheBandWritesLowThenHighEachInItsOwnGesture)
+{
+    auto panel = makePanel (Kind::Swell);
+    UiTest::GestureRecorder low (parameter ("rsLoHz")), high (parameter ("rsHiHz"));
+    std::vector<std::string> order;
+    low.onBegin = [&] { order.push_back ("low"); };
+    high.onBegin = [&] { order.push_back ("high"); };
+
+    panel->bandSlider.setMinAndMaxValues (150.0, 8000.0, juce::sendNotificationSync);
+    EXPECT_EQ (low.events, UiTest::oneGesture);
+    EXPECT_EQ (high.events, UiTest::oneGesture);
+    EXPECT_EQ (order, (std::vector<std::string> { "low", "high" }));
+    EXPECT_EQ (harness.get ("rsLoHz"), 150.0f);
+    EXPECT_EQ (harness.get ("rsHiHz"), 8000.0f);
+    EXPECT_EQ (panel->bandReadout.getText(), "150 - 8.0k Hz");
+}
+
+TEST_F (ModulePanelTest, ModeButtonCyclesTheEnginesAndShowsHarmonyOnlyForSpectral)
+{
+    auto panel = makePanel (Kind::Swell);
+    UiTest::GestureRecorder mode (parameter ("rsMode"));
+
+    panel->modeButton.onClick();
+    EXPECT_EQ (harness.get ("rsMode"), 1.0f);
+    EXPECT_EQ (mode.events, UiTest::oneGesture);
+    EXPECT_EQ (panel->modeButton.getButtonText(), "SPECTRAL");
+    EXPECT_TRUE (panel->harmonyBox.isVisible());
+    EXPECT_EQ (panel->directionBox.getBounds(), juce::Rectangle<int> (70, 197, 102, 22));
+
+    panel->modeButton.onClick();
+    EXPECT_EQ (harness.get ("rsMode"), 0.0f); // wraps to the first engine
+    EXPECT_EQ (panel->modeButton.getButtonText(), "REVERB");
+    EXPECT_FALSE (panel->harmonyBox.isVisible());
+    EXPECT_FALSE (panel->harmonyLabel.isVisible());
+    EXPECT_EQ (panel->directionBox.getBounds(), juce::Rectangle<int> (88, 197, 248, 22));
+}
+
+TEST_F (ModulePanelTest, TemplateChoicePushesThePointVersionBeforeSettingTheChoiceInAGesture)
+{
+    // The module already plays "Fade In" (2); choosing it in the box leaves the applied template alone,
+    // so the pushed point version is what the module plays from the next block on.
+    harness.set ("vsPreset", 2.0f);
+    harness.processor.volumeShape.tableIndex = 2;
+    auto panel = makePanel (Kind::Shape);
+
+    const auto fadeIn = curveTemplatePoints (CurveKind::shape, 2);
+    UiTest::GestureRecorder choice (parameter ("vsPreset"));
+    bool listReplacedBeforeGesture = false;
+    choice.onBegin = [&] { listReplacedBeforeGesture = harness.processor.shapeCurvePoints == fadeIn; };
+
+    panel->templateBox.setSelectedItemIndex (2, juce::sendNotificationSync);
+    EXPECT_EQ (panel->curveEditor.points, fadeIn);
+    EXPECT_TRUE (listReplacedBeforeGesture);
+    EXPECT_EQ (choice.events, UiTest::oneGesture);
+    EXPECT_FLOAT_EQ (choice.values.front(), parameter ("vsPreset").convertTo0to1 (2.0f));
+
+    processBlock();
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, fadeIn));
+    EXPECT_EQ (harness.processor.volumeShape.tableIndex, 2); // the editor never hands over a template index
+}
+
+TEST_F (ModulePanelTest, EnableClickWritesTheParameterInAGestureAndTheHostValueComesBack)
+{
+    auto panel = makePanel (Kind::Swell);
+    ASSERT_TRUE (panel->enableButton.getToggleState());
+    UiTest::GestureRecorder enable (parameter ("rsEnable"));
+
+    panel->enableButton.setToggleState (false, juce::sendNotificationSync); // what a click does
+    EXPECT_EQ (harness.get ("rsEnable"), 0.0f);
+    EXPECT_EQ (enable.events, UiTest::oneGesture);
+
+    harness.set ("rsEnable", 1.0f);
+    enable.events.clear();
+    panel->timerCallback();
+    EXPECT_TRUE (panel->enableButton.getToggleState());
+    EXPECT_TRUE (enable.events.empty()); // following the host writes nothing back
+}
+
+TEST_F (ModulePanelTest, ASwitchedOffModuleDimsOnlyItsAccentBarAndTitle)
+{
+    auto panel = makePanel (Kind::Shape);
+    const auto barPixel = [&] { return UiTest::paint (*panel).getPixelAt (100, 3); };
+    const auto bodyPixel = [&] { return UiTest::paint (*panel).getPixelAt (100, 30); };
+    EXPECT_COLOUR_NEAR (barPixel(), Theme::shapeAccent);
+    EXPECT_COLOUR_NEAR (bodyPixel(), Theme::surfaceRaised);
+
+    harness.set ("vsEnable", 0.0f);
+    panel->timerCallback();
+    EXPECT_COLOUR_NEAR (barPixel(), Theme::surfaceRaised.overlaidWith (Theme::shapeAccent.withAlpha (0.45f)));
+    EXPECT_COLOUR_NEAR (bodyPixel(), Theme::surfaceRaised);
+}
+
+TEST_F (ModulePanelTest, NewCurvesVersionReloadsBothCurvesWithinOneTick)
+{
+    auto swell = makePanel (Kind::Swell);
+    auto shape = makePanel (Kind::Shape);
+    const CurvePoints swellCurve { P (0.0f, 0.1f), P (0.4f, 0.9f), P (1.0f, 0.3f) };
+    const CurvePoints shapeCurve { P (1.0f, 0.8f), P (0.0f, 0.2f) }; // unsorted, as a state may hold it
+
+    harness.processor.swellCurvePoints = swellCurve;
+    harness.processor.shapeCurvePoints = shapeCurve;
+    ++harness.processor.curvesVersion;
+    swell->timerCallback();
+    shape->timerCallback();
+
+    const CurvePoints shapeSorted { P (0.0f, 0.2f), P (1.0f, 0.8f) };
+    EXPECT_EQ (swell->curveEditor.points, swellCurve);
+    EXPECT_EQ (shape->curveEditor.points, shapeSorted);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, shapeSorted); // written back sorted
+
+    processBlock();
+    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFor (CurveKind::swell, swellCurve));
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, shapeSorted));
+
+    // A list of fewer than two points is not loaded; the version is still taken.
+    harness.processor.swellCurvePoints = { P (0.5f, 0.5f) };
+    ++harness.processor.curvesVersion;
+    swell->timerCallback();
+    EXPECT_EQ (swell->curveEditor.points, swellCurve);
+    EXPECT_EQ (swell->lastCurvesVersion, harness.processor.curvesVersion.load());
+}
+
+TEST_F (ModulePanelTest, EachNewOnsetCountFlashesTheCurve)
+{
+    auto panel = makePanel (Kind::Shape);
+    panel->timerCallback();
+    EXPECT_EQ (panel->curveEditor.flash, 0.0f);
+
+    harness.processor.shapeOnsetCount += 2;
+    panel->timerCallback();
+    EXPECT_EQ (panel->curveEditor.flash, 1.0f);
+    EXPECT_TRUE (panel->curveEditor.isTimerRunning());
+    EXPECT_EQ (panel->curveEditor.getTimerInterval(), 16);
+
+    ++harness.processor.swellOnsetCount; // the other module's fires do not flash this panel
+    panel->curveEditor.flash = 0.0f;
+    panel->timerCallback();
+    EXPECT_EQ (panel->curveEditor.flash, 0.0f);
+}
+
+TEST_F (ModulePanelTest, TheFirstCurveReachesTheModuleTableThroughTheHandOver)
+{
+    const CurvePoints drawn { P (0.0f, 0.25f), P (0.5f, 1.0f), P (1.0f, 0.75f) };
+    harness.processor.shapeCurvePoints = drawn;
+    harness.processor.swellCurvePoints = { P (0.3f, 0.3f) }; // too short: the panel starts from "Bloom"
+
+    auto shape = makePanel (Kind::Shape);
+    auto swell = makePanel (Kind::Swell);
+    const auto bloom = curveTemplatePoints (CurveKind::swell, 0);
+    EXPECT_EQ (shape->curveEditor.points, drawn);
+    EXPECT_EQ (swell->curveEditor.points, bloom);
+    EXPECT_EQ (harness.processor.swellCurvePoints, bloom);
+
+    // The module tables belong to the audio thread: nothing changes before its next block.
+    CurveTable duckFormula;
+    renderCurveTemplate (CurveKind::shape, 0, duckFormula);
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, duckFormula);
+
+    processBlock();
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, drawn));
+    EXPECT_FLOAT_EQ (harness.processor.volumeShape.curveTable[0], 0.5f);
+    EXPECT_FLOAT_EQ (harness.processor.volumeShape.curveTable[1023], 1.5f);
+    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFor (CurveKind::swell, bloom));
+    EXPECT_EQ (harness.processor.volumeShape.tableIndex, 0);
+}
+
+TEST_F (ModulePanelTest, TemplateBoxListsTheKindsTemplatesAndStartsOnTheFirst)
+{
+    auto swell = makePanel (Kind::Swell);
+    auto shape = makePanel (Kind::Shape);
+    EXPECT_EQ (swell->templateBox.getNumItems(), 6);
+    EXPECT_EQ (shape->templateBox.getNumItems(), 7);
+    EXPECT_EQ (swell->templateBox.getItemText (5), "Pulse");
+    EXPECT_EQ (shape->templateBox.getItemText (6), "Reverse Saw");
+    EXPECT_EQ (shape->templateBox.getItemId (6), 7);
+
+    // The box does not follow the template parameter.
+    harness.set ("vsPreset", 3.0f);
+    shape->timerCallback();
+    EXPECT_EQ (shape->templateBox.getSelectedItemIndex(), 0);
+}

@@ -1,0 +1,253 @@
+#include "PluginEditor.h"
+#include "PluginProcessor.h"
+#include "state/FactoryPresets.h"
+#include "ui/Theme.h"
+
+#include "UiTestSupport.h"
+#include "support/ProcessorHarness.h"
+
+namespace
+{
+using P = juce::Point<float>;
+
+class VeskContentTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { harness.prepare(); }
+
+    void processBlock() { harness.renderMono (std::vector<float> (512, 0.0f)); }
+
+    ProcessorHarness harness;
+    VeskAudioProcessorEditor editor { harness.processor };
+    VeskContent& content = editor.getContent();
+};
+
+struct KnobRow
+{
+    juce::Slider* slider;
+    juce::Label* label;
+    const char* labelText;
+    const char* parameterID;
+    const char* suffix;
+    juce::Colour fill;
+    juce::Rectangle<int> bounds;
+};
+} // namespace
+
+TEST_F (VeskContentTest, KnobsSitInTheirSlotsUnderTheirCaptionsAndFollowTheirParameters)
+{
+    auto& c = content;
+    const auto slot = [] (int k) { return juce::Rectangle<int> (30 + 64 * k, 484, 52, 72); };
+    const KnobRow rows[] = {
+        { &c.thresholdKnob, &c.thresholdLabel, "THRESHOLD", "threshold", " dB", Theme::textSecondary, slot (0) },
+        { &c.sensitivityKnob, &c.sensitivityLabel, "SENSITIVITY", "sensitivity", "", Theme::textSecondary, slot (1) },
+        { &c.kneeKnob, &c.kneeLabel, "KNEE", "knee", "", Theme::textSecondary, slot (2) },
+        { &c.minIntervalKnob, &c.minIntervalLabel, "MIN INT", "minInterval", " ms", Theme::textSecondary, slot (3) },
+        { &c.loHzKnob, &c.loHzLabel, "LOW HZ", "loHz", " Hz", Theme::textSecondary, slot (4) },
+        { &c.hiHzKnob, &c.hiHzLabel, "HIGH HZ", "hiHz", " Hz", Theme::textSecondary, slot (5) },
+        { &c.probabilityKnob, &c.probabilityLabel, "PROBABILITY", "probability", "", Theme::triggerOn, slot (6) },
+        { &c.mutationKnob, &c.mutationLabel, "MUTATION", "mutation", "", Theme::triggerOn, slot (7) },
+        { &c.dynamicsKnob, &c.dynamicsLabel, "DYNAMICS", "dynamics", "", Theme::triggerOn, slot (8) },
+        { &c.gainKnob, &c.gainLabel, "GAIN", "outputGain", " dB", Theme::textPrimary, { 646, 558, 80, 70 } },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (row.parameterID);
+        EXPECT_EQ (row.slider->getBounds(), row.bounds);
+        EXPECT_EQ (row.label->getText(), row.labelText);
+        EXPECT_EQ (row.label->getBounds().getBottom(), row.bounds.getY()); // attached above the knob
+        EXPECT_EQ (row.label->getX(), row.bounds.getX());
+        EXPECT_EQ (row.slider->getTextValueSuffix(), row.suffix);
+        EXPECT_EQ (row.slider->findColour (juce::Slider::rotarySliderFillColourId), row.fill);
+        EXPECT_EQ (row.slider->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_TRUE (row.slider->isTextBoxEditable());
+        EXPECT_EQ (row.slider->getTextBoxPosition(), juce::Slider::TextBoxBelow);
+        EXPECT_FALSE (row.slider->getTooltip().isEmpty());
+
+        auto& parameter = *harness.processor.parameters.getParameter (row.parameterID);
+        const float value = parameter.convertFrom0to1 (0.3f);
+        harness.set (row.parameterID, value);
+        EXPECT_NEAR (row.slider->getValue(), value, 1.0e-3);
+    }
+}
+
+TEST_F (VeskContentTest, HeaderControlsPanelsMetersAndLatencyAtTheDesignSize)
+{
+    auto& c = content;
+    struct Placement
+    {
+        const char* name;
+        juce::Component* component;
+        juce::Rectangle<int> bounds;
+    };
+    const Placement placements[] = {
+        { "preset", &c.presetBox, { 556, 21, 180, 26 } },     { "bypass", &c.bypassButton, { 474, 21, 74, 26 } },
+        { "onsets", c.onsetVisualizer.get(), { 24, 60, 712, 64 } }, { "swell", c.swellPanel.get(), { 24, 134, 352, 256 } },
+        { "shape", c.shapePanel.get(), { 384, 134, 352, 256 } },   { "input", c.inputMeter.get(), { 550, 567, 80, 6 } },
+        { "output", c.outputMeter.get(), { 550, 585, 80, 6 } },    { "latency caption", &c.latencyLabel, { 24, 564, 58, 24 } },
+        { "latency", &c.latencyBox, { 84, 564, 150, 24 } },
+    };
+    for (const auto& placement : placements)
+    {
+        EXPECT_EQ (placement.component->getBounds(), placement.bounds) << placement.name;
+        EXPECT_TRUE (placement.component->isVisible()) << placement.name;
+    }
+    EXPECT_EQ (editor.getBounds(), juce::Rectangle<int> (0, 0, 760, 634));
+    EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 760, 634));
+
+    // Too small to lay out: nothing moves.
+    content.setSize (99, 634);
+    EXPECT_EQ (c.presetBox.getBounds(), juce::Rectangle<int> (556, 21, 180, 26));
+}
+
+TEST_F (VeskContentTest, LatencyAndBypassAreBoundToTheirParameters)
+{
+    EXPECT_EQ (content.latencyBox.getNumItems(), 3);
+    EXPECT_EQ (content.latencyBox.getItemText (0), "Low - 250 ms");
+    EXPECT_EQ (content.latencyBox.getItemText (1), "Medium - 600 ms");
+    EXPECT_EQ (content.latencyBox.getItemText (2), "High - 1.5 s");
+    EXPECT_EQ (content.latencyBox.getItemId (2), 3);
+    EXPECT_EQ (content.latencyBox.getSelectedId(), 3); // the default "High (1.5 s)"
+
+    content.latencyBox.setSelectedId (1, juce::sendNotificationSync);
+    EXPECT_EQ (harness.get ("latencyMode"), 0.0f);
+    EXPECT_EQ (harness.processor.latencySamples.load(), 12000);
+
+    content.bypassButton.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_EQ (harness.get ("bypass"), 1.0f);
+    harness.set ("bypass", 0.0f);
+    EXPECT_FALSE (content.bypassButton.getToggleState());
+    EXPECT_EQ (content.bypassButton.getButtonText(), "BYPASS");
+}
+
+TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsApplied)
+{
+    const auto& presets = getVeskFactoryPresets();
+    ASSERT_EQ (content.presetBox.getNumItems(), (int) presets.size());
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        EXPECT_EQ (content.presetBox.getItemText ((int) i), presets[i].name);
+        EXPECT_EQ (content.presetBox.getItemId ((int) i), (int) i + 1);
+    }
+    EXPECT_EQ (content.presetBox.getSelectedItemIndex(), -1);
+    EXPECT_EQ (content.presetBox.getTextWhenNothingSelected(), "Preset");
+    EXPECT_EQ (content.presetBox.findColour (juce::ComboBox::textColourId), juce::Colours::black);
+
+    const int versionBefore = harness.processor.curvesVersion.load();
+    content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Kick Pumper"
+    const auto& kick = presets[3];
+    EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
+    EXPECT_EQ (harness.get ("rsEnable"), 0.0f);
+    EXPECT_EQ (harness.get ("vsLength"), kick.vsLength);
+    EXPECT_EQ (harness.processor.curvesVersion.load(), versionBefore + 1);
+    EXPECT_EQ (content.presetBox.findColour (juce::ComboBox::textColourId), juce::Colours::white);
+
+    // The panels follow on their next tick and the module plays the preset's drawn curve.
+    content.shapePanel->timerCallback();
+    content.swellPanel->timerCallback();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, kick.vsPoints);
+    EXPECT_FALSE (content.swellPanel->enableButton.getToggleState());
+    processBlock();
+    CurveTable pointTable, expected;
+    renderCurvePoints (kick.vsPoints, pointTable);
+    pointTableToModuleTable (CurveKind::shape, pointTable, expected);
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, expected);
+}
+
+TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercentPerTick)
+{
+    const auto lampPixel = [&] { return UiTest::paintOwn (content).getPixelAt (715, 449); };
+    EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff);
+
+    harness.processor.onsetCount += 4; // several onsets between ticks give one flash
+    content.timerCallback();
+    EXPECT_EQ (content.onsetFlash, 1.0f);
+    EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOn);
+
+    content.timerCallback();
+    EXPECT_FLOAT_EQ (content.onsetFlash, 0.78f);
+    EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff.interpolatedWith (Theme::triggerOn, 0.78f));
+
+    ++harness.processor.onsetCount; // a new onset during the decay re-lights it
+    content.timerCallback();
+    EXPECT_EQ (content.onsetFlash, 1.0f);
+
+    int ticks = 0;
+    while (content.onsetFlash > 0.0f && ticks < 100)
+    {
+        content.timerCallback();
+        ++ticks;
+    }
+    EXPECT_EQ (ticks, 19); // 0.78^18 > 0.01 > 0.78^19
+    EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff);
+}
+
+TEST (VeskEditor, AProcessorThatAlreadyCountedOnsetsLightsTheLampOnTheFirstTick)
+{
+    VeskAudioProcessor processor;
+    processor.onsetCount = 12;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    auto* vesk = dynamic_cast<VeskAudioProcessorEditor*> (editor.get());
+    ASSERT_NE (vesk, nullptr);
+    vesk->getContent().timerCallback();
+    EXPECT_EQ (vesk->getContent().onsetFlash, 1.0f);
+    EXPECT_TRUE (vesk->getContent().isTimerRunning());
+    EXPECT_EQ (vesk->getContent().getTimerInterval(), 33);
+}
+
+TEST_F (VeskContentTest, ResizingKeepsTheAspectWithinItsLimitsAndScalesTheContentByHeight)
+{
+    auto* constrainer = editor.getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    EXPECT_TRUE (editor.isResizable());
+    EXPECT_DOUBLE_EQ (constrainer->getFixedAspectRatio(), (double) (760.0f / 634.0f));
+
+    for (const auto& asked : { juce::Rectangle<int> (0, 0, 4000, 4000), juce::Rectangle<int> (0, 0, 100, 100),
+                               juce::Rectangle<int> (0, 0, 1000, 1000) })
+    {
+        constrainer->setBoundsForComponent (&editor, asked, false, false, true, true);
+        EXPECT_GE (editor.getWidth(), 520);
+        EXPECT_LE (editor.getWidth(), 1600);
+        EXPECT_GE (editor.getHeight(), 434);
+        EXPECT_LE (editor.getHeight(), 1335);
+        EXPECT_NEAR ((double) editor.getWidth() / editor.getHeight(), 760.0 / 634.0, 0.005);
+    }
+
+    // Whatever the window's shape, the content keeps its design size and scales by the height alone.
+    struct Size
+    {
+        int width, height;
+    };
+    for (const auto size : { Size { 520, 434 }, Size { 1140, 951 }, Size { 1200, 634 }, Size { 760, 900 } })
+    {
+        editor.setSize (size.width, size.height);
+        const float scale = (float) size.height / 634.0f;
+        EXPECT_EQ (content.getBounds(), juce::Rectangle<int> (0, 0, 760, 634));
+        const auto transform = content.getTransform();
+        EXPECT_FLOAT_EQ (transform.mat00, scale);
+        EXPECT_FLOAT_EQ (transform.mat11, scale);
+        EXPECT_FLOAT_EQ (transform.mat01, 0.0f);
+        EXPECT_FLOAT_EQ (transform.mat02, 0.0f);
+    }
+
+    // A window wider than the scaled content shows the editor's background beside it.
+    editor.setSize (1200, 634);
+    const auto image = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    EXPECT_COLOUR_NEAR (image.getPixelAt (1000, 300), Theme::background);
+    EXPECT_COLOUR_NEAR (image.getPixelAt (680, 170), Theme::surfaceRaised); // the shape panel's body
+}
+
+TEST_F (VeskContentTest, EveryControlCarriesATooltip)
+{
+    std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox };
+    for (auto* panel : { content.swellPanel.get(), content.shapePanel.get() })
+        for (auto* child : panel->getChildren())
+            if (dynamic_cast<juce::Label*> (child) == nullptr)
+                controls.push_back (child);
+    for (auto* control : controls)
+    {
+        auto* client = dynamic_cast<juce::SettableTooltipClient*> (control);
+        ASSERT_NE (client, nullptr) << control->getName();
+        EXPECT_FALSE (client->getTooltip().isEmpty()) << typeid (*control).name();
+    }
+}
