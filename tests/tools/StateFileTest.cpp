@@ -28,7 +28,8 @@ TEST (StateFile, EnvelopeAndRootAreChecked)
         juce::MemoryBlock block;
         const char* expectedProblem; // empty: a Vesk state
     };
-    const juce::String parametersXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters><PARAM id=\"rsMix\" value=\"0.25\"/></Parameters>";
+    const juce::String parametersXml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                       "<Parameters><PARAM id=\"rsMix\" value=\"0.25\"/></Parameters>";
     const Case cases[] = {
         { "empty", {}, "too short" },
         { "header only", juce::MemoryBlock ("VC2!\x05\0\0\0", 8), "too short" },
@@ -38,7 +39,8 @@ TEST (StateFile, EnvelopeAndRootAreChecked)
         { "negative length", envelope ("VC2!", 0xffffffffu, "<Parameters/>"), "its header gives no length" },
         { "not XML", envelope ("this is not xml <<"), "no well-formed XML inside" },
         { "unclosed XML", envelope ("<VeskState><Parameters>"), "no well-formed XML inside" },
-        { "foreign root", envelope ("<PluginState><Parameters/></PluginState>"), "its root element is <PluginState>, not <VeskState> or <Parameters>" },
+        { "foreign root", envelope ("<PluginState><Parameters/></PluginState>"),
+          "its root element is <PluginState>, not <VeskState> or <Parameters>" },
         { "bare parameters", envelope (parametersXml), "" },
         { "full state", envelope ("<VeskState><Parameters/><CustomCurves rsPoints=\"0,0;1,1\" vsPoints=\"\"/></VeskState>"), "" },
     };

@@ -103,8 +103,8 @@ TEST_F (VeskRender, LatencyCompensationPutsAnImpulseBackAtItsInputPosition)
     const int inputLength = 24000, position = 1234;
     for (const auto& c : cases)
     {
-        const auto description = juce::String (c.sampleRate) + " Hz, " + juce::String (c.channels) + " ch, " + c.latency + ", block " + c.block
-                                 + (c.compensated ? "" : ", raw");
+        const auto description = juce::String (c.sampleRate) + " Hz, " + juce::String (c.channels) + " ch, " + c.latency + ", block "
+                                 + c.block + (c.compensated ? "" : ", raw");
         ASSERT_TRUE (writeAudio (scratch.file ("click.wav"), impulse (c.channels, inputLength, position), c.sampleRate));
         auto options = dryOnly();
         options.addArray (words ({ "--latency", c.latency, "--block", c.block, "--quiet" }));
@@ -118,7 +118,8 @@ TEST_F (VeskRender, LatencyCompensationPutsAnImpulseBackAtItsInputPosition)
         EXPECT_EQ (output.audio.getNumSamples(), inputLength + juce::roundToInt (2.0 * c.sampleRate) + c.expectedShift) << description;
         for (int ch = 0; ch < c.channels; ++ch)
         {
-            EXPECT_EQ (nonZeroPositions (output.audio, ch), std::vector<int> { position + c.expectedShift }) << description << ", channel " << ch;
+            EXPECT_EQ (nonZeroPositions (output.audio, ch), std::vector<int> { position + c.expectedShift })
+                << description << ", channel " << ch;
             EXPECT_EQ (output.audio.getSample (ch, position + c.expectedShift), 0.5f) << description;
         }
     }
@@ -228,7 +229,9 @@ TEST_F (VeskRender, StateFileReachesTheRenderAndSetOverridesIt)
 {
     {
         VeskAudioProcessor saved;
-        const std::pair<const char*, float> values[] = { { "outputGain", -6.0f }, { "rsEnable", 0.0f }, { "vsEnable", 0.0f }, { "latencyMode", 0.0f } };
+        const std::pair<const char*, float> values[] = {
+            { "outputGain", -6.0f }, { "rsEnable", 0.0f }, { "vsEnable", 0.0f }, { "latencyMode", 0.0f }
+        };
         for (const auto& [id, value] : values)
         {
             auto* parameter = saved.parameters.getParameter (id);
@@ -243,7 +246,8 @@ TEST_F (VeskRender, StateFileReachesTheRenderAndSetOverridesIt)
     const auto fromState = render ("click.wav", words ({ "--state", "quiet.vstate", "--bits", "32f", "--no-compensation" }));
     EXPECT_NEAR (fromState.audio.getSample (0, 100 + 12000), 0.5f * std::pow (10.0f, -6.0f / 20.0f), 1e-6f); // the state's latency too
 
-    const auto overridden = render ("click.wav", words ({ "--state", "quiet.vstate", "--set", "outputGain=0", "--bits", "32f" }), "loud.wav");
+    const auto overridden = render ("click.wav", words ({ "--state", "quiet.vstate", "--set", "outputGain=0", "--bits", "32f" }),
+                                    "loud.wav");
     EXPECT_EQ (overridden.audio.getSample (0, 100), 0.5f);
 }
 

@@ -32,11 +32,6 @@ juce::int64 countClipped (const juce::AudioBuffer<float>& buffer, int start, int
 
 namespace OfflineRender
 {
-juce::int64 outputLength (juce::int64 inputLength, double sampleRate, double tailSeconds, int latencySamples, bool compensateLatency)
-{
-    return inputLength + tailSamples (tailSeconds, sampleRate) + (compensateLatency ? 0 : latencySamples);
-}
-
 Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Settings& settings,
             const Progress& progress)
 {
@@ -57,9 +52,11 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
 
     report.latencySamples = processor.getLatencySamples();
     const juce::int64 inputLength = reader.lengthInSamples;
+    // The processor runs over the look-ahead, the input and the tail; compensation drops the
+    // look-ahead's worth of leading silence from what is written.
+    const juce::int64 tail = tailSamples (processor.getTailLengthSeconds(), reader.sampleRate);
+    const juce::int64 streamLength = report.latencySamples + inputLength + tail;
     const juce::int64 skipped = settings.compensateLatency ? report.latencySamples : 0;
-    const juce::int64 streamLength =
-        skipped + outputLength (inputLength, reader.sampleRate, processor.getTailLengthSeconds(), report.latencySamples, settings.compensateLatency);
 
     const int onsetsBefore = processor.onsetCount.load();
     const int swellEventsBefore = processor.reverseSwell.eventsBuilt;

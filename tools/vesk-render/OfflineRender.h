@@ -45,12 +45,9 @@ struct Report
 /** Called after every block with the fraction done (0..1); returning false stops the render. */
 using Progress = std::function<bool (double fractionDone)>;
 
-/** Number of samples a render of `inputLength` samples writes: the input plus the processor's tail,
-    plus the look-ahead when it is not compensated. */
-juce::int64 outputLength (juce::int64 inputLength, double sampleRate, double tailSeconds, int latencySamples, bool compensateLatency);
-
 /** Prepares the processor for the reader's rate and channel count (mono or stereo), then renders
-    the whole input plus the tail into `writer`, which must have the reader's channel count. */
+    the whole input plus the processor's tail into `writer`, which must have the reader's channel
+    count; without compensation the look-ahead's worth of samples is written too. */
 Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Settings& settings,
             const Progress& progress = {});
 } // namespace OfflineRender

@@ -18,7 +18,10 @@ const juce::AudioParameterChoice* asChoice (const juce::RangedAudioParameter& pa
     return dynamic_cast<const juce::AudioParameterChoice*> (&parameter);
 }
 
-bool isSwitch (const juce::RangedAudioParameter& parameter) { return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr; }
+bool isSwitch (const juce::RangedAudioParameter& parameter)
+{
+    return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
+}
 
 juce::String typeName (const juce::RangedAudioParameter& parameter)
 {

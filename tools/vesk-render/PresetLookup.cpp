@@ -6,7 +6,8 @@ namespace PresetLookup
 {
 juce::StringArray names()
 {
-    return { "Init", "Trap Snare Bloom", "Vocal Ghost", "Kick Pumper", "Drum Bus Movement", "Ambient Wash", "Reverse Crash", "Aggressive Beat" };
+    return { "Init", "Trap Snare Bloom", "Vocal Ghost", "Kick Pumper",
+             "Drum Bus Movement", "Ambient Wash", "Reverse Crash", "Aggressive Beat" };
 }
 
 int find (const juce::String& text)

@@ -98,12 +98,16 @@ juce::String requireFile (juce::File& destination, const char* option, const juc
 std::vector<OptionSpec> optionTable (const juce::File& workingDirectory)
 {
     using Options = RenderOptions;
+    const auto fileOption = [workingDirectory] (juce::File Options::*member, const char* option)
+    {
+        return [=] (Options& o, const juce::String& v) { return requireFile (o.*member, option, v, workingDirectory); };
+    };
     return {
         { "--preset", true, [] (Options& o, const juce::String& v) { return requireText (o.preset, "--preset", v); } },
-        { "--state", true, [workingDirectory] (Options& o, const juce::String& v) { return requireFile (o.stateFile, "--state", v, workingDirectory); } },
+        { "--state", true, fileOption (&Options::stateFile, "--state") },
         { "--set", true, parseSetting },
         { "--latency", true, parseLatency },
-        { "--midi", true, [workingDirectory] (Options& o, const juce::String& v) { return requireFile (o.midiFile, "--midi", v, workingDirectory); } },
+        { "--midi", true, fileOption (&Options::midiFile, "--midi") },
         { "--seed", true, parseSeed },
         { "--bits", true, parseBits },
         { "--block", true, parseBlockSize },

@@ -22,7 +22,7 @@ constexpr int exitInterrupted = 130;
 
 volatile std::sig_atomic_t interruptRequested = 0;
 
-extern "C" void requestInterrupt (int) { interruptRequested = 1; }
+void requestInterrupt (int) { interruptRequested = 1; }
 
 int fail (const juce::String& message, int status = exitFailure)
 {
@@ -34,8 +34,13 @@ int fail (const juce::String& message, int status = exitFailure)
 class ProgressBar
 {
 public:
-    explicit ProgressBar (bool shown) : visible (shown) {}
-    ~ProgressBar() { erase(); }
+    ProgressBar (const juce::String& name, bool shown) : label (name), visible (shown) {}
+
+    ~ProgressBar()
+    {
+        if (shownPercent >= 0)
+            std::cerr << "\r" << std::string ((size_t) (label.length() + barWidth + 10), ' ') << "\r" << std::flush;
+    }
 
     void show (double fractionDone)
     {
@@ -44,19 +49,13 @@ public:
             return;
         shownPercent = percent;
         const int filled = percent * barWidth / 100;
-        std::cerr << "\rrendering [" << std::string ((size_t) filled, '#') << std::string ((size_t) (barWidth - filled), '.') << "] "
+        std::cerr << "\r" << label << " [" << std::string ((size_t) filled, '#') << std::string ((size_t) (barWidth - filled), '.') << "] "
                   << percent << "%" << std::flush;
-    }
-
-    void erase()
-    {
-        if (visible && shownPercent >= 0)
-            std::cerr << "\r" << std::string (barWidth + 20, ' ') << "\r" << std::flush;
-        shownPercent = -1;
     }
 
 private:
     static constexpr int barWidth = 40;
+    juce::String label;
     bool visible;
     int shownPercent = -1;
 };
@@ -151,7 +150,8 @@ juce::String outcomeError (OfflineRender::Outcome outcome, const RenderOptions& 
         case OfflineRender::Outcome::completed: return {};
         case OfflineRender::Outcome::cancelled: return "interrupted; nothing was written";
         case OfflineRender::Outcome::readFailed: return "reading " + path (options.input) + " failed part-way; nothing was written";
-        case OfflineRender::Outcome::writeFailed: return "writing " + path (options.output) + " failed (is the disk full?); nothing was written";
+        case OfflineRender::Outcome::writeFailed:
+            return "writing " + path (options.output) + " failed (is the disk full?); nothing was written";
         case OfflineRender::Outcome::unsupportedLayout: return "only mono and stereo can be rendered";
     }
     return {};
@@ -198,7 +198,7 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
 
     OfflineRender::Report report;
     {
-        ProgressBar bar (! options.quiet && isatty (STDERR_FILENO) != 0);
+        ProgressBar bar (options.output.getFileName(), ! options.quiet && isatty (STDERR_FILENO) != 0);
         report = OfflineRender::run (processor, *reader, *output.writer, settings,
                                      [&bar] (double fractionDone)
                                      {
@@ -208,7 +208,10 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
     }
 
     if (report.outcome != OfflineRender::Outcome::completed)
-        return fail (outcomeError (report.outcome, options), report.outcome == OfflineRender::Outcome::cancelled ? exitInterrupted : exitFailure);
+    {
+        const bool interrupted = report.outcome == OfflineRender::Outcome::cancelled;
+        return fail (outcomeError (report.outcome, options), interrupted ? exitInterrupted : exitFailure);
+    }
 
     output.writer.reset(); // completes the WAV header
     if (! output.temporary->overwriteTargetFileWithTemporary())
