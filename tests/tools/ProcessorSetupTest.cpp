@@ -136,7 +136,9 @@ TEST (ProcessorSetup, ATemplateSetAfterwardsReplacesTheStoredCurve)
 {
     ProcessorHarness harness;
     harness.processor.swellCurvePoints = drawnSwell;
-    ASSERT_EQ (ProcessorSetup::configure (harness.processor, withSettings ({ { "rsPreset", "Spear" } })), "");
+    harness.processor.shapeCurvePoints = drawnShape;
+    ASSERT_EQ (ProcessorSetup::configure (harness.processor, withSettings ({ { "rsPreset", "Spear" }, { "vsPreset", "Sine" } })), "");
     processOneBlock (harness);
     EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, templateTable (CurveKind::swell, 3));
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, templateTable (CurveKind::shape, 4));
 }
