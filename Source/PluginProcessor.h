@@ -98,6 +98,11 @@ private:
     void detectOnsets (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept;
     static void updateMeter (std::atomic<float>& meter, float peak) noexcept;
 
+    /** Hands point lists just restored or applied (two points or more) straight to the module tables,
+        tagged with the template choices now in force, so the block's template check keeps the curve
+        that is saved rather than rendering the template formula over it. */
+    void pushStoredCurves();
+
     ParameterValues values { parameters };
     CurveTableHandover swellHandover, shapeHandover;
 

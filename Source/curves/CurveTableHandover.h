@@ -16,7 +16,7 @@ class CurveTableHandover
 {
 public:
     /** A published table, with the template choice it stands for when it comes from a restored state
-        or a preset (noTemplate when it does not change the module's applied template). */
+        or a preset (noTemplate when no hand-over since the last take carried one). */
     struct Published
     {
         CurveTable table {};
@@ -29,9 +29,11 @@ public:
     void publish (const CurveTable& moduleTable, int templateIndex = noTemplate) noexcept
     {
         const juce::SpinLock::ScopedLockType writers (writerLock);
-        auto& slot = slots[(size_t) writerSlot];
-        slot.table = moduleTable;
-        slot.templateIndex = templateIndex;
+        slots[(size_t) writerSlot].table = moduleTable;
+        // A template index stays pending until the reader takes a table: an open editor reloading a
+        // restored curve hands it over again without one, and must not drop it before the next block.
+        if (templateIndex != noTemplate)
+            pendingTemplateIndex.store (templateIndex, std::memory_order_relaxed);
         const int previous = shared.exchange (writerSlot | freshFlag, std::memory_order_acq_rel);
         writerSlot = previous & indexMask;
     }
@@ -45,7 +47,9 @@ public:
 
         const int previous = shared.exchange (readerSlot, std::memory_order_acq_rel);
         readerSlot = previous & indexMask;
-        return &slots[(size_t) readerSlot];
+        auto& slot = slots[(size_t) readerSlot];
+        slot.templateIndex = pendingTemplateIndex.exchange (noTemplate, std::memory_order_relaxed);
+        return &slot;
     }
 
 private:
@@ -57,4 +61,5 @@ private:
     int writerSlot = 0;
     std::atomic<int> shared { 1 };
     int readerSlot = 2;
+    std::atomic<int> pendingTemplateIndex { noTemplate };
 };

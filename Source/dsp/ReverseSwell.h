@@ -1,12 +1,17 @@
 #pragma once
 
 #include "curves/CurveTableHandover.h"
+#include "dsp/DspMath.h"
 #include "dsp/LookaheadBuffer.h"
+#include "dsp/SchroederReverb.h"
 #include "dsp/TriggerValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <array>
+#include <complex>
+#include <vector>
 
 /** Raw parameter values for one block; the module clamps them itself. */
 struct ReverseSwellSettings
@@ -28,18 +33,56 @@ struct ReverseSwellSettings
 
 using HeldNotes = std::array<bool, 128>;
 
+/** One rendered swell in an event slot: idle, pending (counting down to its first output sample) or
+    playing. */
+struct SwellEvent
+{
+    bool active = false;
+    int startDelay = DspMath::idleStartDelay; // samples from the current block's start to the first output sample
+    int length = 0;                           // rendered samples per channel
+    int position = 0;                         // next sample to play
+    int capacity = 0;                         // allocated samples per channel
+    std::array<std::vector<float>, 2> samples;
+
+    bool isIdle() const noexcept { return ! active && startDelay == DspMath::idleStartDelay; }
+
+    void makeIdle() noexcept
+    {
+        active = false;
+        startDelay = DspMath::idleStartDelay;
+    }
+};
+
 /** Renders each hit into a swell event (a riser ending on the hit and/or a tail starting on it) and
-    plays the events into the delayed signal. */
+    plays the events into the delayed signal.
+
+    An event is made from 60 ms of look-ahead history before the hit, either reversed through a
+    Schroeder reverb and read back with a pitch sweep (the Reverb engine) or frozen into a magnitude
+    spectrum, stacked into a chord and resynthesised with random phases (the Spectral engine). It is
+    then shaped by the swell envelope, the target band and the colour lowpass, and scaled by the hit's
+    depth. Every buffer is sized in prepare for the 2 s maximum event. */
 class ReverseSwell
 {
 public:
-    void prepare (double newSampleRate, int channels)
-    {
-        sampleRate = newSampleRate;
-        numChannels = channels < 2 ? 1 : 2;
-    }
+    static constexpr int maxEvents = 8;
+    static constexpr int maxChordVoices = 8;
+    static constexpr int fftOrder = 11;
+    static constexpr int fftSize = 1 << fftOrder;
+    static constexpr int hopSize = fftSize / 2;
+    static constexpr int numBins = fftSize / 2 + 1;
+    static constexpr int phaseTableSize = 4096;
 
-    void reset() noexcept {}
+    using Spectrum = std::array<float, numBins>;
+
+    /** The envelope starts as template 0, the table every applied index 0 stands for. */
+    ReverseSwell() : fft (fftOrder) { renderCurveTemplate (CurveKind::swell, templateIndex, envelopeTable); }
+
+    /** Sizes every slot and scratch buffer for 2 s at the rate, prepares the reverb and the spectral
+        tables, then resets. */
+    void prepare (double newSampleRate, int channels);
+
+    /** Silences every slot and clears the reverb; settings and the envelope table are kept. */
+    void reset() noexcept;
 
     void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
     {
@@ -48,25 +91,108 @@ public:
             templateIndex = published.templateIndex;
     }
 
-    void updateSettings (const ReverseSwellSettings& settings, const HeldNotes& heldNotes) noexcept
-    {
-        juce::ignoreUnused (settings, heldNotes);
-    }
+    /** Once per block: clamps the raw values into the module, sets the reverb feedback, takes the chord
+        and re-renders the envelope table when the template choice changed. */
+    void updateSettings (const ReverseSwellSettings& settings, const HeldNotes& heldNotes) noexcept;
+
+    /** Sets the chord intervals from a "rsHarmony" index; index 8 takes them from the held notes. */
+    void updateChord (int harmonyIndex, const HeldNotes& heldNotes) noexcept;
 
     /** The gate, probability roll and direction of one onset: builds zero, one or two events. */
-    void trigger (int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, const OnsetRecord& onset) noexcept
-    {
-        juce::ignoreUnused (offset, latency, lookahead, blockLength, onset);
-    }
+    void trigger (int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, const OnsetRecord& onset) noexcept;
 
-    void mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept { juce::ignoreUnused (buffer, numSamples); }
+    /** Renders one event into a slot and makes it pending: a riser (after = false) whose last sample
+        plays one sample before the hit reaches the delayed output, or a tail (after = true) whose
+        first sample plays on it. `offset` is the hit's position in the current block, `latency` the
+        look-ahead delay, `blockLength` the current block's length; the current block is not yet in
+        `lookahead`. */
+    void buildEvent (bool after, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, float lengthScale,
+                     float depth) noexcept;
+
+    /** Adds the due samples of every event, times the mix, into the delayed block. */
+    void mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+
+    const SwellEvent& event (int slot) const noexcept { return events[(size_t) slot]; }
+    int chordVoiceCount() const noexcept { return numChordVoices; }
+    float chordOffset (int voice) const noexcept { return chordOffsets[(size_t) voice]; }
+    const Spectrum& captureSpectrum (int channel) const noexcept { return captureSpectra[(size_t) channel]; }
+    const Spectrum& chordSpectrum (int channel) const noexcept { return chordSpectra[(size_t) channel]; }
 
     CurveTable envelopeTable {};
     int templateIndex = 0;
-    juce::Random random; // this module's probability and mutation draws
+    juce::Random random; // trigger rolls and spectral phases share it
     int eventsBuilt = 0; // running count of rendered events, for reports
 
 private:
+    enum Engine
+    {
+        reverbEngine = 0,
+        spectralEngine = 1
+    };
+
+    enum Direction
+    {
+        directionBefore = 0,
+        directionAfter = 1,
+        directionBoth = 2
+    };
+
+    struct PhaseEntry
+    {
+        float cos = 1.0f;
+        float sin = 0.0f;
+    };
+
+    int eventLength (bool isTail, int latency, float lengthScale) const noexcept;
+    int segmentLengthFor (int length, int segmentGap, int ringLength) const noexcept;
+    int chooseSlot() const noexcept;
+    void captureSegment (const LookaheadBuffer& lookahead, int segmentLength, int segmentGap) noexcept;
+    float segmentLevel (int segmentLength) const noexcept;
+
+    void renderReverb (int length, int segmentLength) noexcept;
+    void buildReadMap (bool isTail, int length) noexcept;
+    void renderSpectral (int length, int segmentLength, float level, float startSemitones, float endSemitones) noexcept;
+    void analyseSegment (int channel, int segmentLength) noexcept;
+    void stackChord (int channel) noexcept;
+    void synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
+    void levelAndFade (int channel, int length, float segmentLevel) noexcept;
+
+    void shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept;
+    void applyBandTarget (float* samples, int length) const noexcept;
+    void applyColour (float* samples, int length, bool isTail) const noexcept;
+
     double sampleRate = 48000.0;
     int numChannels = 2;
+    int eventCapacity = 0; // nearest (2 s) in samples; 0 until prepared
+
+    SchroederReverb reverb;
+
+    juce::dsp::FFT fft;
+    std::array<float, fftSize> analysisWindow {};
+    std::array<PhaseEntry, phaseTableSize> phaseTable {};
+    std::array<Spectrum, 2> captureSpectra {};
+    std::array<Spectrum, 2> chordSpectra {};
+    Spectrum sweptSpectrum {};
+    std::array<std::complex<float>, fftSize> synthesisIn {};  // also the analysis frame
+    std::array<std::complex<float>, fftSize> synthesisOut {}; // also the analysis spectrum
+
+    int mode = reverbEngine;
+    int direction = directionBefore;
+    float pitchSemitones = 0.0f;
+    float colour = 0.0f;
+    std::array<float, maxChordVoices> chordOffsets {};
+    int numChordVoices = 1;
+
+    std::array<std::vector<float>, 2> captureBuffers;
+    std::array<std::vector<float>, 2> engineBuffers;
+    std::vector<float> readPositions;
+    std::array<SwellEvent, maxEvents> events;
+
+    float lengthMs = 500.0f;
+    float reverbAmount = 0.4f;
+    float mix = 0.5f;
+    bool enabled = true;
+    TriggerControls triggerControls;
+    float targetLoHz = 20.0f;
+    float targetHiHz = 20000.0f;
 };

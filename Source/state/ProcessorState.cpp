@@ -1,18 +1,223 @@
 // The processor's persisted state and factory presets.
 #include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
+#include "state/FactoryPresets.h"
 #include "state/VeskStateKeys.h"
+
+#include <algorithm>
+#include <array>
+
+namespace
+{
+// The magic number of JUCE's state envelope ("VC2!" read as a little-endian integer).
+constexpr juce::uint32 stateMagic = 0x21324356;
+constexpr int envelopeHeaderSize = 8;
+
+/** Reads the XML of a state block exactly as AudioProcessor::getXmlFromBinary does, but also refuses a
+    text that was cut short: JUCE's parser accepts a document whose root start tag or whose closing tags
+    are incomplete, which would restore half a state from a truncated block. A complete document always
+    ends with the ">" of its root. */
+std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= envelopeHeaderSize || juce::ByteOrder::littleEndianInt (data) != stateMagic)
+        return {};
+
+    const auto storedLength = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
+    if (storedLength <= 0)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + envelopeHeaderSize,
+                                              juce::jmin (sizeInBytes - envelopeHeaderSize, storedLength));
+    if (! text.trimEnd().endsWithChar ('>'))
+        return {};
+
+    return juce::parseXML (text);
+}
+
+/** The parameter tree to hand to the parameter state. JUCE's replaceState resets a parameter that has
+    no entry in the new tree to its default; a state that leaves a parameter out keeps its current
+    value instead, so such parameters get an entry holding that value. */
+juce::ValueTree withEntriesForMissingParameters (const juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
+{
+    static const juce::Identifier entryType ("PARAM"), idKey ("id"), valueKey ("value");
+    auto tree = restored.createCopy();
+    for (auto* parameter : parameters.processor.getParameters())
+    {
+        const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
+        if (! tree.getChildWithProperty (idKey, id).isValid())
+        {
+            const float current = parameters.getRawParameterValue (id)->load();
+            tree.appendChild (juce::ValueTree (entryType, { { idKey, id }, { valueKey, current } }), nullptr);
+        }
+    }
+    return tree;
+}
+
+/** The list as the curve editor will show it: sorted by x, equal x keeping their saved order. */
+CurvePoints sortedByX (CurvePoints points)
+{
+    std::stable_sort (points.begin(), points.end(), [] (const auto& a, const auto& b) { return a.x < b.x; });
+    return points;
+}
+
+enum class ParameterClass
+{
+    floating,
+    boolean,
+    choice
+};
+
+/** One parameter a factory preset sets, with its value in the parameter's own units. */
+struct PresetWrite
+{
+    const char* id;
+    ParameterClass expectedClass;
+    float value;
+};
+
+/** Every parameter a preset sets, in the order the host sees the changes. "probability", "mutation",
+    "bypass" and "latencyMode" are left alone; the band edges and the swell's engine, colour, direction,
+    pitch and harmony are reset to their neutral values. */
+std::array<PresetWrite, 27> presetWrites (const VeskFactoryPreset& preset)
+{
+    using namespace ParameterIDs;
+    constexpr auto floating = ParameterClass::floating;
+    constexpr auto boolean = ParameterClass::boolean;
+    constexpr auto choice = ParameterClass::choice;
+    const auto flag = [] (bool on) { return on ? 1.0f : 0.0f; };
+
+    return { { { threshold, floating, preset.threshold },
+               { sensitivity, floating, preset.sensitivity },
+               { minInterval, floating, preset.minInterval },
+               { loHz, floating, preset.loHz },
+               { hiHz, floating, preset.hiHz },
+               { dynamics, floating, preset.dynamics },
+               { rsLoHz, floating, 20.0f },
+               { rsHiHz, floating, 20000.0f },
+               { vsLoHz, floating, 20.0f },
+               { vsHiHz, floating, 20000.0f },
+               { knee, floating, 0.0f },
+               { rsMode, choice, 0.0f },
+               { rsColor, floating, 0.0f },
+               { rsHarmony, choice, 0.0f },
+               { rsDirection, choice, 0.0f },
+               { rsPitch, floating, 0.0f },
+               { rsEnable, boolean, flag (preset.rsEnable) },
+               { rsPreset, choice, static_cast<float> (preset.rsPreset) },
+               { rsLength, floating, preset.rsLength },
+               { rsReverb, floating, preset.rsReverb },
+               { rsMix, floating, preset.rsMix },
+               { vsEnable, boolean, flag (preset.vsEnable) },
+               { vsPreset, choice, static_cast<float> (preset.vsPreset) },
+               { vsLength, floating, preset.vsLength },
+               { vsIntensity, floating, preset.vsIntensity },
+               { vsMix, floating, preset.vsMix },
+               { outputGain, floating, preset.outputGain } } };
+}
+
+bool hasExpectedClass (juce::RangedAudioParameter& parameter, ParameterClass expectedClass)
+{
+    switch (expectedClass)
+    {
+        case ParameterClass::floating: return dynamic_cast<juce::AudioParameterFloat*> (&parameter) != nullptr;
+        case ParameterClass::boolean: return dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr;
+        case ParameterClass::choice: return dynamic_cast<juce::AudioParameterChoice*> (&parameter) != nullptr;
+    }
+    return false;
+}
+
+/** Sets one parameter the way a host gesture does, so hosts record it and attached controls follow. */
+void writeAsGesture (juce::AudioProcessorValueTreeState& tree, const PresetWrite& write)
+{
+    auto* parameter = tree.getParameter (write.id);
+    if (parameter == nullptr || ! hasExpectedClass (*parameter, write.expectedClass))
+        return;
+
+    const float normalised = write.expectedClass == ParameterClass::boolean ? write.value : parameter->convertTo0to1 (write.value);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (normalised);
+    parameter->endChangeGesture();
+}
+} // namespace
 
 void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    if (auto xml = parameters.copyState().createXml())
+    juce::ValueTree root (VeskStateKeys::kRoot);
+    root.appendChild (parameters.copyState(), nullptr);
+
+    juce::ValueTree curves (VeskStateKeys::kCustomCurves);
+    curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (swellCurvePoints), nullptr);
+    curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (shapeCurvePoints), nullptr);
+    root.appendChild (curves, nullptr);
+
+    if (auto xml = root.createXml())
         copyXmlToBinary (*xml, destData);
 }
 
 void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (auto xml = getXmlFromBinary (data, sizeInBytes))
-        if (xml->hasTagName (parameters.state.getType()))
-            parameters.replaceState (juce::ValueTree::fromXml (*xml));
+    const auto xml = readStateXml (data, sizeInBytes);
+    if (xml == nullptr)
+        return;
+
+    const auto root = juce::ValueTree::fromXml (*xml);
+    if (! root.isValid())
+        return;
+
+    // A block holding only the parameter tree: the curves and their version stay as they are.
+    if (root.hasType (VeskStateKeys::kApvts))
+    {
+        parameters.replaceState (withEntriesForMissingParameters (root, parameters));
+        return;
+    }
+
+    if (! root.hasType (VeskStateKeys::kRoot))
+        return;
+
+    bool curvesRestored = false;
+    for (const auto& child : root)
+    {
+        if (child.hasType (VeskStateKeys::kApvts))
+        {
+            parameters.replaceState (withEntriesForMissingParameters (child, parameters));
+        }
+        else if (child.hasType (VeskStateKeys::kCustomCurves))
+        {
+            swellCurvePoints = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kRsPoints).toString());
+            shapeCurvePoints = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kVsPoints).toString());
+            curvesRestored = true;
+        }
+    }
+
+    // Only after every child: the curves are tagged with the template choices the state restored.
+    if (curvesRestored)
+        pushStoredCurves();
+    ++curvesVersion;
 }
 
-void VeskAudioProcessor::applyFactoryPreset (int index) { juce::ignoreUnused (index); }
+void VeskAudioProcessor::applyFactoryPreset (int index)
+{
+    const auto& presets = getVeskFactoryPresets();
+    if (static_cast<size_t> (index) >= presets.size())
+        return;
+
+    const auto& preset = presets[static_cast<size_t> (index)];
+    for (const auto& write : presetWrites (preset))
+        writeAsGesture (parameters, write);
+
+    swellCurvePoints = preset.rsPoints;
+    shapeCurvePoints = preset.vsPoints;
+    pushStoredCurves();
+    ++curvesVersion;
+}
+
+void VeskAudioProcessor::pushStoredCurves()
+{
+    const auto pushIfDrawable = [this] (CurveKind kind, const CurvePoints& points, const std::atomic<float>& templateChoice)
+    {
+        if (points.size() >= 2)
+            pushCurvePoints (kind, sortedByX (points), ParameterRead::choice (templateChoice, curveTemplateCount (kind) - 1));
+    };
+    pushIfDrawable (CurveKind::swell, swellCurvePoints, values.rsPreset);
+    pushIfDrawable (CurveKind::shape, shapeCurvePoints, values.vsPreset);
+}

@@ -1,16 +1,53 @@
 #include "state/VeskStateKeys.h"
 
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
 namespace VeskStateKeys
 {
+namespace
+{
+// A stream of its own in the classic locale: juce::String (double, places) formats with the global C++
+// locale and writes "0,5000" once a host has made a decimal-comma locale global.
+juce::String fourDecimals (float value)
+{
+    std::ostringstream text;
+    text.imbue (std::locale::classic());
+    text << std::fixed << std::setprecision (4) << static_cast<double> (value);
+    return text.str();
+}
+
+float readNumber (const juce::String& field)
+{
+    auto text = field.getCharPointer();
+    return static_cast<float> (juce::CharacterFunctions::readDoubleValue (text));
+}
+
+// Splits at every separator; empty pieces between, before or after separators are kept.
+juce::StringArray splitKeepingEmptyPieces (const juce::String& text, const char* separator)
+{
+    return juce::StringArray::fromTokens (text, separator, "");
+}
+} // namespace
+
 juce::String pointsToString (const CurvePoints& points)
 {
-    juce::ignoreUnused (points);
-    return {};
+    juce::StringArray pieces;
+    for (const auto& point : points)
+        pieces.add (fourDecimals (point.x) + "," + fourDecimals (point.y));
+    return pieces.joinIntoString (";");
 }
 
 CurvePoints pointsFromString (const juce::String& text)
 {
-    juce::ignoreUnused (text);
-    return {};
+    CurvePoints points;
+    for (const auto& piece : splitKeepingEmptyPieces (text, ";"))
+    {
+        const auto fields = splitKeepingEmptyPieces (piece, ",");
+        if (fields.size() == 2)
+            points.emplace_back (readNumber (fields[0]), readNumber (fields[1]));
+    }
+    return points;
 }
 } // namespace VeskStateKeys

@@ -27,6 +27,35 @@ TEST (CurveTableHandover, DeliversOnlyTheNewestTableOnce)
     EXPECT_EQ (published->templateIndex, CurveTableHandover::noTemplate);
 }
 
+TEST (CurveTableHandover, TemplateIndexWaitsForTheNextTake)
+{
+    // A restored curve tagged with its template, then the same curve again from an open editor without
+    // one, both before the audio thread's next block: the newest table comes with the template.
+    CurveTableHandover handover;
+    CurveTable restored, reloaded;
+    restored.fill (0.25f);
+    reloaded.fill (0.5f);
+    handover.publish (restored, 4);
+    handover.publish (reloaded);
+    const auto* published = handover.takeNewest();
+    ASSERT_NE (published, nullptr);
+    EXPECT_EQ (published->table[0], 0.5f);
+    EXPECT_EQ (published->templateIndex, 4);
+
+    // Once taken, the template is not handed over again.
+    handover.publish (restored);
+    published = handover.takeNewest();
+    ASSERT_NE (published, nullptr);
+    EXPECT_EQ (published->templateIndex, CurveTableHandover::noTemplate);
+
+    // A later tag replaces an earlier one that was not taken yet.
+    handover.publish (restored, 1);
+    handover.publish (reloaded, 2);
+    published = handover.takeNewest();
+    ASSERT_NE (published, nullptr);
+    EXPECT_EQ (published->templateIndex, 2);
+}
+
 TEST (CurveTableHandover, ReaderNeverSeesAHalfWrittenTable)
 {
     CurveTableHandover handover;

@@ -1,0 +1,600 @@
+#include "dsp/ReverseSwell.h"
+
+#include "curves/CurveModel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float twoPi = 6.2831855f;
+constexpr float minimumMix = 0.0001f;
+constexpr double maxEventSeconds = 2.0;
+constexpr double segmentMs = 60.0;
+
+constexpr float initialCombFeedback = 0.9125f;
+constexpr float combDamping = 0.215f;
+
+// The event stays full-band unless the target band is narrower than this.
+constexpr float fullBandLowHz = 25.0f;
+constexpr float fullBandHighHz = 19000.0f;
+
+constexpr float colourOffBelow = 0.01f;
+constexpr double logDarkCutoff = 5.2983173665480363; // ln 200 Hz
+constexpr double logOpenCutoff = 9.7981270368783022; // ln 18000 Hz
+constexpr double openCutoffHz = 18000.0;
+
+constexpr float sweepThreshold = 0.0001f;
+constexpr int maxFadeSamples = 96;
+
+/** The fixed "rsHarmony" chords, in semitones above the sound itself. */
+struct Chord
+{
+    int voices;
+    std::array<float, 3> offsets;
+};
+
+constexpr std::array<Chord, 8> harmonyChords { {
+    { 1, { 0.0f } },               // Unison
+    { 2, { 0.0f, 12.0f } },        // Octave
+    { 2, { 0.0f, -12.0f } },       // Octave Down
+    { 2, { 0.0f, 7.0f } },         // Fifth
+    { 3, { 0.0f, 7.0f, 12.0f } },  // Power
+    { 3, { 0.0f, 4.0f, 7.0f } },   // Major
+    { 3, { 0.0f, 3.0f, 7.0f } },   // Minor
+    { 3, { 0.0f, 12.0f, 24.0f } }, // Octave Stack
+} };
+
+constexpr int playedChordIndex = 8;
+
+/** A choice value truncated to an index and clamped to [0, lastIndex]. Clamping before the cast keeps
+    the conversion defined for any value; the result is the same as truncating first. */
+int choiceIndex (float raw, int lastIndex) noexcept { return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (lastIndex), raw)); }
+
+/** Magnitude at fractional bin `p`, linearly interpolated; silence outside the spectrum. */
+float sampleSpectrum (const ReverseSwell::Spectrum& magnitudes, float p) noexcept
+{
+    constexpr int lastBin = ReverseSwell::numBins - 1;
+    if (! (p >= 0.0f && p <= static_cast<float> (lastBin)))
+        return 0.0f;
+
+    const int i0 = static_cast<int> (p);
+    const int i1 = std::min (i0, lastBin - 1) + 1;
+    const float f = p - static_cast<float> (i0);
+    return magnitudes[(size_t) i0] * (1.0f - f) + magnitudes[(size_t) i1] * f;
+}
+
+/** The envelope table read at normalised time t, linearly interpolated. */
+float envelopeAt (const CurveTable& table, float t) noexcept
+{
+    constexpr int last = curveTableSize - 1;
+    const float q = t * static_cast<float> (last);
+    const int j = std::max (0, static_cast<int> (q));
+    const int i0 = std::min (j, last);
+    const int i1 = std::min (j, last - 1) + 1;
+    const float f = q - static_cast<float> (i0);
+    return table[(size_t) i0] * (1.0f - f) + table[(size_t) i1] * f;
+}
+
+float lowpassCoefficient (double cutoffHz, double sampleRate) noexcept
+{
+    return DspMath::onePoleCoefficient (std::min (std::max (5.0, cutoffHz), 0.49 * sampleRate), sampleRate);
+}
+} // namespace
+
+void ReverseSwell::prepare (double newSampleRate, int channels)
+{
+    sampleRate = newSampleRate;
+    numChannels = channels < 2 ? 1 : 2;
+
+    reverb.prepare (sampleRate, numChannels);
+    reverb.setFeedback (initialCombFeedback);
+    reverb.setDamping (combDamping);
+
+    for (int i = 0; i < fftSize; ++i)
+        analysisWindow[(size_t) i] = 0.5f - 0.5f * std::cos (static_cast<float> (i) * twoPi / static_cast<float> (fftSize - 1));
+    for (int j = 0; j < phaseTableSize; ++j)
+    {
+        const float theta = static_cast<float> (j) * twoPi * (1.0f / static_cast<float> (phaseTableSize));
+        phaseTable[(size_t) j] = { std::cos (theta), std::sin (theta) };
+    }
+    for (auto& spectrum : captureSpectra)
+        spectrum.fill (0.0f);
+
+    eventCapacity = DspMath::nearest (maxEventSeconds * sampleRate);
+    for (auto& event : events)
+    {
+        event.capacity = eventCapacity;
+        for (auto& channel : event.samples)
+            channel.assign ((size_t) eventCapacity, 0.0f);
+    }
+    for (auto& channel : captureBuffers)
+        channel.assign ((size_t) eventCapacity, 0.0f);
+    for (auto& channel : engineBuffers)
+        channel.assign ((size_t) eventCapacity, 0.0f);
+    readPositions.assign ((size_t) eventCapacity, 0.0f);
+
+    reset();
+}
+
+void ReverseSwell::reset() noexcept
+{
+    for (auto& event : events)
+    {
+        event.makeIdle();
+        event.length = 0;
+        event.position = 0;
+    }
+    reverb.clear();
+}
+
+void ReverseSwell::updateSettings (const ReverseSwellSettings& settings, const HeldNotes& heldNotes) noexcept
+{
+    lengthMs = juce::jlimit (100.0f, 1400.0f, settings.lengthMs);
+    reverbAmount = juce::jlimit (0.0f, 1.0f, settings.reverb);
+    reverb.setFeedback (0.7f + 0.25f * (0.6f + 0.35f * reverbAmount));
+
+    mix = juce::jlimit (0.0f, 1.0f, settings.mix);
+    enabled = settings.enabled;
+    triggerControls = { juce::jlimit (0.0f, 1.0f, settings.trigger.probability), juce::jlimit (0.0f, 1.0f, settings.trigger.mutation),
+                        juce::jlimit (0.0f, 1.0f, settings.trigger.dynamics) };
+    targetLoHz = settings.loHz;
+    targetHiHz = settings.hiHz;
+    mode = settings.mode > 0.5f ? spectralEngine : reverbEngine;
+    colour = juce::jlimit (0.0f, 1.0f, settings.colour);
+    direction = choiceIndex (settings.direction, directionBoth);
+    pitchSemitones = juce::jlimit (-24.0f, 24.0f, settings.pitch);
+
+    // Truncated without clamping to the list: any index outside it falls back to unison.
+    updateChord (static_cast<int> (juce::jlimit (-1.0f, 9.0f, settings.harmony)), heldNotes);
+
+    const int chosenTemplate = choiceIndex (settings.templateChoice, curveTemplateCount (CurveKind::swell) - 1);
+    if (chosenTemplate != templateIndex)
+    {
+        renderCurveTemplate (CurveKind::swell, chosenTemplate, envelopeTable);
+        templateIndex = chosenTemplate;
+    }
+}
+
+void ReverseSwell::updateChord (int harmonyIndex, const HeldNotes& heldNotes) noexcept
+{
+    if (harmonyIndex == playedChordIndex)
+    {
+        // Intervals above the lowest held note; absolute pitch does not matter.
+        numChordVoices = 0;
+        int root = -1;
+        for (int note = 0; note < (int) heldNotes.size() && numChordVoices < maxChordVoices; ++note)
+        {
+            if (! heldNotes[(size_t) note])
+                continue;
+            if (root < 0)
+                root = note;
+            chordOffsets[(size_t) numChordVoices++] = static_cast<float> (note - root);
+        }
+        if (numChordVoices > 0)
+            return;
+    }
+
+    const bool listed = harmonyIndex >= 1 && harmonyIndex < (int) harmonyChords.size();
+    const auto& chord = harmonyChords[(size_t) (listed ? harmonyIndex : 0)];
+    numChordVoices = chord.voices;
+    std::copy (chord.offsets.begin(), chord.offsets.begin() + chord.voices, chordOffsets.begin());
+}
+
+void ReverseSwell::trigger (int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, const OnsetRecord& onset) noexcept
+{
+    if (! enabled || mix < minimumMix)
+        return;
+
+    const auto values = computeTriggerValues (onset, triggerControls, random);
+    if (! values.fires)
+        return;
+
+    if (direction != directionAfter)
+        buildEvent (false, offset, latency, lookahead, blockLength, values.lengthScale, values.depth);
+    if (direction != directionBefore)
+        buildEvent (true, offset, latency, lookahead, blockLength, values.lengthScale, values.depth);
+}
+
+int ReverseSwell::eventLength (bool isTail, int latency, float lengthScale) const noexcept
+{
+    int length = DspMath::nearest (static_cast<double> (lengthScale) * (static_cast<double> (lengthMs) * sampleRate * 0.001));
+    if (length <= 0)
+        length = 1;
+    else
+        length = std::min (length, static_cast<int> (maxEventSeconds * sampleRate));
+
+    // A riser never outlasts the look-ahead: it has to end on a hit that is only `latency` away.
+    return isTail ? length : std::min (length, std::max (latency, 1));
+}
+
+int ReverseSwell::segmentLengthFor (int length, int segmentGap, int ringLength) const noexcept
+{
+    const int segmentLength = std::min (DspMath::millisecondsToSamples (segmentMs, sampleRate), length);
+    // At very high rates 60 ms plus the look-ahead can exceed the ring; the segment then stops at the
+    // oldest sample the ring holds instead of wrapping round into the newest audio.
+    return std::min (segmentLength, std::max (0, ringLength - segmentGap));
+}
+
+int ReverseSwell::chooseSlot() const noexcept
+{
+    for (int slot = 0; slot < maxEvents; ++slot)
+        if (events[(size_t) slot].isIdle())
+            return slot;
+
+    // Steal the event with the most left to play (or the latest start); the lower index wins ties.
+    int chosen = 0;
+    int mostRemaining = -1;
+    for (int slot = 0; slot < maxEvents; ++slot)
+    {
+        const auto& event = events[(size_t) slot];
+        const int remaining = event.active ? event.length - event.position : event.startDelay;
+        if (remaining > mostRemaining)
+        {
+            mostRemaining = remaining;
+            chosen = slot;
+        }
+    }
+    return chosen;
+}
+
+void ReverseSwell::captureSegment (const LookaheadBuffer& lookahead, int segmentLength, int segmentGap) noexcept
+{
+    if (segmentLength <= 0)
+        return;
+
+    const int ringLength = lookahead.length();
+    const int ringChannels = lookahead.buffer.getNumChannels();
+    const int back = segmentLength + segmentGap;
+    const int first = ((lookahead.writePos - back) % ringLength + ringLength) % ringLength;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* capture = captureBuffers[(size_t) ch].data();
+        if (ch >= ringChannels)
+        {
+            std::fill (capture, capture + segmentLength, 0.0f);
+            continue;
+        }
+
+        const auto* ring = lookahead.buffer.getReadPointer (ch);
+        int index = first;
+        for (int i = 0; i < segmentLength; ++i)
+        {
+            capture[i] = ring[index];
+            if (++index == ringLength)
+                index = 0;
+        }
+    }
+}
+
+float ReverseSwell::segmentLevel (int segmentLength) const noexcept
+{
+    const int count = numChannels * segmentLength;
+    if (count <= 0)
+        return 0.0f;
+
+    double sum = 0.0;
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < segmentLength; ++i)
+        {
+            const double x = captureBuffers[(size_t) ch][(size_t) i];
+            sum += x * x;
+        }
+    return static_cast<float> (std::sqrt (sum / count));
+}
+
+void ReverseSwell::buildEvent (bool after, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, float lengthScale,
+                               float depth) noexcept
+{
+    if (eventCapacity <= 0)
+        return; // not prepared: there is nowhere to render into
+
+    const int requestedLength = eventLength (after, latency, lengthScale);
+    const int segmentGap = std::max (0, offset + latency - blockLength); // between the segment's end and this block
+    const int segmentLength = segmentLengthFor (requestedLength, segmentGap, lookahead.length());
+
+    auto& event = events[(size_t) chooseSlot()];
+    event.active = false;
+    event.position = 0;
+    event.length = std::min (event.capacity, requestedLength);
+    const int length = event.length;
+
+    // A riser sweeps up into the hit's true pitch, a tail away from it.
+    const float startSemitones = after ? 0.0f : -pitchSemitones;
+    const float endSemitones = after ? pitchSemitones : 0.0f;
+
+    captureSegment (lookahead, segmentLength, segmentGap);
+
+    if (mode == reverbEngine)
+    {
+        renderReverb (length, segmentLength);
+        buildReadMap (after, length);
+    }
+    else
+    {
+        renderSpectral (length, segmentLength, segmentLevel (segmentLength), startSemitones, endSemitones);
+    }
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        shapeChannel (ch, event, after, depth);
+        applyBandTarget (event.samples[(size_t) ch].data(), length);
+        applyColour (event.samples[(size_t) ch].data(), length, after);
+    }
+
+    // The hit reaches the delayed output offset + latency samples after this block's start.
+    event.startDelay = after ? std::max (0, offset + latency) : std::max (0, offset + latency - length);
+    ++eventsBuilt;
+}
+
+void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
+{
+    // The segment backwards, then silence while the reverb decays; every event starts from a clear reverb.
+    reverb.clear();
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        const auto* segment = captureBuffers[(size_t) ch].data();
+        auto* output = engineBuffers[(size_t) ch].data();
+        if (ch >= reverb.getNumChannels())
+        {
+            std::fill (output, output + length, 0.0f);
+            continue;
+        }
+
+        for (int i = 0; i < length; ++i)
+        {
+            const float input = i < segmentLength ? segment[segmentLength - 1 - i] : 0.0f;
+            output[i] = reverb.processSample (ch, input);
+        }
+    }
+}
+
+void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
+{
+    // The map's step is the playback speed: a riser reaches speed 1 (true pitch) on the hit, starting
+    // near 2^(-p/12); a tail starts at speed 1 and ends at 2^(p/12).
+    const float p = pitchSemitones;
+    const float span = static_cast<float> (std::max (length - 1, 1));
+    const float last = static_cast<float> (length - 1);
+    auto* map = readPositions.data();
+
+    if (isTail)
+    {
+        map[0] = 0.0f;
+        for (int i = 1; i < length; ++i)
+            map[i] = std::min (map[i - 1] + std::exp2 ((static_cast<float> (i) / span * p) / 12.0f), last);
+    }
+    else
+    {
+        map[length - 1] = 0.0f;
+        for (int i = length - 2; i >= 0; --i)
+            map[i] = std::min (map[i + 1] + std::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f), last);
+    }
+}
+
+void ReverseSwell::renderSpectral (int length, int segmentLength, float level, float startSemitones, float endSemitones) noexcept
+{
+    // Channel by channel: the phase draws of channel 0's hops all come before channel 1's.
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        analyseSegment (ch, segmentLength);
+        stackChord (ch);
+        synthesise (ch, length, startSemitones, endSemitones);
+        levelAndFade (ch, length, level);
+    }
+}
+
+void ReverseSwell::analyseSegment (int channel, int segmentLength) noexcept
+{
+    // The oldest 2048 samples of the segment (or all of it) under the start of the window. The complex
+    // transform of the real frame gives the same unnormalised spectrum as the real-only one, whose FFTW
+    // execution allocates a buffer on every call.
+    std::fill (synthesisIn.begin(), synthesisIn.end(), std::complex<float> {});
+    const auto* segment = captureBuffers[(size_t) channel].data();
+    const int analysed = std::min (segmentLength, fftSize);
+    for (int i = 0; i < analysed; ++i)
+        synthesisIn[(size_t) i] = { segment[i] * analysisWindow[(size_t) i], 0.0f };
+
+    fft.perform (synthesisIn.data(), synthesisOut.data(), false);
+
+    auto& magnitudes = captureSpectra[(size_t) channel];
+    for (int k = 0; k < numBins; ++k)
+        magnitudes[(size_t) k] = std::hypot (synthesisOut[(size_t) k].real(), synthesisOut[(size_t) k].imag());
+}
+
+void ReverseSwell::stackChord (int channel) noexcept
+{
+    // A ratio above 1 stretches the spectrum upwards; below 1 it compresses it and leaves the top empty.
+    std::array<float, maxChordVoices> ratios {};
+    for (int v = 0; v < numChordVoices; ++v)
+        ratios[(size_t) v] = std::exp2 (chordOffsets[(size_t) v] / 12.0f);
+
+    const auto& source = captureSpectra[(size_t) channel];
+    auto& chord = chordSpectra[(size_t) channel];
+    for (int k = 0; k < numBins; ++k)
+    {
+        float sum = 0.0f;
+        for (int v = 0; v < numChordVoices; ++v)
+            sum += sampleSpectrum (source, static_cast<float> (k) / ratios[(size_t) v]);
+        chord[(size_t) k] = sum;
+    }
+}
+
+void ReverseSwell::synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept
+{
+    const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
+    const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
+    const auto& chord = chordSpectra[(size_t) channel];
+    auto* output = engineBuffers[(size_t) channel].data();
+    std::fill (output, output + length, 0.0f);
+
+    for (int hop = 0; hop < length; hop += hopSize)
+    {
+        // The pitch is constant within a frame and steps once per hop.
+        const Spectrum* source = &chord;
+        if (sweeping)
+        {
+            const float semitones = startSemitones + (static_cast<float> (hop) / sweepSpan) * (endSemitones - startSemitones);
+            const float ratio = std::exp2 (semitones / 12.0f);
+            for (int k = 0; k < numBins; ++k)
+                sweptSpectrum[(size_t) k] = sampleSpectrum (chord, static_cast<float> (k) / ratio);
+            source = &sweptSpectrum;
+        }
+
+        for (int k = 0; k < numBins; ++k)
+        {
+            const auto phase = phaseTable[(size_t) (static_cast<juce::uint32> (random.nextInt()) >> 20)]; // top 12 bits
+            const float magnitude = (*source)[(size_t) k];
+            synthesisIn[(size_t) k] = { magnitude * phase.cos, magnitude * phase.sin };
+        }
+
+        // A real frame without DC whose Nyquist bin has zero phase.
+        for (int k = 1; k < hopSize; ++k)
+            synthesisIn[(size_t) (fftSize - k)] = std::conj (synthesisIn[(size_t) k]);
+        synthesisIn[0] = { 0.0f, 0.0f };
+        synthesisIn[(size_t) hopSize] = { (*source)[(size_t) hopSize], 0.0f };
+
+        fft.perform (synthesisIn.data(), synthesisOut.data(), true);
+
+        const int count = std::min (fftSize, length - hop);
+        for (int j = 0; j < count; ++j)
+            output[hop + j] += synthesisOut[(size_t) j].real() * (1.0f / static_cast<float> (fftSize)) * analysisWindow[(size_t) j];
+    }
+}
+
+void ReverseSwell::levelAndFade (int channel, int length, float level) noexcept
+{
+    auto* output = engineBuffers[(size_t) channel].data();
+
+    double sum = 0.0;
+    for (int i = 0; i < length; ++i)
+    {
+        const double x = output[i];
+        sum += x * x;
+    }
+    const float rms = static_cast<float> (std::sqrt (sum / length));
+    const float gain = rms > 1e-9f ? level / rms : 0.0f;
+    for (int i = 0; i < length; ++i)
+        output[i] *= gain;
+
+    const int fade = std::min (length / 8, maxFadeSamples);
+    for (int i = 0; i < fade; ++i)
+    {
+        const float ramp = static_cast<float> (i) / static_cast<float> (fade);
+        output[i] *= ramp;
+        output[length - 1 - i] *= ramp;
+    }
+}
+
+void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
+{
+    const int length = event.length;
+    const int last = length - 1;
+    const float span = static_cast<float> (std::max (last, 1));
+    const auto* engine = engineBuffers[(size_t) channel].data();
+    auto* output = event.samples[(size_t) channel].data();
+
+    for (int i = 0; i < length; ++i)
+    {
+        // A tail reads the envelope backwards, so a rising curve becomes a decay out of the hit.
+        const float progress = static_cast<float> (i) / span;
+        const float envelope = envelopeAt (envelopeTable, isTail ? 1.0f - progress : progress);
+
+        float source = engine[i];
+        if (mode == reverbEngine)
+        {
+            const float position = readPositions[(size_t) i];
+            const int k0 = juce::jlimit (0, last, static_cast<int> (position));
+            const int k1 = std::min (k0 + 1, last);
+            const float f = position - static_cast<float> (k0);
+            source = engine[k0] * (1.0f - f) + engine[k1] * f;
+        }
+        output[i] = source * envelope * depth;
+    }
+}
+
+void ReverseSwell::applyBandTarget (float* samples, int length) const noexcept
+{
+    const float lo = std::min (targetLoHz, targetHiHz);
+    const float hi = std::max (targetLoHz, targetHiHz);
+    if (! (lo > fullBandLowHz || hi < fullBandHighHz))
+        return;
+
+    // The band between two one-pole lowpasses.
+    const float cHi = lowpassCoefficient (hi, sampleRate);
+    const float cLo = lowpassCoefficient (lo, sampleRate);
+    float u = 0.0f;
+    float v = 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        u = u + (samples[i] - u) * cHi;
+        v = v + (u - v) * cLo;
+        samples[i] = u - v;
+    }
+}
+
+void ReverseSwell::applyColour (float* samples, int length, bool isTail) const noexcept
+{
+    if (! (colour > colourOffBelow))
+        return;
+
+    // 200^colour x 18000^(1 - colour) Hz. The coefficient, not the frequency, moves linearly: a riser
+    // opens up to 18 kHz on the hit, a tail starts open and closes.
+    const double darkCutoff = std::exp (colour * logDarkCutoff + (1.0 - colour) * logOpenCutoff);
+    const float cStart = DspMath::onePoleCoefficient (std::min (darkCutoff, 0.49 * sampleRate), sampleRate);
+    const float cOpen = DspMath::onePoleCoefficient (std::min (0.49 * sampleRate, openCutoffHz), sampleRate);
+    const float span = static_cast<float> (std::max (length - 1, 1));
+
+    float u = 0.0f;
+    float v = 0.0f;
+    for (int i = 0; i < length; ++i)
+    {
+        const float progress = static_cast<float> (i) / span;
+        const float w = isTail ? 1.0f - progress : progress;
+        const float c = cStart + w * (cOpen - cStart);
+        u = u + (samples[i] - u) * c;
+        v = v + (u - v) * c;
+        samples[i] = v;
+    }
+}
+
+void ReverseSwell::mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    if (! enabled || mix < minimumMix)
+    {
+        // Playing events are cut; pending ones keep their place in time.
+        for (auto& event : events)
+        {
+            if (event.active)
+                event.makeIdle();
+            else if (! event.isIdle())
+                event.startDelay = std::max (0, event.startDelay - numSamples);
+        }
+        return;
+    }
+
+    const int channels = std::min (buffer.getNumChannels(), numChannels);
+    for (auto& event : events)
+    {
+        if (event.isIdle())
+            continue;
+        if (! event.active && event.startDelay >= numSamples)
+        {
+            event.startDelay -= numSamples;
+            continue;
+        }
+
+        event.active = true;
+        const int start = std::max (0, event.startDelay);
+        event.startDelay = 0;
+        const int count = std::max (0, std::min (numSamples - start, event.length - event.position));
+        if (count > 0)
+            for (int ch = 0; ch < channels; ++ch)
+                buffer.addFrom (ch, start, event.samples[(size_t) ch].data() + event.position, count, mix);
+
+        event.position += count;
+        if (event.position >= event.length)
+            event.makeIdle();
+    }
+}

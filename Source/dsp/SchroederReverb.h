@@ -1,0 +1,148 @@
+#pragma once
+
+#include "dsp/DspMath.h"
+
+#include <algorithm>
+#include <array>
+#include <vector>
+
+/** A small Schroeder network per channel: four damped feedback combs in parallel, their sum scaled
+    by a quarter, then two all-passes in series. Delays are tuned at 44.1 kHz and scaled to the rate;
+    the second channel's delays are 23 samples longer than the first's. */
+class SchroederReverb
+{
+public:
+    /** A feedback comb with a one-pole lowpass in its loop. */
+    struct Comb
+    {
+        std::vector<float> buffer;
+        int index = 0;
+        float feedback = 0.84f;
+        float damp = 0.2f;
+        float store = 0.0f;
+
+        float process (float input) noexcept
+        {
+            const float out = buffer[(size_t) index];
+            store = out * (1.0f - damp) + store * damp;
+            buffer[(size_t) index] = input + store * feedback;
+            if (++index == (int) buffer.size())
+                index = 0;
+            return out;
+        }
+    };
+
+    /** A Freeverb-style all-pass with gain one half. */
+    struct Allpass
+    {
+        std::vector<float> buffer;
+        int index = 0;
+
+        float process (float input) noexcept
+        {
+            const float delayed = buffer[(size_t) index];
+            buffer[(size_t) index] = input + delayed * gain;
+            if (++index == (int) buffer.size())
+                index = 0;
+            return delayed - input;
+        }
+
+        static constexpr float gain = 0.5f;
+    };
+
+    static constexpr int combsPerChannel = 4;
+    static constexpr int allpassesPerChannel = 2;
+
+    /** Sizes the delay lines of the prepared channels for the rate and zeroes them; the lines of an
+        unprepared second channel are released. */
+    void prepare (double newSampleRate, int channels)
+    {
+        numChannels = channels < 2 ? 1 : 2;
+        sampleRate = newSampleRate;
+        const double scale = sampleRate / 44100.0;
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            const bool used = ch < numChannels;
+            const int stretch = ch * channelStretch;
+            for (int k = 0; k < combsPerChannel; ++k)
+            {
+                auto& comb = combs[(size_t) ch][(size_t) k];
+                comb.buffer.assign (used ? scaledLength (combTunings[(size_t) k] + stretch, scale) : 0, 0.0f);
+                comb.index = 0;
+                comb.store = 0.0f;
+            }
+            for (int k = 0; k < allpassesPerChannel; ++k)
+            {
+                auto& allpass = allpasses[(size_t) ch][(size_t) k];
+                allpass.buffer.assign (used ? scaledLength (allpassTunings[(size_t) k] + stretch, scale) : 0, 0.0f);
+                allpass.index = 0;
+            }
+        }
+        clear();
+    }
+
+    /** Zeroes every delay line and comb filter state, so the next input starts from silence. */
+    void clear() noexcept
+    {
+        for (auto& channel : combs)
+            for (auto& comb : channel)
+            {
+                std::fill (comb.buffer.begin(), comb.buffer.end(), 0.0f);
+                comb.index = 0;
+                comb.store = 0.0f;
+            }
+        for (auto& channel : allpasses)
+            for (auto& allpass : channel)
+            {
+                std::fill (allpass.buffer.begin(), allpass.buffer.end(), 0.0f);
+                allpass.index = 0;
+            }
+    }
+
+    /** One sample through `channel`'s network; `channel` must be below numChannels. */
+    float processSample (int channel, float input) noexcept
+    {
+        float sum = 0.0f;
+        for (auto& comb : combs[(size_t) channel])
+            sum += comb.process (input);
+
+        float y = sum * combSumScale;
+        for (auto& allpass : allpasses[(size_t) channel])
+            y = allpass.process (y);
+        return y;
+    }
+
+    void setFeedback (float feedback) noexcept
+    {
+        for (auto& channel : combs)
+            for (auto& comb : channel)
+                comb.feedback = feedback;
+    }
+
+    void setDamping (float damp) noexcept
+    {
+        for (auto& channel : combs)
+            for (auto& comb : channel)
+                comb.damp = damp;
+    }
+
+    int getNumChannels() const noexcept { return numChannels; }
+
+    std::array<std::array<Comb, combsPerChannel>, 2> combs;
+    std::array<std::array<Allpass, allpassesPerChannel>, 2> allpasses;
+
+private:
+    static constexpr std::array<int, combsPerChannel> combTunings { 1116, 1188, 1277, 1356 };
+    static constexpr std::array<int, allpassesPerChannel> allpassTunings { 556, 441 };
+    static constexpr int channelStretch = 23;
+    static constexpr float combSumScale = 0.25f;
+
+    static size_t scaledLength (int tuning, double scale) noexcept
+    {
+        return (size_t) std::max (1, DspMath::nearest (tuning * scale));
+    }
+
+    double sampleRate = 48000.0;
+    int numChannels = 2;
+};

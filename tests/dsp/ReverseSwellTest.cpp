@@ -1,0 +1,790 @@
+#include "SwellFixture.h"
+
+#include "dsp/SchroederReverb.h"
+#include "support/AllocationCounter.h"
+#include "support/DrumLoop.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+constexpr int tailLength = 67200;  // 1400 ms at 48 kHz
+constexpr int riserLength = 12000; // capped by the 250 ms look-ahead
+constexpr int segmentLength = 2880; // 60 ms at 48 kHz
+
+/** The Reverb engine's output for a segment, rendered by a reverb of its own: the segment backwards,
+    then silence. */
+std::vector<float> reverseReverb (const std::vector<float>& segment, int channel, int length, float feedback)
+{
+    SchroederReverb reverb;
+    reverb.prepare (48000.0, 2);
+    reverb.setFeedback (feedback);
+    reverb.setDamping (0.215f);
+    std::vector<float> out ((size_t) length);
+    const int n = (int) segment.size();
+    for (int i = 0; i < length; ++i)
+        out[(size_t) i] = reverb.processSample (channel, i < n ? segment[(size_t) (n - 1 - i)] : 0.0f);
+    return out;
+}
+
+int firstNonZero (const std::vector<float>& x)
+{
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i] != 0.0f)
+            return (int) i;
+    return -1;
+}
+
+int lastNonZero (const std::vector<float>& x)
+{
+    for (size_t i = x.size(); i-- > 0;)
+        if (x[i] != 0.0f)
+            return (int) i;
+    return -1;
+}
+
+const OnsetRecord fullHit { 0, 1.0f, 1.0f, 0.5f };
+} // namespace
+
+using ReverseSwellEvents = SwellFixture;
+
+TEST_F (ReverseSwellEvents, DirectionPlacesRisersBeforeAndTailsOnTheHit)
+{
+    // Low latency at 48 kHz, "rsLength" 1400 ms, dynamics 0; the hit is 100 samples into the block,
+    // so it reaches the delayed output at 100 + 12000.
+    struct Expected
+    {
+        int length, startDelay;
+    };
+    struct Case
+    {
+        int direction;
+        std::vector<Expected> slots; // in slot order
+    };
+    const int hit = 100 + lowLatency;
+    const Case cases[] = {
+        { 0, { { riserLength, hit - riserLength } } },
+        { 1, { { tailLength, hit } } },
+        { 2, { { riserLength, hit - riserLength }, { tailLength, hit } } }, // riser first
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.direction);
+        prepareAt (rate, 2);
+        fillRingWithNoise();
+        settings.direction = (float) c.direction;
+        settings.mix = 0.5f;
+        settings.mode = 1.0f; // Spectral: non-silent from its second sample on
+        apply();
+        swell->trigger (100, lowLatency, ring, block, fullHit);
+        EXPECT_EQ (swell->eventsBuilt, (int) c.slots.size());
+
+        std::vector<std::vector<float>> rendered;
+        for (size_t slot = 0; slot < c.slots.size(); ++slot)
+        {
+            EXPECT_EQ (swell->event ((int) slot).length, c.slots[slot].length);
+            EXPECT_EQ (swell->event ((int) slot).startDelay, c.slots[slot].startDelay);
+            EXPECT_FALSE (swell->event ((int) slot).active);
+            rendered.push_back (eventSamples ((int) slot, 0));
+        }
+        EXPECT_TRUE (swell->event ((int) c.slots.size()).isIdle());
+
+        // Every event sample lands at its start delay plus its index, times the mix.
+        const auto out = playOut (hit + tailLength + 1000);
+        std::vector<float> expected (out[0].size(), 0.0f);
+        for (size_t slot = 0; slot < c.slots.size(); ++slot)
+            for (int j = 0; j < c.slots[slot].length; ++j)
+                expected[(size_t) (c.slots[slot].startDelay + j)] += rendered[slot][(size_t) j] * 0.5f;
+        EXPECT_EQ (out[0], expected);
+
+        for (const auto& slot : c.slots)
+        {
+            const bool isRiser = slot.length == riserLength;
+            if (isRiser)
+                EXPECT_EQ (slot.startDelay + slot.length - 1, hit - 1) << "a riser's last sample plays just before the hit";
+            else
+                EXPECT_EQ (slot.startDelay, hit) << "a tail's first sample plays on the hit";
+        }
+        for (int slot = 0; slot < ReverseSwell::maxEvents; ++slot)
+            EXPECT_TRUE (swell->event (slot).isIdle()) << "slot " << slot << " should be done";
+    }
+}
+
+TEST_F (ReverseSwellEvents, LengthFollowsTheSettingAndItsCaps)
+{
+    struct Case
+    {
+        const char* what;
+        float lengthMs, lengthScale;
+        bool after;
+        int latency, expected;
+    };
+    const Case cases[] = {
+        { "tail at the set length", 500.0f, 1.0f, true, lowLatency, 24000 },
+        { "dull hit stretches", 500.0f, 1.4f, true, lowLatency, 33600 },
+        { "tail clamps to 1400 ms", 5000.0f, 1.0f, true, lowLatency, tailLength },
+        { "tail capped at 2 s", 1400.0f, 1.6f, true, lowLatency, 96000 },
+        { "length below 100 ms clamps", 10.0f, 1.0f, true, lowLatency, 4800 },
+        { "zero scale gives one sample", 500.0f, 0.0f, true, lowLatency, 1 },
+        { "riser within the look-ahead", 200.0f, 1.0f, false, lowLatency, 9600 },
+        { "riser capped by the look-ahead", 500.0f, 1.0f, false, lowLatency, riserLength },
+        { "riser with zero latency", 500.0f, 1.0f, false, 0, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        settings.lengthMs = c.lengthMs;
+        apply();
+        swell->reset();
+        build (c.after, 100, c.latency, c.lengthScale);
+        EXPECT_EQ (swell->event (0).length, c.expected) << c.what;
+    }
+}
+
+TEST_F (ReverseSwellEvents, SegmentIsTheSixtyMillisecondsEndingBeforeTheHitsReach)
+{
+    // Played back with pitch 0 through a flat envelope, the Reverb engine's riser is exactly the reverb
+    // of the segment read backwards and its tail the same reverb read forwards.
+    struct Case
+    {
+        int latency, offset;
+        int gap; // samples between the segment's newest sample and the current block
+    };
+    const Case cases[] = {
+        { lowLatency, 100, 11588 }, // the hit is never part of the segment
+        { 100, 300, 0 },            // a hit within one block's reach: the segment ends at the block
+        { 72000, 511, 71999 },      // the longest look-ahead
+    };
+    fillRingWithNoise();
+    flattenEnvelope();
+    settings.reverb = 0.0f; // comb feedback 0.85
+    apply();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.latency);
+        for (const bool after : { false, true })
+        {
+            swell->reset();
+            build (after, c.offset, c.latency);
+            const int length = swell->event (0).length;
+            const int count = std::min (segmentLength, length); // never more source than event
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto reference = reverseReverb (history (ch, c.gap + count, count), ch, length, 0.85f);
+                const auto event = eventSamples (0, ch);
+                for (int i = 0; i < length; ++i)
+                {
+                    const float expected = reference[(size_t) (after ? i : length - 1 - i)];
+                    ASSERT_NEAR (event[(size_t) i], expected, 1e-6f) << (after ? "tail" : "riser") << " ch " << ch << " i " << i;
+                }
+            }
+        }
+    }
+}
+
+TEST_F (ReverseSwellEvents, ReverbEventsAreSilentWhereTheShortestCombHasNotReturned)
+{
+    fillRingWithNoise();
+    settings.direction = 2.0f;
+    apply();
+    swell->trigger (100, lowLatency, ring, block, fullHit);
+
+    struct Case
+    {
+        int channel, silent;
+    };
+    for (const auto& c : { Case { 0, 1215 }, Case { 1, 1240 } })
+    {
+        const auto riser = eventSamples (0, c.channel);
+        const auto tail = eventSamples (1, c.channel);
+        EXPECT_EQ (lastNonZero (riser), riserLength - 1 - c.silent) << "channel " << c.channel;
+        EXPECT_EQ (firstNonZero (tail), c.silent) << "channel " << c.channel;
+    }
+}
+
+TEST_F (ReverseSwellEvents, RiserRisesIntoTheHitAndTailDecaysOutOfIt)
+{
+    fillRingWithNoise();
+    settings.direction = 2.0f;
+    settings.mode = 1.0f;
+    settings.lengthMs = 250.0f; // riser and tail both 12000 samples
+    apply();
+    swell->trigger (100, lowLatency, ring, block, fullHit);
+
+    const auto riser = eventSamples (0, 0);
+    const auto tail = eventSamples (1, 0);
+    ASSERT_EQ (riser.size(), tail.size());
+    const size_t quarter = riser.size() / 4;
+    for (size_t q = 0; q + 1 < 4; ++q)
+    {
+        EXPECT_LT (rms (riser, q * quarter, (q + 1) * quarter), rms (riser, (q + 1) * quarter, (q + 2) * quarter)) << q;
+        EXPECT_GT (rms (tail, q * quarter, (q + 1) * quarter), rms (tail, (q + 1) * quarter, (q + 2) * quarter)) << q;
+    }
+}
+
+TEST_F (ReverseSwellEvents, DepthScalesTheEvent)
+{
+    fillRingWithNoise();
+    build (true, 100, lowLatency, 1.0f, 1.0f);
+    const auto full = eventSamples (0, 0);
+    swell->reset();
+    build (true, 100, lowLatency, 1.0f, 0.25f);
+    const auto quiet = eventSamples (0, 0);
+    for (size_t i = 0; i < full.size(); i += 97)
+        ASSERT_NEAR (quiet[i], full[i] * 0.25f, 1e-7f) << i;
+    EXPECT_GT (rms (full), 0.0);
+}
+
+TEST_F (ReverseSwellEvents, SilentHistoryGivesSilentEventsInBothEngines)
+{
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        prepareAt (rate, 2);
+        settings.mode = mode;
+        settings.direction = 2.0f;
+        settings.pitch = 12.0f;
+        settings.colour = 0.5f;
+        settings.loHz = 200.0f;
+        apply();
+        swell->trigger (100, lowLatency, ring, block, fullHit);
+        for (int slot = 0; slot < 2; ++slot)
+            for (int ch = 0; ch < 2; ++ch)
+                EXPECT_TRUE (allZero (eventSamples (slot, ch))) << "mode " << mode << " slot " << slot << " ch " << ch;
+        EXPECT_EQ (swell->eventsBuilt, 2);
+    }
+}
+
+TEST_F (ReverseSwellEvents, TargetBandIsSkippedOnlyForTheFullRange)
+{
+    fillRingWithNoise();
+    apply();
+    build (true);
+    const auto unfiltered = eventSamples (0, 0);
+
+    struct Case
+    {
+        float lo, hi;
+        bool filtered;
+    };
+    const Case cases[] = {
+        { 25.0f, 19000.0f, false }, { 20.0f, 20000.0f, false }, { 19000.0f, 25.0f, false },
+        { 26.0f, 19000.0f, true },  { 25.0f, 18999.0f, true },  { 200.0f, 400.0f, true },
+    };
+    for (const auto& c : cases)
+    {
+        settings.loHz = c.lo;
+        settings.hiHz = c.hi;
+        apply();
+        swell->reset();
+        build (true);
+        const auto event = eventSamples (0, 0);
+        EXPECT_EQ (event != unfiltered, c.filtered) << c.lo << " to " << c.hi;
+    }
+
+    // A narrow band keeps little of the broadband reverb, and the order of the bounds does not matter.
+    settings.loHz = 400.0f;
+    settings.hiHz = 200.0f;
+    apply();
+    swell->reset();
+    build (true);
+    const auto swapped = eventSamples (0, 0);
+    EXPECT_LT (rms (swapped), rms (unfiltered) * 0.5);
+    settings.loHz = 200.0f;
+    settings.hiHz = 400.0f;
+    apply();
+    swell->reset();
+    build (true);
+    EXPECT_EQ (eventSamples (0, 0), swapped);
+}
+
+TEST_F (ReverseSwellEvents, ColourDarkensAwayFromTheHitAndIsOffAtOnePercent)
+{
+    // The Spectral engine's output has the same spectrum throughout, so the colour lowpass alone decides
+    // how much of each stretch survives.
+    fillRingWithNoise();
+    flattenEnvelope();
+    settings.mode = 1.0f;
+    settings.direction = 2.0f;
+    settings.lengthMs = 250.0f; // riser and tail both 12000 samples
+    auto render = [this] (float colour)
+    {
+        settings.colour = colour;
+        apply();
+        swell->reset();
+        swell->random.setSeed (42);
+        swell->trigger (100, lowLatency, ring, block, fullHit);
+        return std::make_pair (eventSamples (0, 0), eventSamples (1, 0));
+    };
+    const auto plain = render (0.0f);
+    for (const float colour : { 0.005f, 0.01f })
+        EXPECT_EQ (render (colour), plain) << colour;
+    EXPECT_NE (render (0.02f), plain);
+
+    const auto dark = render (1.0f);
+    auto kept = [] (const std::vector<float>& coloured, const std::vector<float>& original, size_t from, size_t to)
+    { return rms (coloured, from, to) / rms (original, from, to); };
+    const size_t span = 2000;
+    const size_t end = riserLength;
+    EXPECT_LT (kept (dark.first, plain.first, 0, span), 0.5 * kept (dark.first, plain.first, end - span, end)) << "a riser opens into the hit";
+    EXPECT_GT (kept (dark.second, plain.second, 0, span), 2.0 * kept (dark.second, plain.second, end - span, end)) << "a tail closes after it";
+}
+
+TEST_F (ReverseSwellEvents, EnvelopeTemplateFollowsTheChoiceAndKeepsADrawnCurve)
+{
+    EXPECT_EQ (swell->templateIndex, 0);
+    swell->envelopeTable.fill (0.25f); // a drawn curve
+    apply();
+    EXPECT_EQ (swell->envelopeTable[512], 0.25f) << "an unchanged choice keeps the drawn curve";
+
+    struct Case
+    {
+        float choice;
+        int index;
+    };
+    for (const auto& c : { Case { 5.0f, 5 }, Case { 9.0f, 5 }, Case { 1.7f, 1 }, Case { -3.0f, 0 } })
+    {
+        settings.templateChoice = c.choice;
+        apply();
+        EXPECT_EQ (swell->templateIndex, c.index) << c.choice;
+        CurveTable expected;
+        renderCurveTemplate (CurveKind::swell, c.index, expected);
+        EXPECT_EQ (swell->envelopeTable, expected) << c.choice;
+    }
+}
+
+TEST_F (ReverseSwellEvents, ATailReadsTheEnvelopeBackwards)
+{
+    // Through the "Pulse" envelope (0 up to half-time, then 1) the riser is silent in its first half
+    // and the tail in its second.
+    fillRingWithNoise();
+    settings.templateChoice = 5.0f;
+    settings.mode = 1.0f;
+    settings.lengthMs = 250.0f;
+    settings.direction = 2.0f;
+    apply();
+    swell->trigger (100, lowLatency, ring, block, fullHit);
+    const auto riser = eventSamples (0, 0);
+    const auto tail = eventSamples (1, 0);
+    const size_t half = riser.size() / 2;
+    EXPECT_TRUE (allZero (riser, 0, half - 10));
+    EXPECT_GT (rms (riser, half + 10, riser.size()), 0.0);
+    EXPECT_TRUE (allZero (tail, half + 10, tail.size()));
+    EXPECT_GT (rms (tail, 0, half - 10), 0.0);
+}
+
+TEST_F (ReverseSwellEvents, ReverbAmountLengthensTheDecay)
+{
+    fillRingWithNoise();
+    auto lateToEarly = [this] (float amount)
+    {
+        settings.reverb = amount;
+        apply();
+        swell->reset();
+        build (true);
+        const auto tail = eventSamples (0, 0);
+        return rms (tail, 40000, 60000) / rms (tail, 1215, 10000);
+    };
+    flattenEnvelope();
+    EXPECT_LT (lateToEarly (0.0f), lateToEarly (1.0f) * 0.5);
+}
+
+TEST_F (ReverseSwellEvents, PitchSweepArrivesAtTheTruePitchOnTheHitInBothEngines)
+{
+    // "rsPitch" 12: a riser starts an octave down and reaches the true pitch on the hit; a tail leaves
+    // the hit at its true pitch and ends an octave up. A 1.5 kHz source, its pitch counted by zero
+    // crossings in stretches of 2048 samples.
+    fillRingWithSine (1500.0f);
+    flattenEnvelope();
+    settings.pitch = 12.0f;
+    settings.direction = 2.0f;
+    settings.lengthMs = 250.0f; // riser and tail both 12000 samples
+    const size_t span = 2048;
+    const size_t quiet = 1215; // the Reverb engine's silent stretch next to the hit
+    const double trueCrossings = 2.0 * 1500.0 * (double) span / rate;
+
+    // The pitch ratio at a stretch's centre: semitones move linearly over the event.
+    auto expectedRatio = [] (bool isTail, size_t from, size_t length)
+    {
+        const double progress = (double) (from + span / 2) / (double) (length - 1);
+        return std::exp2 ((isTail ? progress * 12.0 : (progress - 1.0) * 12.0) / 12.0);
+    };
+
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        settings.mode = mode;
+        apply();
+        swell->reset();
+        swell->trigger (100, lowLatency, ring, block, fullHit);
+        const std::vector<float> events[] = { eventSamples (0, 0), eventSamples (1, 0) };
+        for (const bool isTail : { false, true })
+        {
+            const auto& event = events[isTail ? 1 : 0];
+            const size_t length = event.size();
+            // A tail's rising pitch reads the reverb faster than it was rendered and runs out of material
+            // at about three quarters of its length (see the next test), so its second stretch sits before that.
+            for (const size_t from : { isTail ? quiet : (size_t) 0, isTail ? (size_t) 6000 : length - quiet - span })
+            {
+                const double ratio = zeroCrossings (event, from, from + span) / trueCrossings;
+                const double expected = expectedRatio (isTail, from, length);
+                EXPECT_NEAR (ratio, expected, expected * 0.08) << "mode " << mode << (isTail ? " tail" : " riser") << " from " << from;
+            }
+        }
+    }
+}
+
+TEST_F (ReverseSwellEvents, ReverbTailWithRisingPitchHoldsTheLastRenderedSampleOnceItRunsOut)
+{
+    // The read map never reaches past the rendered reverb: at speeds above 1 it stops at the last sample
+    // and holds it. With speeds from 1 to 2 over 12000 samples that happens at about 76 % of the tail.
+    fillRingWithNoise();
+    flattenEnvelope();
+    settings.mode = 0.0f;
+    settings.pitch = 12.0f;
+    settings.direction = 1.0f;
+    settings.lengthMs = 250.0f;
+    apply();
+    build (true);
+    const auto tail = eventSamples (0, 0);
+    const float held = tail.back();
+    EXPECT_NE (held, 0.0f);
+    for (size_t i = 9500; i < tail.size(); ++i)
+        ASSERT_EQ (tail[i], held) << i;
+    EXPECT_NE (tail[8500], held);
+}
+
+TEST_F (ReverseSwellEvents, FifthPairStealsTheLatestSlots)
+{
+    struct Case
+    {
+        const char* what;
+        bool mixBetweenHits;
+        int riserSlot, tailSlot;
+    };
+    const Case cases[] = {
+        // Four pairs at once: every tail waits 12100 samples; the lowest index wins each tie.
+        { "simultaneous hits", false, 1, 3 },
+        // One hit per block: the last pair has the most left, and a riser's remaining count equals its
+        // tail's start delay, so the riser's lower slot goes first.
+        { "one hit per block", true, 6, 7 },
+    };
+    for (const auto& c : cases)
+    {
+        prepareAt (rate, 2);
+        fillRingWithNoise();
+        settings.direction = 2.0f;
+        apply();
+        for (int hit = 0; hit < 4; ++hit)
+        {
+            swell->trigger (100, lowLatency, ring, block, fullHit);
+            if (c.mixBetweenHits)
+                playOut (block);
+        }
+        for (int slot = 0; slot < ReverseSwell::maxEvents; ++slot)
+            ASSERT_FALSE (swell->event (slot).isIdle()) << c.what;
+
+        swell->trigger (200, lowLatency, ring, block, fullHit);
+        const auto& riser = swell->event (c.riserSlot);
+        const auto& tail = swell->event (c.tailSlot);
+        EXPECT_EQ (riser.length, riserLength) << c.what;
+        EXPECT_EQ (riser.startDelay, 200 + lowLatency - riserLength) << c.what;
+        EXPECT_EQ (tail.length, tailLength) << c.what;
+        EXPECT_EQ (tail.startDelay, 200 + lowLatency) << c.what;
+        EXPECT_FALSE (riser.active || tail.active) << c.what;
+        EXPECT_EQ (riser.position + tail.position, 0) << c.what;
+    }
+}
+
+TEST_F (ReverseSwellEvents, APlayingEventWithTheMostLeftIsStolen)
+{
+    fillRingWithNoise();
+    settings.direction = 1.0f;
+    apply();
+    swell->trigger (100, lowLatency, ring, block, fullHit);
+    playOut (30 * block); // the first tail is now 3260 samples into its 67200
+    ASSERT_TRUE (swell->event (0).active);
+    for (int hit = 0; hit < 7; ++hit)
+        swell->trigger (100, lowLatency, ring, block, fullHit);
+
+    swell->trigger (300, lowLatency, ring, block, fullHit);
+    EXPECT_FALSE (swell->event (0).active);
+    EXPECT_EQ (swell->event (0).startDelay, 300 + lowLatency);
+    EXPECT_EQ (swell->event (0).position, 0);
+    for (int slot = 1; slot < ReverseSwell::maxEvents; ++slot)
+        EXPECT_EQ (swell->event (slot).startDelay, 100 + lowLatency) << slot;
+}
+
+TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesInTime)
+{
+    struct Case
+    {
+        const char* what;
+        float mix;
+        bool enabled;
+    };
+    for (const auto& c : { Case { "mix below 0.0001", 0.00009f, true }, Case { "disabled", 0.5f, false } })
+    {
+        SCOPED_TRACE (c.what);
+        prepareAt (rate, 2);
+        fillRingWithNoise();
+        settings.mode = 1.0f;
+        settings.direction = 2.0f;
+        apply();
+        swell->trigger (100, lowLatency, ring, block, fullHit);
+        playOut (2 * block);
+        ASSERT_TRUE (swell->event (0).active);
+        ASSERT_EQ (swell->event (1).startDelay, 100 + lowLatency - 2 * block);
+        const auto tail = eventSamples (1, 0);
+
+        settings.mix = c.mix;
+        settings.enabled = c.enabled;
+        apply();
+        swell->trigger (100, lowLatency, ring, block, fullHit);
+        EXPECT_EQ (swell->eventsBuilt, 2) << "no events are built";
+
+        auto out = playOut (block);
+        EXPECT_TRUE (allZero (out[0]) && allZero (out[1]));
+        EXPECT_TRUE (swell->event (0).isIdle()) << "the playing riser is cut";
+        EXPECT_EQ (swell->event (1).startDelay, 100 + lowLatency - 3 * block);
+
+        playOut (40 * block);
+        EXPECT_EQ (swell->event (1).startDelay, 0) << "never below 0";
+        EXPECT_FALSE (swell->event (1).active);
+
+        settings.mix = 1.0f;
+        settings.enabled = true;
+        apply();
+        out = playOut (block);
+        EXPECT_TRUE (swell->event (1).active);
+        EXPECT_EQ (swell->event (1).position, block);
+        EXPECT_EQ (out[0], std::vector<float> (tail.begin(), tail.begin() + block)) << "starts on the first block that mixes";
+    }
+}
+
+TEST_F (ReverseSwellEvents, MixAppliesAtPlayTimeAndEventChannelsGoToTheirOwnOutputs)
+{
+    fillRingWithNoise();
+    settings.mode = 1.0f;
+    settings.direction = 1.0f;
+    apply();
+    build (true, 0, 0); // plays from the current block on
+    const auto left = eventSamples (0, 0);
+    const auto right = eventSamples (0, 1);
+    ASSERT_NE (left, right);
+
+    settings.mix = 0.25f;
+    apply();
+    const auto out = playOut (tailLength);
+    for (size_t i = 0; i < left.size(); i += 101)
+    {
+        ASSERT_EQ (out[0][i], left[i] * 0.25f) << i;
+        ASSERT_EQ (out[1][i], right[i] * 0.25f) << i;
+    }
+}
+
+TEST_F (ReverseSwellEvents, MonoModuleRendersAndMixesOnlyTheFirstChannel)
+{
+    prepareAt (rate, 1);
+    fillRingWithNoise();
+    settings.mode = 1.0f;
+    settings.direction = 1.0f;
+    apply();
+    build (true, 0, 0);
+    EXPECT_GT (rms (eventSamples (0, 0)), 0.0);
+
+    const auto out = playOut (4 * block, 2); // a stereo buffer: channel 1 stays untouched
+    EXPECT_GT (rms (out[0]), 0.0);
+    EXPECT_TRUE (allZero (out[1]));
+}
+
+TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
+{
+    // At 192 kHz the longest look-ahead plus 60 ms is more than the ring holds. The segment then starts
+    // at the oldest sample instead of wrapping into the newest audio.
+    prepareAt (192000.0, 1);
+    const int ringLength = ring.length();
+    ASSERT_EQ (ringLength, 288000 + 8192);
+    const int latency = 288000;
+    const int segmentGap = 511 + latency - block;
+
+    juce::Random noise (3);
+    ring.writePos = 1000;
+    for (int age = 1; age <= ringLength; ++age)
+    {
+        // The newest audio is loud and steady; the oldest, which the segment may reach, is quiet noise.
+        const float value = age <= 5000 ? 1.0f : (age > segmentGap ? 0.01f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f);
+        ring.buffer.setSample (0, ((ring.writePos - age) % ringLength + ringLength) % ringLength, value);
+    }
+
+    settings.mode = 1.0f; // levels the event to the segment's RMS
+    settings.lengthMs = 100.0f;
+    apply();
+    flattenEnvelope();
+    swell->buildEvent (false, 511, latency, ring, block, 1.0f, 1.0f);
+    const auto riser = eventSamples (0, 0);
+    ASSERT_EQ (riser.size(), 19200u);
+    const double level = rms (riser);
+    EXPECT_GT (level, 0.003) << "the segment still covers the oldest samples";
+    EXPECT_LT (level, 0.01) << "no newest audio in the segment";
+}
+
+TEST_F (ReverseSwellEvents, NothingIsBuiltBeforePrepare)
+{
+    ReverseSwell unprepared;
+    unprepared.buildEvent (false, 0, 100, ring, block, 1.0f, 1.0f);
+    EXPECT_EQ (unprepared.eventsBuilt, 0);
+    EXPECT_TRUE (unprepared.event (0).isIdle());
+}
+
+TEST_F (ReverseSwellEvents, RenderingAndMixingAllocateNothing)
+{
+    if (! AllocationScope::isAvailable())
+        GTEST_SKIP() << "allocations are not countable in this build";
+
+    fillRingWithNoise();
+    settings.direction = 2.0f;
+    settings.pitch = 12.0f;
+    settings.colour = 0.6f;
+    settings.loHz = 100.0f;
+    settings.hiHz = 6000.0f;
+    settings.harmony = 7.0f;
+    settings.trigger.mutation = 0.5f;
+    settings.trigger.probability = 0.9f;
+    juce::AudioBuffer<float> buffer (2, block);
+
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        settings.mode = mode;
+        apply();
+        AllocationScope scope;
+        for (int hit = 0; hit < 6; ++hit)
+        {
+            swell->trigger (hit * 50, lowLatency, ring, block, fullHit);
+            for (int b = 0; b < 8; ++b)
+            {
+                buffer.clear();
+                swell->mixEvents (buffer, block);
+            }
+        }
+        swell->updateSettings (settings, heldNotes);
+        EXPECT_EQ (scope.allocations(), 0) << "mode " << mode;
+    }
+    EXPECT_GT (swell->eventsBuilt, 10);
+}
+
+TEST_F (ReverseSwellEvents, DrumPatternRisersBuildIntoEveryHitAndEndBeforeIt)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "hydrogen drum kit not installed";
+
+    const auto loop = DrumLoop::rockPattern (rate, 4.0);
+    const int length = loop.audio.getNumSamples();
+
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        SCOPED_TRACE (mode);
+        prepareAt (rate, 2);
+        settings.mode = mode;
+        apply();
+
+        // The processor's order per block: events for this block's hits, then the block enters the ring.
+        std::vector<int> hits;
+        juce::AudioBuffer<float> dry (2, block);
+        juce::AudioBuffer<float> wet (2, length + lowLatency);
+        wet.clear();
+        for (int start = 0; start < length + lowLatency; start += block)
+        {
+            const int n = std::min (block, length + lowLatency - start);
+            for (const auto& hit : loop.hits)
+                if (hit.drum != DrumLoop::Drum::hat && hit.position >= start && hit.position < start + n)
+                {
+                    swell->buildEvent (false, hit.position - start, lowLatency, ring, n, 1.0f, 1.0f);
+                    hits.push_back (hit.position);
+                }
+
+            dry.setSize (2, n, false, false, true);
+            dry.clear();
+            for (int ch = 0; ch < 2 && start < length; ++ch)
+                dry.copyFrom (ch, 0, loop.audio, ch, start, std::min (n, length - start));
+            ring.swapBlock (dry, 2, n, lowLatency);
+
+            juce::AudioBuffer<float> wetBlock (wet.getArrayOfWritePointers(), 2, start, n);
+            swell->mixEvents (wetBlock, n);
+        }
+        ASSERT_GE (hits.size(), 6u);
+
+        const std::vector<float> wetLeft (wet.getReadPointer (0), wet.getReadPointer (0) + wet.getNumSamples());
+        for (size_t h = 1; h < hits.size(); ++h) // the first hit has only silence behind it
+        {
+            const int hitOut = hits[h] + lowLatency;
+            const size_t riserStart = (size_t) (hitOut - riserLength);
+            // The reversed reverb peaks a little before the hit and falls silent for the shortest comb
+            // delay at its very end, so its last quarter is left out of the rise.
+            const size_t quarter = riserLength / 4;
+            for (size_t q = 0; q < 2; ++q)
+                EXPECT_LT (rms (wetLeft, riserStart + q * quarter, riserStart + (q + 1) * quarter),
+                           rms (wetLeft, riserStart + (q + 1) * quarter, riserStart + (q + 2) * quarter))
+                    << "hit " << h << " quarter " << q;
+            EXPECT_GT (rms (wetLeft, riserStart + 2 * quarter, (size_t) hitOut), 2.0 * rms (wetLeft, riserStart, riserStart + 2 * quarter))
+                << "hit " << h;
+
+            // Nothing from the moment the hit plays until the next riser begins.
+            const size_t nextRiser = h + 1 < hits.size() ? (size_t) (hits[h + 1] + lowLatency - riserLength) : wetLeft.size();
+            EXPECT_TRUE (allZero (wetLeft, (size_t) hitOut, nextRiser)) << "hit " << h;
+        }
+    }
+}
+
+TEST (ReverseSwellInProcessor, ParametersShapeTheEventsAndTheMixAddsThemToTheDelayedSignal)
+{
+    ProcessorHarness h (48000.0, 2, 512);
+    h.set ("latencyMode", 0.0f);
+    h.set ("rsLength", 1400.0f);
+    h.set ("rsDirection", 2.0f);
+    h.set ("rsMode", 1.0f);
+    h.set ("rsMix", 0.5f);
+    h.set ("vsEnable", 0.0f);
+    h.prepare();
+    auto& processor = h.processor;
+    const int latency = processor.latencySamples.load();
+    ASSERT_EQ (latency, SwellFixture::lowLatency);
+
+    juce::Random noise (5);
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    std::vector<float> input, output;
+    for (int b = 0; b < 200; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+        {
+            const float x = b < 8 ? 0.3f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f;
+            buffer.setSample (0, i, x);
+            buffer.setSample (1, i, x);
+            input.push_back (x);
+        }
+        if (b == 8) // a hit 100 samples into this block, as the onset loop would report it
+        {
+            processor.reverseSwell.trigger (100, latency, processor.lookahead, 512, fullHit);
+            ASSERT_EQ (processor.reverseSwell.eventsBuilt, 2);
+        }
+        processor.processBlock (buffer, midi);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+
+    const auto& riser = processor.reverseSwell.event (0);
+    const auto& tail = processor.reverseSwell.event (1);
+    EXPECT_EQ (riser.length, riserLength);
+    EXPECT_EQ (tail.length, tailLength);
+
+    const int hitOut = 8 * 512 + 100 + latency;
+    std::vector<float> expected (output.size(), 0.0f);
+    for (size_t i = (size_t) latency; i < expected.size(); ++i)
+        expected[i] = input[i - (size_t) latency];
+    for (int j = 0; j < riserLength; ++j)
+        expected[(size_t) (hitOut - riserLength + j)] += riser.samples[0][(size_t) j] * 0.5f;
+    for (int j = 0; j < tailLength; ++j)
+        expected[(size_t) (hitOut + j)] += tail.samples[0][(size_t) j] * 0.5f;
+    for (size_t i = 0; i < output.size(); ++i)
+        ASSERT_NEAR (output[i], expected[i], 1e-6f) << i;
+}

@@ -1,0 +1,275 @@
+#include "state/FactoryPresets.h"
+#include "support/ProcessorHarness.h"
+#include "support/StateSnapshot.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using P = juce::Point<float>;
+
+const CurvePoints flatShape { P (0, 0.5f), P (1, 0.5f) };
+
+int presetIndex (const char* name)
+{
+    const auto& presets = getVeskFactoryPresets();
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (juce::String (presets[i].name) == name)
+            return (int) i;
+    return -1;
+}
+
+void applyNonDefaults (VeskAudioProcessor& processor)
+{
+    for (const auto& [id, value] : nonDefaultParameterValues())
+        setParameter (processor, id, value);
+}
+
+/** The value a parameter holds after being set to `value`: snapped to its range and interval. */
+float snapped (VeskAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    return parameter->convertFrom0to1 (parameter->convertTo0to1 (value));
+}
+
+/** Records the gestures and value changes the host would see, in order, as "begin id" and so on. */
+class HostRecorder : private juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit HostRecorder (VeskAudioProcessor& processorToWatch) : processor (processorToWatch)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->addListener (this);
+    }
+
+    ~HostRecorder() override
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->removeListener (this);
+    }
+
+    std::vector<std::string> events;
+
+private:
+    std::string idOf (int index) const
+    {
+        return dynamic_cast<juce::RangedAudioParameter*> (processor.getParameters()[index])->paramID.toStdString();
+    }
+
+    void parameterValueChanged (int index, float) override { events.push_back ("value " + idOf (index)); }
+    void parameterGestureChanged (int index, bool starting) override { events.push_back ((starting ? "begin " : "end ") + idOf (index)); }
+
+    VeskAudioProcessor& processor;
+};
+
+CurveTable moduleTableFor (CurveKind kind, const CurvePoints& points)
+{
+    CurveTable pointTable, moduleTable;
+    renderCurvePoints (points, pointTable);
+    pointTableToModuleTable (kind, pointTable, moduleTable);
+    return moduleTable;
+}
+} // namespace
+
+TEST (FactoryPresets, EightPresetsInBoxOrder)
+{
+    const std::vector<std::string> names { "Init", "Trap Snare Bloom", "Vocal Ghost", "Kick Pumper",
+                                           "Drum Bus Movement", "Ambient Wash", "Reverse Crash", "Aggressive Beat" };
+    const auto& presets = getVeskFactoryPresets();
+    ASSERT_EQ (presets.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+    {
+        EXPECT_EQ (presets[i].name, names[i]);
+        EXPECT_EQ (presets[i].outputGain, 0.0f) << names[i];
+        for (const auto* points : { &presets[i].rsPoints, &presets[i].vsPoints })
+        {
+            ASSERT_GE (points->size(), 2u) << names[i];
+            EXPECT_EQ (points->front().x, 0.0f) << names[i];
+            EXPECT_EQ (points->back().x, 1.0f) << names[i];
+            for (size_t k = 1; k < points->size(); ++k)
+                EXPECT_LT ((*points)[k - 1].x, (*points)[k].x) << names[i] << " point " << k;
+        }
+    }
+    EXPECT_EQ (&getVeskFactoryPresets(), &presets); // built once
+}
+
+TEST (FactoryPresets, EveryPresetSetsItsFieldsAndTheFixedValues)
+{
+    VeskAudioProcessor processor;
+    applyNonDefaults (processor);
+    const auto& presets = getVeskFactoryPresets();
+
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& preset = presets[i];
+        const int versionBefore = processor.curvesVersion.load();
+        processor.applyFactoryPreset ((int) i);
+
+        const std::pair<const char*, float> expected[] = {
+            { "threshold", preset.threshold },
+            { "sensitivity", preset.sensitivity },
+            { "minInterval", preset.minInterval },
+            { "loHz", preset.loHz },
+            { "hiHz", preset.hiHz },
+            { "dynamics", preset.dynamics },
+            { "rsEnable", preset.rsEnable ? 1.0f : 0.0f },
+            { "rsPreset", (float) preset.rsPreset },
+            { "rsLength", preset.rsLength },
+            { "rsReverb", preset.rsReverb },
+            { "rsMix", preset.rsMix },
+            { "vsEnable", preset.vsEnable ? 1.0f : 0.0f },
+            { "vsPreset", (float) preset.vsPreset },
+            { "vsLength", preset.vsLength },
+            { "vsIntensity", preset.vsIntensity },
+            { "vsMix", preset.vsMix },
+            { "outputGain", preset.outputGain },
+            // the same for every preset
+            { "knee", 0 },
+            { "rsMode", 0 },
+            { "rsColor", 0 },
+            { "rsHarmony", 0 },
+            { "rsDirection", 0 },
+            { "rsPitch", 0 },
+            { "rsLoHz", 20 },
+            { "vsLoHz", 20 },
+            { "rsHiHz", 20000 },
+            { "vsHiHz", 20000 },
+            // never touched
+            { "probability", nonDefaultParameterValues().at ("probability") },
+            { "mutation", nonDefaultParameterValues().at ("mutation") },
+            { "bypass", 1 },
+            { "latencyMode", 0 },
+        };
+        for (const auto& [id, value] : expected)
+            EXPECT_EQ (rawValue (processor, id), snapped (processor, id, value)) << preset.name << ": " << id;
+
+        EXPECT_EQ (processor.swellCurvePoints, preset.rsPoints) << preset.name;
+        EXPECT_EQ (processor.shapeCurvePoints, preset.vsPoints) << preset.name;
+        EXPECT_EQ (processor.curvesVersion.load(), versionBefore + 1) << preset.name;
+    }
+}
+
+TEST (FactoryPresets, InitAfterAnotherPresetRestoresTheStartingPoint)
+{
+    VeskAudioProcessor processor;
+    setParameter (processor, "probability", 0.4f);
+    setParameter (processor, "mutation", 0.9f);
+    setParameter (processor, "bypass", 1);
+    setParameter (processor, "latencyMode", 1);
+    processor.applyFactoryPreset (presetIndex ("Aggressive Beat"));
+    processor.applyFactoryPreset (presetIndex ("Init"));
+
+    const std::pair<const char*, float> expected[] = {
+        { "threshold", -24 }, { "sensitivity", 0.5f }, { "minInterval", 100 }, { "loHz", 20 },  { "hiHz", 20000 },
+        { "rsEnable", 1 },    { "vsEnable", 1 },       { "rsMix", 0 },         { "vsMix", 0 },  { "rsPreset", 0 },
+        { "vsPreset", 0 },    { "probability", 0.4f }, { "mutation", 0.9f },   { "bypass", 1 }, { "latencyMode", 1 },
+    };
+    for (const auto& [id, value] : expected)
+        EXPECT_FLOAT_EQ (rawValue (processor, id), value) << id;
+    EXPECT_EQ (processor.swellCurvePoints, curveTemplatePoints (CurveKind::swell, 0));
+    EXPECT_EQ (processor.shapeCurvePoints, curveTemplatePoints (CurveKind::shape, 0));
+}
+
+TEST (FactoryPresets, KickPumperDisablesTheSwellButStillSetsIt)
+{
+    VeskAudioProcessor processor;
+    processor.applyFactoryPreset (presetIndex ("Reverse Crash"));
+    processor.applyFactoryPreset (presetIndex ("Kick Pumper"));
+
+    EXPECT_EQ (rawValue (processor, "rsEnable"), 0.0f);
+    EXPECT_EQ (rawValue (processor, "rsPreset"), 0.0f);
+    EXPECT_EQ (rawValue (processor, "rsLength"), 500.0f);
+    EXPECT_FLOAT_EQ (rawValue (processor, "rsReverb"), 0.4f);
+    EXPECT_EQ (rawValue (processor, "rsMix"), 0.0f);
+    EXPECT_EQ (processor.swellCurvePoints, (CurvePoints { P (0, 0), P (1, 1) }));
+    EXPECT_EQ (rawValue (processor, "vsEnable"), 1.0f);
+    EXPECT_EQ (rawValue (processor, "vsLength"), 450.0f);
+    EXPECT_EQ (rawValue (processor, "hiHz"), 150.0f);
+}
+
+TEST (FactoryPresets, GhostAndCrashSilenceTheShapeWithAFlatCurve)
+{
+    for (const char* name : { "Vocal Ghost", "Reverse Crash" })
+    {
+        VeskAudioProcessor processor;
+        processor.applyFactoryPreset (presetIndex ("Trap Snare Bloom"));
+        processor.applyFactoryPreset (presetIndex (name));
+        EXPECT_EQ (rawValue (processor, "vsEnable"), 0.0f) << name;
+        EXPECT_EQ (rawValue (processor, "vsMix"), 0.0f) << name;
+        EXPECT_EQ (processor.shapeCurvePoints, flatShape) << name;
+        EXPECT_EQ (rawValue (processor, "rsEnable"), 1.0f) << name;
+        EXPECT_NE (processor.swellCurvePoints, curveTemplatePoints (CurveKind::swell, 0)) << name; // a drawn riser
+    }
+    for (const char* name : { "Trap Snare Bloom", "Kick Pumper", "Drum Bus Movement", "Ambient Wash", "Aggressive Beat" })
+        EXPECT_NE (getVeskFactoryPresets()[(size_t) presetIndex (name)].vsPoints, flatShape) << name;
+}
+
+TEST (FactoryPresets, IndexPastTheListChangesNothing)
+{
+    VeskAudioProcessor processor;
+    applyNonDefaults (processor);
+    processor.shapeCurvePoints = flatShape;
+    const StateSnapshot before (processor);
+    HostRecorder host (processor);
+
+    for (int index : { 8, 9, 1000, -1 })
+    {
+        processor.applyFactoryPreset (index);
+        EXPECT_TRUE (StateSnapshot (processor) == before) << index;
+    }
+    EXPECT_TRUE (host.events.empty());
+}
+
+TEST (FactoryPresets, HostSeesOneGesturePerParameterInOrder)
+{
+    const char* order[] = { "threshold", "sensitivity", "minInterval", "loHz",        "hiHz",     "dynamics", "rsLoHz",
+                            "rsHiHz",    "vsLoHz",      "vsHiHz",      "knee",        "rsMode",   "rsColor",  "rsHarmony",
+                            "rsDirection", "rsPitch",   "rsEnable",    "rsPreset",    "rsLength", "rsReverb", "rsMix",
+                            "vsEnable",  "vsPreset",    "vsLength",    "vsIntensity", "vsMix",    "outputGain" };
+    std::vector<std::string> expected;
+    for (const char* id : order)
+        for (const char* event : { "begin ", "value ", "end " })
+            expected.push_back (event + std::string (id));
+    ASSERT_EQ (expected.size(), 27u * 3u);
+
+    VeskAudioProcessor processor;
+    HostRecorder host (processor);
+    processor.applyFactoryPreset (presetIndex ("Drum Bus Movement"));
+    EXPECT_EQ (host.events, expected);
+
+    // Even a preset that changes nothing is reported in full.
+    host.events.clear();
+    processor.applyFactoryPreset (presetIndex ("Drum Bus Movement"));
+    EXPECT_EQ (host.events, expected);
+}
+
+TEST (FactoryPresets, PresetCurvesShapeTheAudioWithoutAnEditor)
+{
+    const auto& ambient = getVeskFactoryPresets()[(size_t) presetIndex ("Ambient Wash")]; // "Ghost" and "Fade Out"
+    const auto expectPresetCurves = [&] (VeskAudioProcessor& processor, const char* order)
+    {
+        EXPECT_EQ (processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, ambient.vsPoints)) << order;
+        EXPECT_EQ (processor.volumeShape.tableIndex, 3) << order;
+        EXPECT_EQ (processor.reverseSwell.envelopeTable, moduleTableFor (CurveKind::swell, ambient.rsPoints)) << order;
+        EXPECT_EQ (processor.reverseSwell.templateIndex, 2) << order;
+    };
+    const auto renderOneBlock = [] (ProcessorHarness& h) { h.renderMono (std::vector<float> ((size_t) h.blockSize, 0.0f)); };
+
+    {
+        ProcessorHarness h;
+        h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
+        h.prepare();
+        renderOneBlock (h);
+        expectPresetCurves (h.processor, "applied before the first block");
+    }
+    {
+        ProcessorHarness h;
+        h.prepare();
+        renderOneBlock (h);
+        h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
+        renderOneBlock (h);
+        expectPresetCurves (h.processor, "applied after the first block");
+        renderOneBlock (h);
+        expectPresetCurves (h.processor, "two blocks later");
+    }
+}
