@@ -1,13 +1,16 @@
 #include "vesk-render/PresetLookup.h"
 
+#include "state/FactoryPresets.h"
 #include "vesk-render/NumberText.h"
 
 namespace PresetLookup
 {
 juce::StringArray names()
 {
-    return { "Init", "Trap Snare Bloom", "Vocal Ghost", "Kick Pumper",
-             "Drum Bus Movement", "Ambient Wash", "Reverse Crash", "Aggressive Beat" };
+    juce::StringArray presetNames;
+    for (const auto& preset : getVeskFactoryPresets())
+        presetNames.add (preset.name);
+    return presetNames;
 }
 
 int find (const juce::String& text)
