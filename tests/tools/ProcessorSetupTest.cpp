@@ -36,6 +36,19 @@ CurveTable templateTable (CurveKind kind, int index)
 
 const CurvePoints drawnSwell { { 0.0f, 0.0f }, { 0.3f, 0.8f }, { 0.6f, 0.1f }, { 1.0f, 1.0f } };
 const CurvePoints drawnShape { { 0.0f, 0.5f }, { 0.2f, 0.05f }, { 1.0f, 0.7f } };
+
+/** A saved state with drawn curves on non-default templates, as the stand-alone writes it. */
+void saveStateWithDrawnCurves (const juce::File& file)
+{
+    ProcessorHarness saved;
+    saved.set ("rsPreset", 2.0f);
+    saved.set ("vsPreset", 1.0f);
+    saved.processor.swellCurvePoints = drawnSwell;
+    saved.processor.shapeCurvePoints = drawnShape;
+    juce::MemoryBlock block;
+    saved.processor.getStateInformation (block);
+    ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
+}
 } // namespace
 
 TEST (ProcessorSetup, SettingsApplyInCommandLineOrder)
@@ -107,37 +120,30 @@ TEST (ProcessorSetup, StateComesFirstAndSettingsOverrideIt)
     EXPECT_NEAR (harness.get ("rsMix"), 0.8f, 1e-6f);
 }
 
-TEST (ProcessorSetup, StoredCurvesReachTheModules)
+TEST (ProcessorSetup, AStatesDrawnCurvesReachTheModules)
 {
-    ProcessorHarness harness;
-    harness.set ("rsPreset", 2.0f);
-    harness.processor.swellCurvePoints = drawnSwell; // as a restored state or a preset leaves them
-    harness.processor.shapeCurvePoints = drawnShape;
-    ASSERT_EQ (ProcessorSetup::configure (harness.processor, {}), "");
-    processOneBlock (harness);
+    RenderTestSupport::ScratchFolder scratch;
+    RenderOptions options;
+    options.stateFile = scratch.file ("drawn.vstate");
+    saveStateWithDrawnCurves (options.stateFile);
 
+    ProcessorHarness harness;
+    ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
+    processOneBlock (harness);
     EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell));
     EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
-    EXPECT_EQ (harness.processor.reverseSwell.templateIndex, 2); // so the template check keeps the drawn curve
-}
-
-TEST (ProcessorSetup, ListsOfFewerThanTwoPointsAreNoCurve)
-{
-    ProcessorHarness harness;
-    harness.processor.swellCurvePoints = { { 0.5f, 0.5f } };
-    ASSERT_EQ (ProcessorSetup::configure (harness.processor, {}), "");
-    processOneBlock (harness);
-    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, templateTable (CurveKind::swell, 0));
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, templateTable (CurveKind::shape, 0));
 }
 
 // Needs the merged engines: the per-block template check lives in the modules.
-TEST (ProcessorSetup, ATemplateSetAfterwardsReplacesTheStoredCurve)
+TEST (ProcessorSetup, ATemplateSetAfterTheStateReplacesItsCurve)
 {
+    RenderTestSupport::ScratchFolder scratch;
+    auto options = withSettings ({ { "rsPreset", "Spear" }, { "vsPreset", "Sine" } });
+    options.stateFile = scratch.file ("drawn.vstate");
+    saveStateWithDrawnCurves (options.stateFile);
+
     ProcessorHarness harness;
-    harness.processor.swellCurvePoints = drawnSwell;
-    harness.processor.shapeCurvePoints = drawnShape;
-    ASSERT_EQ (ProcessorSetup::configure (harness.processor, withSettings ({ { "rsPreset", "Spear" }, { "vsPreset", "Sine" } })), "");
+    ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
     EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, templateTable (CurveKind::swell, 3));
     EXPECT_EQ (harness.processor.volumeShape.curveTable, templateTable (CurveKind::shape, 4));

@@ -1,6 +1,5 @@
 #include "vesk-render/ProcessorSetup.h"
 
-#include "params/ParameterIDs.h"
 #include "vesk-render/ParameterText.h"
 #include "vesk-render/PresetLookup.h"
 #include "vesk-render/StateFile.h"
@@ -37,15 +36,6 @@ juce::String applySetting (VeskAudioProcessor& processor, const RenderOptions::S
     parameter->setValueNotifyingHost (parsed.normalised);
     return {};
 }
-
-void pushCurve (VeskAudioProcessor& processor, CurveKind kind, const CurvePoints& points, const char* templateID)
-{
-    // A list of fewer than two points is no curve; the editor ignores it too.
-    if (points.size() < 2)
-        return;
-    const auto& templateChoice = *processor.parameters.getRawParameterValue (templateID);
-    processor.pushCurvePoints (kind, points, ParameterRead::choice (templateChoice, curveTemplateCount (kind) - 1));
-}
 } // namespace
 
 namespace ProcessorSetup
@@ -60,17 +50,9 @@ juce::String configure (VeskAudioProcessor& processor, const RenderOptions& opti
         if (auto error = applyPreset (processor, options.preset); error.isNotEmpty())
             return error;
 
-    pushStoredCurves (processor);
-
     for (const auto& setting : options.settings)
         if (auto error = applySetting (processor, setting); error.isNotEmpty())
             return error;
     return {};
-}
-
-void pushStoredCurves (VeskAudioProcessor& processor)
-{
-    pushCurve (processor, CurveKind::swell, processor.swellCurvePoints, ParameterIDs::rsPreset);
-    pushCurve (processor, CurveKind::shape, processor.shapeCurvePoints, ParameterIDs::vsPreset);
 }
 } // namespace ProcessorSetup
