@@ -1,0 +1,144 @@
+#include "tools/RenderTestSupport.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace RenderTestSupport
+{
+ScratchFolder::ScratchFolder()
+    : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vesk-render-test", ""))
+{
+    root.createDirectory();
+}
+
+ScratchFolder::~ScratchFolder() { root.deleteRecursively(); }
+
+juce::StringArray ScratchFolder::contents() const
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFilesAndDirectories))
+        names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+
+namespace
+{
+std::unique_ptr<juce::AudioFormat> formatFor (AudioFileType type)
+{
+    switch (type)
+    {
+        case AudioFileType::wav: return std::make_unique<juce::WavAudioFormat>();
+        case AudioFileType::aiff: return std::make_unique<juce::AiffAudioFormat>();
+        case AudioFileType::flac: return std::make_unique<juce::FlacAudioFormat>();
+        case AudioFileType::ogg: return std::make_unique<juce::OggVorbisAudioFormat>();
+    }
+    return {};
+}
+} // namespace
+
+bool writeAudio (const juce::File& file, const juce::AudioBuffer<float>& audio, double sampleRate, AudioFileType type, int bitsPerSample)
+{
+    file.deleteFile();
+    auto format = formatFor (type);
+    auto stream = file.createOutputStream();
+    if (stream == nullptr)
+        return false;
+    const int quality = type == AudioFileType::ogg ? 8 : 0; // a high Vorbis quality keeps the hits recognisable
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format->createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, quality));
+    if (writer == nullptr)
+        return false;
+    stream.release();
+    return writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+}
+
+AudioFile readAudio (const juce::File& file)
+{
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    AudioFile result;
+    if (reader == nullptr)
+        return result;
+    result.readable = true;
+    result.sampleRate = reader->sampleRate;
+    result.bitsPerSample = (int) reader->bitsPerSample;
+    result.floatingPoint = reader->usesFloatingPointData;
+    result.audio.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+    reader->read (&result.audio, 0, (int) reader->lengthInSamples, 0, true, true);
+    return result;
+}
+
+juce::AudioBuffer<float> impulse (int channels, int length, int position, float value)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    buffer.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        buffer.setSample (ch, position, value);
+    return buffer;
+}
+
+RenderProcess::RenderProcess (const juce::StringArray& arguments, const juce::File& workingDirectory)
+{
+    std::vector<std::string> words { VESK_RENDER_PATH };
+    for (const auto& argument : arguments)
+        words.push_back (argument.toStdString());
+    std::vector<char*> argv;
+    for (auto& word : words)
+        argv.push_back (word.data());
+    argv.push_back (nullptr);
+
+    const auto directory = workingDirectory.getFullPathName().toStdString();
+    const auto outPath = outCapture.getFile().getFullPathName().toStdString();
+    const auto errPath = errCapture.getFile().getFullPathName().toStdString();
+
+    pid = fork();
+    if (pid == 0)
+    {
+        const int out = open (outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = open (errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (out < 0 || err < 0 || dup2 (out, STDOUT_FILENO) < 0 || dup2 (err, STDERR_FILENO) < 0 || chdir (directory.c_str()) != 0)
+            _exit (127);
+        execv (VESK_RENDER_PATH, argv.data());
+        _exit (127);
+    }
+}
+
+RenderProcess::~RenderProcess()
+{
+    if (pid > 0 && ! finished)
+    {
+        kill (pid, SIGKILL);
+        waitpid (pid, nullptr, 0);
+    }
+}
+
+void RenderProcess::interrupt()
+{
+    if (pid > 0 && ! finished)
+        kill (pid, SIGINT);
+}
+
+CommandResult RenderProcess::wait()
+{
+    CommandResult result;
+    int status = 0;
+    if (pid <= 0 || waitpid (pid, &status, 0) != pid)
+        return result;
+    finished = true;
+    result.exitCode = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+    result.out = outCapture.getFile().loadFileAsString();
+    result.err = errCapture.getFile().loadFileAsString();
+    return result;
+}
+
+CommandResult runVeskRender (const juce::StringArray& arguments, const juce::File& workingDirectory)
+{
+    RenderProcess process (arguments, workingDirectory);
+    return process.wait();
+}
+} // namespace RenderTestSupport

@@ -1,0 +1,146 @@
+// vesk-render run as a program: every refusal gives a clear message, a non-zero exit and no output.
+#include "PluginProcessor.h"
+#include "tools/RenderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace RenderTestSupport;
+
+namespace
+{
+juce::StringArray words (std::initializer_list<const char*> list)
+{
+    juce::StringArray result;
+    for (const auto* word : list)
+        result.add (word);
+    return result;
+}
+
+/** A folder holding a good input and a set of unfit files to point the program at. */
+class VeskRenderErrors : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE (writeAudio (scratch.file ("in.wav"), impulse (2, 4800, 100), 48000.0));
+        ASSERT_TRUE (writeAudio (scratch.file ("three.wav"), impulse (3, 4800, 100), 48000.0));
+        scratch.file ("notes.txt").replaceWithText ("not audio, not a state, not MIDI");
+        scratch.file ("fake.wav").replaceWithText ("RIFF but not really");
+        scratch.file ("folder").createDirectory();
+        scratch.file ("folder.wav").createDirectory();
+        scratch.file ("foreign.vstate").replaceWithData (foreignState.getData(), foreignState.getSize());
+    }
+
+    /** Runs the program and checks the refusal: exit status, message, and nothing written. */
+    void expectRefusal (const juce::StringArray& arguments, int expectedExit, const juce::String& expectedMessage)
+    {
+        const auto before = scratch.contents();
+        const auto result = runVeskRender (arguments, scratch.folder());
+        const auto command = arguments.joinIntoString (" ");
+        EXPECT_EQ (result.exitCode, expectedExit) << command << "\n" << result.err;
+        EXPECT_TRUE (result.err.startsWith ("vesk-render: ")) << command << "\n" << result.err;
+        EXPECT_TRUE (result.err.contains (expectedMessage)) << command << "\nexpected: " << expectedMessage << "\ngot: " << result.err;
+        EXPECT_EQ (result.out, "") << command;
+        EXPECT_EQ (scratch.contents(), before) << command << ": the folder changed";
+    }
+
+    ScratchFolder scratch;
+
+private:
+    juce::MemoryBlock foreignState = []
+    {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OtherPluginState"), block);
+        return block;
+    }();
+};
+} // namespace
+
+TEST_F (VeskRenderErrors, RefusalsTable)
+{
+    struct Case
+    {
+        juce::StringArray arguments;
+        int exitCode;
+        juce::String message;
+    };
+    const Case cases[] = {
+        // input
+        { words ({ "missing.wav", "out.wav" }), 1, "missing.wav: no such file" },
+        { words ({ "folder", "out.wav" }), 1, "folder is a directory, not an audio file" },
+        { words ({ "notes.txt", "out.wav" }), 1, "notes.txt is not a supported audio file (WAV, AIFF, FLAC or Ogg Vorbis)" },
+        { words ({ "fake.wav", "out.wav" }), 1, "fake.wav is not a supported audio file" },
+        { words ({ "three.wav", "out.wav" }), 1, "three.wav has 3 channels; only mono and stereo can be rendered" },
+        // output
+        { words ({ "in.wav", "out.flac" }), 1, "out.flac must be a .wav file" },
+        { words ({ "in.wav", "folder.wav" }), 1, "folder.wav is a directory" },
+        { words ({ "in.wav", "nowhere/out.wav" }), 1, "nowhere does not exist" },
+        { words ({ "in.wav", "notes.txt/out.wav" }), 1, "notes.txt is a file, not a folder" },
+        // settings
+        { words ({ "in.wav", "out.wav", "--preset", "Snare Blossom" }), 1, "unknown preset \"Snare Blossom\"; the presets are:" },
+        { words ({ "in.wav", "out.wav", "--preset", "8" }), 1, "unknown preset \"8\"" },
+        { words ({ "in.wav", "out.wav", "--set", "rsMixx=0.5" }), 1, "unknown parameter \"rsMixx\"" },
+        { words ({ "in.wav", "out.wav", "--set", "rsMix=lots" }), 1, "rsMix: \"lots\" is not a number (the range is 0.000 .. 1.000)" },
+        { words ({ "in.wav", "out.wav", "--set", "rsLength=2000" }), 1, "rsLength: 2000 is out of range (the range is 100 .. 1400)" },
+        { words ({ "in.wav", "out.wav", "--set", "rsHarmony=Ninth" }), 1, "rsHarmony: \"Ninth\" is not a choice" },
+        { words ({ "in.wav", "out.wav", "--set", "rsEnable=maybe" }), 1, "rsEnable: \"maybe\" is not a switch value" },
+        { words ({ "--list-params", "--set", "vsMix=-1" }), 1, "vsMix: -1 is out of range" },
+        // state and MIDI files
+        { words ({ "in.wav", "out.wav", "--state", "missing.vstate" }), 1, "missing.vstate: no such file" },
+        { words ({ "in.wav", "out.wav", "--state", "notes.txt" }), 1, "notes.txt: not a Vesk state (no \"VC2!\" header)" },
+        { words ({ "in.wav", "out.wav", "--state", "in.wav" }), 1, "in.wav: not a Vesk state (no \"VC2!\" header)" },
+        { words ({ "in.wav", "out.wav", "--state", "foreign.vstate" }), 1, "its root element is <OtherPluginState>" },
+        { words ({ "in.wav", "out.wav", "--midi", "notes.txt" }), 1, "notes.txt: not a standard MIDI file" },
+        { words ({ "in.wav", "out.wav", "--midi", "missing.mid" }), 1, "missing.mid: no such file" },
+        // command line form
+        { words ({ "in.wav" }), 2, "missing OUTPUT\nTry 'vesk-render --help'." },
+        { words ({ "in.wav", "out.wav", "--bits", "12" }), 2, "--bits takes 16, 24 or 32f" },
+        { words ({ "in.wav", "out.wav", "--loud" }), 2, "unknown option \"--loud\"" },
+    };
+    for (const auto& c : cases)
+        expectRefusal (c.arguments, c.exitCode, c.message);
+}
+
+TEST_F (VeskRenderErrors, ARefusedRenderLeavesAnExistingOutputUntouched)
+{
+    scratch.file ("out.wav").replaceWithText ("yesterday's render");
+    expectRefusal (words ({ "in.wav", "out.wav", "--preset", "nope" }), 1, "unknown preset");
+    EXPECT_EQ (scratch.file ("out.wav").loadFileAsString(), "yesterday's render");
+}
+
+TEST_F (VeskRenderErrors, UnreadableInputAndUnwritableFolder)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind the super-user";
+
+    chmod (scratch.file ("in.wav").getFullPathName().toRawUTF8(), 0);
+    expectRefusal (words ({ "in.wav", "out.wav" }), 1, "in.wav: cannot read it");
+    chmod (scratch.file ("in.wav").getFullPathName().toRawUTF8(), 0644);
+
+    const auto locked = scratch.file ("locked");
+    locked.createDirectory();
+    chmod (locked.getFullPathName().toRawUTF8(), 0555);
+    expectRefusal (words ({ "in.wav", "locked/out.wav" }), 1, "cannot write in");
+    chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (VeskRenderErrors, AnInterruptedRenderRemovesItsPartialFile)
+{
+    // Long enough (one-sample blocks over 40 s) that the interrupt arrives mid-render.
+    ASSERT_TRUE (writeAudio (scratch.file ("long.wav"), impulse (1, 48000 * 40, 100), 48000.0, AudioFileType::wav, 16));
+    const auto before = scratch.contents();
+
+    RenderProcess process (words ({ "long.wav", "out.wav", "--block", "1" }), scratch.folder());
+    for (int wait = 0; wait < 500 && scratch.contents() == before; ++wait)
+        juce::Thread::sleep (10); // until the temporary file appears
+    ASSERT_NE (scratch.contents(), before) << "the render never opened its output";
+    process.interrupt();
+    const auto result = process.wait();
+
+    EXPECT_EQ (result.exitCode, 130) << result.err;
+    EXPECT_TRUE (result.err.contains ("interrupted; nothing was written")) << result.err;
+    EXPECT_EQ (scratch.contents(), before);
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "PluginProcessor.h"
+#include "vesk-render/MidiSchedule.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <functional>
+#include <optional>
+
+/** Streams an audio file through the processor into a writer, block by block, the way a host
+    renders offline. */
+namespace OfflineRender
+{
+struct Settings
+{
+    int blockSize = 512;
+    bool compensateLatency = true;      // drop the look-ahead so the output lines up with the input
+    std::optional<juce::int64> seed;    // reseeds the random draws after prepare when given
+    const MidiSchedule* midi = nullptr; // note events to deliver, or none
+};
+
+enum class Outcome
+{
+    completed,
+    cancelled,   // the progress callback asked to stop
+    readFailed,  // the reader could not deliver the input
+    writeFailed, // the writer refused samples (disk full, ...)
+    unsupportedLayout
+};
+
+struct Report
+{
+    Outcome outcome = Outcome::completed;
+    double sampleRate = 0.0;
+    int latencySamples = 0;
+    juce::int64 samplesWritten = 0;
+    juce::int64 clippedSamples = 0; // written samples beyond full scale, summed over channels
+    int onsets = 0;
+    int swellEvents = 0;
+    int shapeVoices = 0;
+    double wallSeconds = 0.0;
+};
+
+/** Called after every block with the fraction done (0..1); returning false stops the render. */
+using Progress = std::function<bool (double fractionDone)>;
+
+/** Prepares the processor for the reader's rate and channel count (mono or stereo), then renders
+    the whole input plus the processor's tail into `writer`, which must have the reader's channel
+    count; without compensation the look-ahead's worth of samples is written too. */
+Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Settings& settings,
+            const Progress& progress = {});
+} // namespace OfflineRender

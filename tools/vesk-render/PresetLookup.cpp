@@ -1,0 +1,32 @@
+#include "vesk-render/PresetLookup.h"
+
+#include "state/FactoryPresets.h"
+#include "vesk-render/NumberText.h"
+
+namespace PresetLookup
+{
+juce::StringArray names()
+{
+    juce::StringArray presetNames;
+    for (const auto& preset : getVeskFactoryPresets())
+        presetNames.add (preset.name);
+    return presetNames;
+}
+
+int find (const juce::String& text)
+{
+    const auto presetNames = names();
+    if (const auto index = NumberText::parseInteger (text))
+        return (*index >= 0 && *index < presetNames.size()) ? (int) *index : -1;
+    return presetNames.indexOf (text.trim(), true);
+}
+
+juce::String listing()
+{
+    juce::String text;
+    const auto presetNames = names();
+    for (int index = 0; index < presetNames.size(); ++index)
+        text << juce::String (index).paddedLeft (' ', 2) << "  " << presetNames[index] << "\n";
+    return text;
+}
+} // namespace PresetLookup

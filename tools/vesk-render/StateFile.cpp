@@ -1,0 +1,47 @@
+#include "vesk-render/StateFile.h"
+
+#include "state/VeskStateKeys.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace
+{
+constexpr size_t envelopeHeaderSize = 8;
+constexpr juce::int64 largestStateFileSize = 64 * 1024 * 1024; // far above any real state
+} // namespace
+
+namespace StateFile
+{
+juce::String problemWith (const juce::MemoryBlock& block)
+{
+    const auto* bytes = static_cast<const char*> (block.getData());
+    if (block.getSize() <= envelopeHeaderSize)
+        return "not a Vesk state (too short)";
+    if (std::memcmp (bytes, "VC2!", 4) != 0)
+        return "not a Vesk state (no \"VC2!\" header)";
+
+    const auto storedLength = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (bytes + 4));
+    if (storedLength <= 0)
+        return "not a Vesk state (its header gives no length)";
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    if (xml == nullptr)
+        return "not a Vesk state (no well-formed XML inside)";
+
+    if (! xml->hasTagName (VeskStateKeys::kRoot.toString()) && ! xml->hasTagName (VeskStateKeys::kApvts.toString()))
+        return "not a Vesk state (its root element is <" + xml->getTagName() + ">, not <VeskState> or <Parameters>)";
+    return {};
+}
+
+juce::String load (const juce::File& file, juce::MemoryBlock& block)
+{
+    if (! file.existsAsFile())
+        return file.isDirectory() ? "is a directory, not a file" : "no such file";
+    if (file.getSize() > largestStateFileSize)
+        return "too large to be a Vesk state";
+    block.reset(); // loading appends
+    if (! file.loadFileAsData (block))
+        return "cannot read it";
+    return problemWith (block);
+}
+} // namespace StateFile

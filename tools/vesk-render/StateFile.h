@@ -1,0 +1,16 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Checks on a saved state block before it is handed to the processor, which would ignore a bad one
+    silently. */
+namespace StateFile
+{
+/** Why `block` is not a Vesk state (empty when it is one): it must have the "VC2!" envelope with a
+    positive length, hold well-formed XML and have a "VeskState" or "Parameters" root. */
+juce::String problemWith (const juce::MemoryBlock& block);
+
+/** Loads `file` into `block`; returns why that failed or why the contents are not a Vesk state,
+    empty on success. */
+juce::String load (const juce::File& file, juce::MemoryBlock& block);
+} // namespace StateFile
