@@ -3,7 +3,7 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: setup configure build run test plugins render clean
+.PHONY: setup configure build run test clean
 
 setup:
 	bash scripts/setup.sh
