@@ -86,6 +86,9 @@ public:
         void makeIdle () noexcept { *this = Voice{}; }
     };
 
+    /** Starts with the first template ("Duck") in the table. */
+    VolumeShape () { renderCurveTemplate (CurveKind::shape, 0, curveTable); }
+
     void prepare (double newSampleRate);
 
     /** Every voice idle, filter memories cleared. */
