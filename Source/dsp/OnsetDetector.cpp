@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-OnsetDetector::OnsetDetector () { prepare (sampleRate); }
+OnsetDetector::OnsetDetector()
+{
+    prepare (sampleRate);
+}
 
 void OnsetDetector::prepare (double newSampleRate)
 {
@@ -17,10 +20,11 @@ void OnsetDetector::prepare (double newSampleRate)
     fluxAverage = 0.0f;
     samplesSinceOnset = 1 << 24;
     levelPeak = 0.000001f;
-    onset = OnsetRecord{};
+    onset = OnsetRecord {};
 
     // Plain Hann, not normalised: all flux and floor comparisons are in the raw transform's units.
-    window.fillWindowingTables ((size_t)frameSize, juce::dsp::WindowingFunction<float>::hann, false);
+    juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) frameSize, juce::dsp::WindowingFunction<float>::hann,
+                                                              false);
 }
 
 void OnsetDetector::updateSettings (float newThresholdDb, float newSensitivity, float minIntervalMs, float newKnee, float loHz,
@@ -33,36 +37,34 @@ void OnsetDetector::updateSettings (float newThresholdDb, float newSensitivity, 
 
     const double binHz = sampleRate * 0.0009765625;
     const double nyquist = 0.5 * sampleRate;
-    const double a = juce::jlimit (0.0, nyquist, (double)loHz);
-    const double b = juce::jlimit (0.0, nyquist, (double)hiHz);
-    bandLowBin = juce::jlimit (0, numBins - 1, (int)std::floor (std::min (a, b) / binHz));
-    bandHighBin = juce::jlimit (bandLowBin, numBins - 1, (int)std::ceil (std::max (a, b) / binHz));
+    const double a = juce::jlimit (0.0, nyquist, (double) loHz);
+    const double b = juce::jlimit (0.0, nyquist, (double) hiHz);
+    bandLowBin = juce::jlimit (0, numBins - 1, (int) std::floor (std::min (a, b) / binHz));
+    bandHighBin = juce::jlimit (bandLowBin, numBins - 1, (int) std::ceil (std::max (a, b) / binHz));
 }
 
-bool OnsetDetector::analyseFrame () noexcept
+bool OnsetDetector::analyseFrame() noexcept
 {
-    // The transform works in place on twice the frame size; 8 KB of stack keeps the audio thread
-    // free of allocation.
-    float frame[2 * frameSize];
-    const auto oldest = (size_t)historyPos;
-    std::copy (history.begin () + (std::ptrdiff_t)oldest, history.end (), frame);
-    std::copy (history.begin (), history.begin () + (std::ptrdiff_t)oldest, frame + (frameSize - oldest));
-    std::fill (frame + frameSize, frame + 2 * frameSize, 0.0f);
-
-    window.multiplyWithWindowingTable (frame, (size_t)frameSize);
-    fft.performFrequencyOnlyForwardTransform (frame, false);
+    // The windowed frame, oldest sample first. It goes through the complex transform: with the FFTW
+    // back end the real-only transform allocates a work buffer on every call, the complex one does
+    // not, and both give the same unnormalised magnitudes.
+    for (int k = 0; k < frameSize; ++k)
+        spectrumInput[(size_t) k] =
+            juce::dsp::Complex<float> (history[(size_t) ((historyPos + k) & (frameSize - 1))] * window[(size_t) k], 0.0f);
+    fft.perform (spectrumInput.data(), spectrum.data(), false);
 
     float flux = 0.0f;
     for (int k = 0; k < numBins; ++k)
     {
-        const float rise = frame[k] - previousMagnitudes[(size_t)k];
+        const float magnitude = std::abs (spectrum[(size_t) k]);
+        const float rise = magnitude - previousMagnitudes[(size_t) k];
         if (rise > 0.0f && k >= bandLowBin && k <= bandHighBin)
             flux += rise;
-        previousMagnitudes[(size_t)k] = frame[k];
+        previousMagnitudes[(size_t) k] = magnitude; // from here on: the current frame's magnitudes
     }
 
     const int nBins = std::max (1, bandHighBin - bandLowBin + 1);
-    const float normFlux = flux / (float)nBins;
+    const float normFlux = flux / (float) nBins;
     fluxAverage = 0.985f * fluxAverage + 0.0149999857f * normFlux; // the new frame is part of its own average
 
     const float floor = DspMath::decibelsToGain (thresholdDb);
@@ -72,8 +74,8 @@ bool OnsetDetector::analyseFrame () noexcept
 
     samplesSinceOnset = 0;
     measureStrength (normFlux, limit);
-    locatePeak ();
-    measureLoudnessAndBrightness (frame, nBins);
+    locatePeak();
+    measureLoudnessAndBrightness (nBins);
     return true;
 }
 
@@ -91,15 +93,15 @@ void OnsetDetector::measureStrength (float normFlux, float limit) noexcept
     onset.strength = t * t * (3.0f - 2.0f * t);
 }
 
-void OnsetDetector::locatePeak () noexcept
+void OnsetDetector::locatePeak() noexcept
 {
     onset.peakOffset = 0;
-    const int window12ms = (int)(sampleRate * 0.012);
+    const int window12ms = (int) (sampleRate * 0.012);
     const int scanLength = std::min (window12ms, frameSize);
     float best = -1.0f;
     for (int k = 0; k < scanLength; ++k) // newest first, so ties keep the newer sample
     {
-        const float magnitude = std::abs (history[(size_t)((historyPos - 1 - k) & (frameSize - 1))]);
+        const float magnitude = std::abs (history[(size_t) ((historyPos - 1 - k) & (frameSize - 1))]);
         if (magnitude > best)
         {
             best = magnitude;
@@ -108,21 +110,22 @@ void OnsetDetector::locatePeak () noexcept
     }
 }
 
-void OnsetDetector::measureLoudnessAndBrightness (const float* frameMagnitudes, int nBins) noexcept
+void OnsetDetector::measureLoudnessAndBrightness (int nBins) noexcept
 {
+    const auto& frameMagnitudes = previousMagnitudes; // already replaced by this frame's
     float sum = 0.0f;
     float weighted = 0.0f;
     for (int k = bandLowBin; k <= bandHighBin; ++k)
     {
-        sum += frameMagnitudes[k];
-        weighted += (float)k * frameMagnitudes[k];
+        sum += frameMagnitudes[(size_t) k];
+        weighted += (float) k * frameMagnitudes[(size_t) k];
     }
 
-    const float bandMean = sum / (float)nBins;
+    const float bandMean = sum / (float) nBins;
     levelPeak = std::max (levelPeak * 0.95f, bandMean); // decays per onset, not per unit of time
     onset.loudness = juce::jlimit (0.0f, 1.0f, bandMean / std::max (levelPeak, 0.000000001f));
 
-    const float centroid = sum > 0.000000001f ? weighted / sum : (float)bandLowBin;
+    const float centroid = sum > 0.000000001f ? weighted / sum : (float) bandLowBin;
     const int width = bandHighBin - bandLowBin >= 2 ? bandHighBin - bandLowBin : 1;
-    onset.brightness = juce::jlimit (0.0f, 1.0f, (centroid - (float)bandLowBin) / (float)width);
+    onset.brightness = juce::jlimit (0.0f, 1.0f, (centroid - (float) bandLowBin) / (float) width);
 }

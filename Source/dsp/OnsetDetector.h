@@ -17,7 +17,7 @@ public:
     static constexpr int hopSize = 256;
     static constexpr int numBins = frameSize / 2;
 
-    OnsetDetector ();
+    OnsetDetector();
 
     /** Restarts the analysis for a sample rate: empty history, zero average, no recent onset. */
     void prepare (double newSampleRate);
@@ -28,7 +28,7 @@ public:
     /** Pushes one mono sample; true when an onset was detected at this sample. */
     bool pushSample (float x) noexcept
     {
-        history[(size_t)historyPos] = x;
+        history[(size_t) historyPos] = x;
         historyPos = (historyPos + 1) & (frameSize - 1);
 
         // Saturates instead of wrapping, so hours without a hit never block the next one.
@@ -39,31 +39,31 @@ public:
             return false;
 
         hopCounter = 0;
-        return analyseFrame ();
+        return analyseFrame();
     }
 
     /** The last onset's record; valid until the next onset. */
-    const OnsetRecord& record () const noexcept { return onset; }
+    const OnsetRecord& record() const noexcept { return onset; }
 
-    int getBandLowBin () const noexcept { return bandLowBin; }
-    int getBandHighBin () const noexcept { return bandHighBin; }
-    int getMinIntervalSamples () const noexcept { return minIntervalSamples; }
+    int getBandLowBin() const noexcept { return bandLowBin; }
+    int getBandHighBin() const noexcept { return bandHighBin; }
+    int getMinIntervalSamples() const noexcept { return minIntervalSamples; }
 
     /** Magnitudes of bins 0..511 of the last analysis frame, in the transform's unnormalised units. */
-    const std::array<float, numBins>& magnitudes () const noexcept { return previousMagnitudes; }
+    const std::array<float, numBins>& magnitudes() const noexcept { return previousMagnitudes; }
 
 private:
-    bool analyseFrame () noexcept;
+    bool analyseFrame() noexcept;
     void measureStrength (float normFlux, float limit) noexcept;
-    void locatePeak () noexcept;
-    void measureLoudnessAndBrightness (const float* frameMagnitudes, int nBins) noexcept;
+    void locatePeak() noexcept;
+    void measureLoudnessAndBrightness (int nBins) noexcept;
 
-    juce::dsp::FFT fft{fftOrder};
-    juce::dsp::WindowingFunction<float> window{(size_t)frameSize, juce::dsp::WindowingFunction<float>::hann};
-    std::array<float, frameSize> history{};
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, frameSize> window {}; // plain Hann, not normalised
+    std::array<float, frameSize> history {};
     int historyPos = 0;
     int hopCounter = 0;
-    std::array<float, numBins> previousMagnitudes{};
+    std::array<float, numBins> previousMagnitudes {};
     float fluxAverage = 0.0f;
     int bandLowBin = 0;
     int bandHighBin = numBins - 1;
@@ -75,4 +75,8 @@ private:
     float sensitivity = 0.5f;
     int minIntervalSamples = 4800;
     int samplesSinceOnset = 1 << 24; // starts huge so the first hit is never blocked
+
+    // Transform buffers, kept here rather than on the audio thread's stack.
+    std::array<juce::dsp::Complex<float>, frameSize> spectrumInput {};
+    std::array<juce::dsp::Complex<float>, frameSize> spectrum {};
 };

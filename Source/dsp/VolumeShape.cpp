@@ -11,22 +11,22 @@ void VolumeShape::prepare (double newSampleRate)
     sampleRate = newSampleRate;
     for (auto& filter : bandFilters)
         filter.prepare (sampleRate);
-    reset ();
+    reset();
 }
 
-void VolumeShape::reset () noexcept
+void VolumeShape::reset() noexcept
 {
     for (auto& voice : voices)
-        voice.makeIdle ();
+        voice.makeIdle();
     for (auto& filter : bandFilters)
-        filter.reset ();
+        filter.reset();
 }
 
 void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
 {
     enabled = settings.enabled;
 
-    const int index = juce::jlimit (0, lastTemplate, (int)settings.templateChoice);
+    const int index = juce::jlimit (0, lastTemplate, (int) settings.templateChoice);
     if (index != tableIndex)
     {
         tableIndex = index;
@@ -57,9 +57,9 @@ void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) no
     if (! values.fires)
         return;
 
-    const int length = DspMath::nearest ((double)lengthMs * sampleRate * 0.001 * (double)values.lengthScale);
+    const int length = DspMath::nearest ((double) lengthMs * sampleRate * 0.001 * (double) values.lengthScale);
 
-    auto& voice = voices[(size_t)chooseSlot ()];
+    auto& voice = voices[(size_t) chooseSlot()];
     voice.active = false;
     voice.startDelay = latency + offset; // the delayed hit's peak leaves the look-ahead here
     voice.position = 0;
@@ -68,10 +68,10 @@ void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) no
     ++voicesStarted;
 }
 
-int VolumeShape::chooseSlot () const noexcept
+int VolumeShape::chooseSlot() const noexcept
 {
     for (int i = 0; i < maxVoices; ++i)
-        if (voices[(size_t)i].isIdle ())
+        if (voices[(size_t) i].isIdle())
             return i;
 
     // All busy: the voice with the most time left, which is usually a hit still in the look-ahead.
@@ -79,7 +79,7 @@ int VolumeShape::chooseSlot () const noexcept
     juce::int64 mostRemaining = -1;
     for (int i = 0; i < maxVoices; ++i)
     {
-        const auto& voice = voices[(size_t)i];
+        const auto& voice = voices[(size_t) i];
         const juce::int64 remaining = voice.active ? voice.length - voice.position : voice.startDelay;
         if (remaining > mostRemaining)
         {
@@ -110,7 +110,7 @@ void VolumeShape::advanceSilently (int numSamples) noexcept
     for (auto& voice : voices)
     {
         if (voice.active)
-            voice.makeIdle ();
+            voice.makeIdle();
         else if (voice.startDelay != DspMath::idleStartDelay)
             voice.startDelay = juce::jmax (0, voice.startDelay - numSamples); // waits at 0 for the next rendered block
     }
@@ -140,29 +140,29 @@ void VolumeShape::renderGain (float* gain, int numSamples) noexcept
         for (int j = start; j < numSamples && voice.position < voice.length; ++j)
         {
             // The last sample reads t = (length - 1) / length, never exactly 1.
-            const float x = (float)voice.position / (float)voice.length * 1023.0f;
-            const int i0 = (int)x;
-            const float frac = x - (float)i0;
+            const float x = (float) voice.position / (float) voice.length * 1023.0f;
+            const int i0 = (int) x;
+            const float frac = x - (float) i0;
             const int i1 = juce::jmin (i0, 1022) + 1;
-            const float v = (1.0f - frac) * curveTable[(size_t)i0] + frac * curveTable[(size_t)i1];
+            const float v = (1.0f - frac) * curveTable[(size_t) i0] + frac * curveTable[(size_t) i1];
             gain[j] *= 1.0f + scale * (v - 1.0f);
             ++voice.position;
         }
 
         if (voice.position >= voice.length)
-            voice.makeIdle ();
+            voice.makeIdle();
     }
 }
 
 void VolumeShape::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain) noexcept
 {
-    for (int ch = 0; ch < buffer.getNumChannels (); ++ch)
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
         auto* samples = buffer.getWritePointer (ch);
         if (bandLimited)
         {
             // Only the band is shaped; everything outside it passes unchanged.
-            auto& filter = bandFilters[(size_t)juce::jmin (ch, 1)];
+            auto& filter = bandFilters[(size_t) juce::jmin (ch, 1)];
             for (int j = 0; j < numSamples; ++j)
                 samples[j] += (gain[j] - 1.0f) * mix * filter.process (samples[j]);
         }

@@ -32,10 +32,10 @@ struct BandFilter
     void prepare (double newSampleRate) noexcept
     {
         sampleRate = newSampleRate;
-        reset ();
+        reset();
     }
 
-    void reset () noexcept
+    void reset() noexcept
     {
         highState = 0.0f;
         lowState = 0.0f;
@@ -63,7 +63,7 @@ struct BandFilter
     float lowState = 0.0f;
 
 private:
-    double clampedCutoff (float hz) const noexcept { return juce::jmin (0.49 * sampleRate, juce::jmax (5.0, (double)hz)); }
+    double clampedCutoff (float hz) const noexcept { return juce::jmin (0.49 * sampleRate, juce::jmax (5.0, (double) hz)); }
 };
 
 /** Imposes the drawable gain envelope on the output after every hit, in up to 32 overlapping voices. */
@@ -82,17 +82,17 @@ public:
         int length = 0;                           // envelope length in samples, at least 1 once started
         float depth = 1.0f;                       // may exceed 1 through mutation
 
-        bool isIdle () const noexcept { return ! active && startDelay == DspMath::idleStartDelay; }
-        void makeIdle () noexcept { *this = Voice{}; }
+        bool isIdle() const noexcept { return ! active && startDelay == DspMath::idleStartDelay; }
+        void makeIdle() noexcept { *this = Voice {}; }
     };
 
     /** Starts with the first template ("Duck") in the table. */
-    VolumeShape () { renderCurveTemplate (CurveKind::shape, 0, curveTable); }
+    VolumeShape() { renderCurveTemplate (CurveKind::shape, 0, curveTable); }
 
     void prepare (double newSampleRate);
 
     /** Every voice idle, filter memories cleared. */
-    void reset () noexcept;
+    void reset() noexcept;
 
     /** Takes a table handed over from the message thread. */
     void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
@@ -112,18 +112,18 @@ public:
     /** Applies the gain envelope of all voices; `gainScratch` holds at least numSamples floats. */
     void render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept;
 
-    bool isEnabled () const noexcept { return enabled; }
-    bool isBandLimited () const noexcept { return bandLimited; }
+    bool isEnabled() const noexcept { return enabled; }
+    bool isBandLimited() const noexcept { return bandLimited; }
 
-    CurveTable curveTable{};
+    CurveTable curveTable {};
     int tableIndex = 0;
-    std::array<Voice, maxVoices> voices{};
-    std::array<BandFilter, 2> bandFilters{}; // entry 0 serves channel 0, entry 1 every other channel
-    juce::Random random;                     // this module's probability and mutation draws
-    int voicesStarted = 0;                   // running count of started voices, for reports
+    std::array<Voice, maxVoices> voices {};
+    std::array<BandFilter, 2> bandFilters {}; // entry 0 serves channel 0, entry 1 every other channel
+    juce::Random random;                      // this module's probability and mutation draws
+    int voicesStarted = 0;                    // running count of started voices, for reports
 
 private:
-    int chooseSlot () const noexcept;
+    int chooseSlot() const noexcept;
     void advanceSilently (int numSamples) noexcept;
     void renderGain (float* gain, int numSamples) noexcept;
     void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain) noexcept;

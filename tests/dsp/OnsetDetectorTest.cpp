@@ -33,9 +33,9 @@ void configure (OnsetDetector& detector, double rate, const Settings& s)
 std::vector<Detection> run (OnsetDetector& detector, const std::vector<float>& signal)
 {
     std::vector<Detection> found;
-    for (size_t i = 0; i < signal.size (); ++i)
+    for (size_t i = 0; i < signal.size(); ++i)
         if (detector.pushSample (signal[i]))
-            found.push_back ({(int)i, detector.record ()});
+            found.push_back ({ (int) i, detector.record() });
     return found;
 }
 
@@ -47,18 +47,24 @@ std::vector<int> samplesOf (const std::vector<Detection>& detections)
     return samples;
 }
 
-double binFrequency (double rate, double bin) { return bin * rate / 1024.0; }
+double binFrequency (double rate, double bin)
+{
+    return bin * rate / 1024.0;
+}
 
 std::vector<float> sine (int length, double frequency, double rate, float amplitude, int start = 0)
 {
-    std::vector<float> signal ((size_t)length, 0.0f);
+    std::vector<float> signal ((size_t) length, 0.0f);
     for (int i = start; i < length; ++i)
-        signal[(size_t)i] = amplitude * (float)std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (i - start) / rate);
+        signal[(size_t) i] = amplitude * (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (i - start) / rate);
     return signal;
 }
 
 /** Hann w[i] = 0.5 - 0.5 cos(2 pi i / 1023), in double. */
-double hann (int i) { return 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / 1023.0); }
+double hann (int i)
+{
+    return 0.5 - 0.5 * std::cos (2.0 * juce::MathConstants<double>::pi * i / 1023.0);
+}
 
 /** Independent double-precision DFT magnitudes (bins 0..511) of the Hann-windowed last 1024 samples
     of `signal` up to and including sample `end`; earlier than the signal counts as silence. */
@@ -68,37 +74,37 @@ std::vector<double> referenceMagnitudes (const std::vector<float>& signal, int e
     for (int k = 0; k < 1024; ++k)
     {
         const int source = end - 1023 + k;
-        frame[(size_t)k] = source >= 0 ? signal[(size_t)source] * hann (k) : 0.0;
+        frame[(size_t) k] = source >= 0 ? signal[(size_t) source] * hann (k) : 0.0;
     }
     std::vector<double> magnitudes (512);
     for (int bin = 0; bin < 512; ++bin)
     {
         std::complex<double> sum;
         for (int k = 0; k < 1024; ++k)
-            sum += frame[(size_t)k] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * bin * k / 1024.0);
-        magnitudes[(size_t)bin] = std::abs (sum);
+            sum += frame[(size_t) k] * std::polar (1.0, -2.0 * juce::MathConstants<double>::pi * bin * k / 1024.0);
+        magnitudes[(size_t) bin] = std::abs (sum);
     }
     return magnitudes;
 }
 
 std::vector<float> monoOf (const DrumLoop& loop)
 {
-    std::vector<float> mono ((size_t)loop.audio.getNumSamples ());
-    for (size_t i = 0; i < mono.size (); ++i)
-        mono[i] = 0.5f * (loop.audio.getSample (0, (int)i) + loop.audio.getSample (1, (int)i));
+    std::vector<float> mono ((size_t) loop.audio.getNumSamples());
+    for (size_t i = 0; i < mono.size(); ++i)
+        mono[i] = 0.5f * (loop.audio.getSample (0, (int) i) + loop.audio.getSample (1, (int) i));
     return mono;
 }
 
 /** Where a recorded hit becomes audible: its first sample at a tenth of its own peak. */
 int attackOf (const DrumLoop::Hit& hit, double rate)
 {
-    const auto alone = monoOf (DrumLoop::singleHits (rate, {{hit.drum, 0}}, (int)rate));
+    const auto alone = monoOf (DrumLoop::singleHits (rate, { { hit.drum, 0 } }, (int) rate));
     float peak = 0.0f;
     for (float x : alone)
         peak = std::max (peak, std::abs (x));
-    for (size_t i = 0; i < alone.size (); ++i)
+    for (size_t i = 0; i < alone.size(); ++i)
         if (std::abs (alone[i]) >= 0.1f * peak)
-            return hit.position + (int)i;
+            return hit.position + (int) i;
     return hit.position;
 }
 } // namespace
@@ -115,8 +121,8 @@ TEST (OnsetDetector, SignalPresentAtStartTriggersOnTheFirstFrameAndPrepareRestar
     for (int pass = 0; pass < 2; ++pass)
     {
         const auto found = run (detector, tone);
-        ASSERT_FALSE (found.empty ());
-        EXPECT_EQ (found.front ().sample, 255) << "pass " << pass;
+        ASSERT_FALSE (found.empty());
+        EXPECT_EQ (found.front().sample, 255) << "pass " << pass;
         detector.prepare (48000.0);
     }
 }
@@ -124,8 +130,8 @@ TEST (OnsetDetector, SignalPresentAtStartTriggersOnTheFirstFrameAndPrepareRestar
 TEST (OnsetDetector, SilenceNeverTriggersWhileTheFloorIsPositive)
 {
     OnsetDetector detector;
-    configure (detector, 48000.0, Settings{});
-    EXPECT_TRUE (run (detector, std::vector<float> (96000, 0.0f)).empty ());
+    configure (detector, 48000.0, Settings {});
+    EXPECT_TRUE (run (detector, std::vector<float> (96000, 0.0f)).empty());
 }
 
 TEST (OnsetDetector, MinIntervalBlocksEighteenFramesAndAllowsTheNineteenth)
@@ -133,7 +139,7 @@ TEST (OnsetDetector, MinIntervalBlocksEighteenFramesAndAllowsTheNineteenth)
     // One click per hop, each 1.25 times louder: every frame's flux stands well above the average.
     std::vector<float> growing (256 * 60, 0.0f);
     float amplitude = 0.0001f;
-    for (size_t i = 128; i < growing.size (); i += 256, amplitude *= 1.25f)
+    for (size_t i = 128; i < growing.size(); i += 256, amplitude *= 1.25f)
         growing[i] = amplitude;
 
     Settings settings;
@@ -144,18 +150,18 @@ TEST (OnsetDetector, MinIntervalBlocksEighteenFramesAndAllowsTheNineteenth)
     OnsetDetector everyFrame;
     configure (everyFrame, 48000.0, settings);
     const auto unblocked = samplesOf (run (everyFrame, growing));
-    ASSERT_EQ (unblocked.size (), 60u) << "the signal must trigger at every frame when nothing blocks it";
-    for (size_t k = 0; k < unblocked.size (); ++k)
-        EXPECT_EQ (unblocked[k], 255 + 256 * (int)k);
+    ASSERT_EQ (unblocked.size(), 60u) << "the signal must trigger at every frame when nothing blocks it";
+    for (size_t k = 0; k < unblocked.size(); ++k)
+        EXPECT_EQ (unblocked[k], 255 + 256 * (int) k);
 
     settings.minIntervalMs = 100.0f;
     OnsetDetector blocked;
     configure (blocked, 48000.0, settings);
-    EXPECT_EQ (blocked.getMinIntervalSamples (), 4800);
+    EXPECT_EQ (blocked.getMinIntervalSamples(), 4800);
     const auto spaced = samplesOf (run (blocked, growing));
-    ASSERT_EQ (spaced.size (), 4u);
-    for (size_t k = 0; k < spaced.size (); ++k)
-        EXPECT_EQ (spaced[k], 255 + 19 * 256 * (int)k); // 18 frames (4608 samples) are too soon
+    ASSERT_EQ (spaced.size(), 4u);
+    for (size_t k = 0; k < spaced.size(); ++k)
+        EXPECT_EQ (spaced[k], 255 + 19 * 256 * (int) k); // 18 frames (4608 samples) are too soon
 }
 
 TEST (OnsetDetector, TriggerBandMapsToBins)
@@ -167,11 +173,11 @@ TEST (OnsetDetector, TriggerBandMapsToBins)
         int lowBin, highBin;
     };
     const Case cases[] = {
-        {48000.0, 100.0f, 5000.0f, 2, 107},  {48000.0, 5000.0f, 100.0f, 2, 107}, // edges in either order
-        {48000.0, 468.75f, 468.75f, 10, 10},                                     // an empty band still has one bin
-        {48000.0, 20.0f, 30000.0f, 0, 511},                                      // above Nyquist clamps to the last bin
-        {48000.0, -50.0f, 20000.0f, 0, 427}, {48000.0, 30000.0f, 40000.0f, 511, 511},
-        {44100.0, 20.0f, 20000.0f, 0, 465},  {96000.0, 20.0f, 150.0f, 0, 2},
+        { 48000.0, 100.0f, 5000.0f, 2, 107 },  { 48000.0, 5000.0f, 100.0f, 2, 107 }, // edges in either order
+        { 48000.0, 468.75f, 468.75f, 10, 10 },                                       // an empty band still has one bin
+        { 48000.0, 20.0f, 30000.0f, 0, 511 },                                        // above Nyquist clamps to the last bin
+        { 48000.0, -50.0f, 20000.0f, 0, 427 }, { 48000.0, 30000.0f, 40000.0f, 511, 511 },
+        { 44100.0, 20.0f, 20000.0f, 0, 465 },  { 96000.0, 20.0f, 150.0f, 0, 2 },
     };
     for (const auto& c : cases)
     {
@@ -180,15 +186,15 @@ TEST (OnsetDetector, TriggerBandMapsToBins)
         settings.hiHz = c.hi;
         OnsetDetector detector;
         configure (detector, c.rate, settings);
-        EXPECT_EQ (detector.getBandLowBin (), c.lowBin) << c.rate << " " << c.lo << "-" << c.hi;
-        EXPECT_EQ (detector.getBandHighBin (), c.highBin) << c.rate << " " << c.lo << "-" << c.hi;
+        EXPECT_EQ (detector.getBandLowBin(), c.lowBin) << c.rate << " " << c.lo << "-" << c.hi;
+        EXPECT_EQ (detector.getBandHighBin(), c.highBin) << c.rate << " " << c.lo << "-" << c.hi;
     }
 }
 
 TEST (OnsetDetector, SwappedBandEdgesBehaveIdentically)
 {
-    if (! DrumLoop::isAvailable ())
-        GTEST_SKIP () << "drum kit not installed";
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
 
     const auto mono = monoOf (DrumLoop::rockPattern (48000.0, 4.0));
     Settings ordered, swapped;
@@ -201,9 +207,9 @@ TEST (OnsetDetector, SwappedBandEdgesBehaveIdentically)
     const auto fromOrdered = run (a, mono);
     const auto fromSwapped = run (b, mono);
 
-    ASSERT_GT (fromOrdered.size (), 4u);
-    ASSERT_EQ (fromOrdered.size (), fromSwapped.size ());
-    for (size_t i = 0; i < fromOrdered.size (); ++i)
+    ASSERT_GT (fromOrdered.size(), 4u);
+    ASSERT_EQ (fromOrdered.size(), fromSwapped.size());
+    for (size_t i = 0; i < fromOrdered.size(); ++i)
     {
         EXPECT_EQ (fromOrdered[i].sample, fromSwapped[i].sample);
         EXPECT_EQ (fromOrdered[i].record.peakOffset, fromSwapped[i].record.peakOffset);
@@ -217,24 +223,43 @@ TEST (OnsetDetector, MagnitudesAreTheUnnormalisedTransformOfTheHannWindowedFrame
     // A full-scale sine centred on bin 64: half the window's sum, 511.5 / 2.
     const auto tone = sine (1024, binFrequency (48000.0, 64.0), 48000.0, 1.0f);
     OnsetDetector detector;
-    configure (detector, 48000.0, Settings{});
+    configure (detector, 48000.0, Settings {});
     run (detector, tone);
 
     const auto reference = referenceMagnitudes (tone, 1023);
     EXPECT_NEAR (reference[64], 255.75, 0.01);
-    EXPECT_NEAR (detector.magnitudes ()[64], reference[64], 0.01);
-    for (int bin : {0, 30, 62, 63, 65, 66, 100, 511})
-        EXPECT_NEAR (detector.magnitudes ()[(size_t)bin], reference[(size_t)bin], 0.01) << bin;
+    EXPECT_NEAR (detector.magnitudes()[64], reference[64], 0.01);
+    for (int bin : { 0, 30, 62, 63, 65, 66, 100, 511 })
+        EXPECT_NEAR (detector.magnitudes()[(size_t) bin], reference[(size_t) bin], 0.01) << bin;
 
     // A click is flat: every bin holds the window's weight where the click sits.
     std::vector<float> click (256, 0.0f);
     click[100] = 0.5f;
     OnsetDetector clickDetector;
-    configure (clickDetector, 48000.0, Settings{});
+    configure (clickDetector, 48000.0, Settings {});
     run (clickDetector, click);
-    const float weight = 0.5f * (float)hann (1024 - 256 + 100);
+    const float weight = 0.5f * (float) hann (1024 - 256 + 100);
     for (int bin = 0; bin < 512; bin += 37)
-        EXPECT_NEAR (clickDetector.magnitudes ()[(size_t)bin], weight, 1e-5f) << bin;
+        EXPECT_NEAR (clickDetector.magnitudes()[(size_t) bin], weight, 1e-5f) << bin;
+}
+
+TEST (OnsetDetector, MagnitudesMatchTheFrequencyOnlyTransformOfTheWindowedFrame)
+{
+    juce::Random random (11);
+    std::vector<float> noise (1024 + 3 * 256);
+    for (auto& x : noise)
+        x = random.nextFloat() * 2.0f - 1.0f;
+    OnsetDetector detector;
+    configure (detector, 44100.0, Settings {});
+    run (detector, noise);
+
+    std::vector<float> frame (noise.end() - 1024, noise.end());
+    frame.resize (2048, 0.0f);
+    juce::dsp::WindowingFunction<float> window (1024, juce::dsp::WindowingFunction<float>::hann, false);
+    window.multiplyWithWindowingTable (frame.data(), 1024);
+    juce::dsp::FFT (10).performFrequencyOnlyForwardTransform (frame.data(), false);
+    for (size_t bin = 0; bin < 512; ++bin)
+        ASSERT_NEAR (detector.magnitudes()[bin], frame[bin], 1e-5f * std::max (1.0f, frame[bin])) << bin;
 }
 
 TEST (OnsetDetector, KneeShapesTheStrengthOfAHitJustAboveTheLimit)
@@ -246,9 +271,9 @@ TEST (OnsetDetector, KneeShapesTheStrengthOfAHitJustAboveTheLimit)
     probe.thresholdDb = -100.0f;
     OnsetDetector measure;
     configure (measure, 48000.0, probe);
-    ASSERT_EQ (run (measure, click).size (), 1u);
+    ASSERT_EQ (run (measure, click).size(), 1u);
     double flux = 0.0;
-    for (float m : measure.magnitudes ())
+    for (float m : measure.magnitudes())
         flux += m;
     flux /= 512.0;
 
@@ -260,11 +285,11 @@ TEST (OnsetDetector, KneeShapesTheStrengthOfAHitJustAboveTheLimit)
         float tolerance;
     };
     const Case cases[] = {
-        {0.0f, 1.01, 1.0f, 0.0f},     // knee off: full strength
-        {0.00005f, 1.01, 1.0f, 0.0f}, // below the knee's dead zone
-        {1.0f, 1.01, 0.0f, 0.001f},   // full knee, barely over: nearly nothing
-        {0.25f, 1.25, 0.5f, 0.002f},  // halfway up the knee
-        {0.1f, 1.5, 1.0f, 0.0f},      // past twice the knee
+        { 0.0f, 1.01, 1.0f, 0.0f },     // knee off: full strength
+        { 0.00005f, 1.01, 1.0f, 0.0f }, // below the knee's dead zone
+        { 1.0f, 1.01, 0.0f, 0.001f },   // full knee, barely over: nearly nothing
+        { 0.25f, 1.25, 0.5f, 0.002f },  // halfway up the knee
+        { 0.1f, 1.5, 1.0f, 0.0f },      // past twice the knee
     };
     for (const auto& c : cases)
     {
@@ -272,11 +297,11 @@ TEST (OnsetDetector, KneeShapesTheStrengthOfAHitJustAboveTheLimit)
         settings.knee = c.knee;
         settings.loHz = 0.0f;
         settings.hiHz = 24000.0f;
-        settings.thresholdDb = (float)(20.0 * std::log10 (flux / c.fluxOverFloor));
+        settings.thresholdDb = (float) (20.0 * std::log10 (flux / c.fluxOverFloor));
         OnsetDetector detector;
         configure (detector, 48000.0, settings);
         const auto found = run (detector, click);
-        ASSERT_EQ (found.size (), 1u) << "knee " << c.knee;
+        ASSERT_EQ (found.size(), 1u) << "knee " << c.knee;
         EXPECT_NEAR (found[0].record.strength, c.strength, c.tolerance) << "knee " << c.knee;
     }
 }
@@ -295,12 +320,12 @@ TEST (OnsetDetector, PeakOffsetPointsAtTheLargestSampleOfTheLast12Ms)
         int peakOffset;
     };
     const std::vector<Case> cases = {
-        {48000.0, {{10, 0.9f}}, 10},
-        {48000.0, {{575, 0.9f}}, 575},                 // last sample of the 576-sample window
-        {48000.0, {{576, 0.9f}, {300, 0.5f}}, 300},    // just outside it
-        {44100.0, {{529, 0.9f}, {528, 0.5f}}, 528},    // 529 samples at 44.1 kHz
-        {48000.0, {{50, 0.7f}, {20, -0.7f}}, 20},      // magnitudes tie: the newer wins
-        {192000.0, {{1023, 0.9f}, {100, 0.5f}}, 1023}, // the window never reaches past the history
+        { 48000.0, { { 10, 0.9f } }, 10 },
+        { 48000.0, { { 575, 0.9f } }, 575 },                   // last sample of the 576-sample window
+        { 48000.0, { { 576, 0.9f }, { 300, 0.5f } }, 300 },    // just outside it
+        { 44100.0, { { 529, 0.9f }, { 528, 0.5f } }, 528 },    // 529 samples at 44.1 kHz
+        { 48000.0, { { 50, 0.7f }, { 20, -0.7f } }, 20 },      // magnitudes tie: the newer wins
+        { 192000.0, { { 1023, 0.9f }, { 100, 0.5f } }, 1023 }, // the window never reaches past the history
     };
     for (const auto& c : cases)
     {
@@ -308,16 +333,16 @@ TEST (OnsetDetector, PeakOffsetPointsAtTheLargestSampleOfTheLast12Ms)
         const int end = 4095;
         auto signal = sine (end + 1, binFrequency (c.rate, 40.0), c.rate, 0.4f, end - 255);
         for (const auto& click : c.clicks)
-            signal[(size_t)(end - click.samplesBack)] = click.value;
+            signal[(size_t) (end - click.samplesBack)] = click.value;
 
         Settings settings;
         settings.thresholdDb = 6.0f;
-        settings.loHz = (float)binFrequency (c.rate, 39.5);
-        settings.hiHz = (float)binFrequency (c.rate, 40.5);
+        settings.loHz = (float) binFrequency (c.rate, 39.5);
+        settings.hiHz = (float) binFrequency (c.rate, 40.5);
         OnsetDetector detector;
         configure (detector, c.rate, settings);
         const auto found = run (detector, signal);
-        ASSERT_EQ (samplesOf (found), std::vector<int>{end}) << c.rate;
+        ASSERT_EQ (samplesOf (found), std::vector<int> { end }) << c.rate;
         EXPECT_EQ (found[0].record.peakOffset, c.peakOffset) << c.rate;
     }
 }
@@ -325,12 +350,12 @@ TEST (OnsetDetector, PeakOffsetPointsAtTheLargestSampleOfTheLast12Ms)
 TEST (OnsetDetector, LoudnessIsRelativeToAPeakThatDecaysPerOnset)
 {
     // Clicks are flat spectra, so their band means scale exactly with their amplitudes.
-    const float amplitudes[] = {1.0f, 0.5f, 1.0f, 0.2f, 0.9f};
-    const float loudness[] = {1.0f, 0.5f / 0.95f, 1.0f, 0.2f / 0.95f, 0.9f / 0.9025f};
+    const float amplitudes[] = { 1.0f, 0.5f, 1.0f, 0.2f, 0.9f };
+    const float loudness[] = { 1.0f, 0.5f / 0.95f, 1.0f, 0.2f / 0.95f, 0.9f / 0.9025f };
     const int spacing = 47 * OnsetDetector::hopSize; // every click at the same place in its frame
-    std::vector<float> clicks ((size_t)spacing * 5, 0.0f);
+    std::vector<float> clicks ((size_t) spacing * 5, 0.0f);
     for (size_t n = 0; n < 5; ++n)
-        clicks[n * (size_t)spacing] = amplitudes[n] * 0.5f; // mid-window weight in its first frame
+        clicks[n * (size_t) spacing] = amplitudes[n] * 0.5f; // mid-window weight in its first frame
 
     Settings settings;
     settings.thresholdDb = -40.0f;
@@ -340,10 +365,10 @@ TEST (OnsetDetector, LoudnessIsRelativeToAPeakThatDecaysPerOnset)
     OnsetDetector detector;
     configure (detector, 48000.0, settings);
     const auto found = run (detector, clicks);
-    ASSERT_EQ (found.size (), 5u);
+    ASSERT_EQ (found.size(), 5u);
     for (size_t n = 0; n < 5; ++n)
     {
-        EXPECT_EQ (found[n].sample, (int)n * spacing + 255);
+        EXPECT_EQ (found[n].sample, (int) n * spacing + 255);
         EXPECT_NEAR (found[n].record.loudness, loudness[n], 1e-4f) << n;
         EXPECT_NEAR (found[n].record.brightness, 0.5f, 1e-4f) << "a flat spectrum centres in the band";
     }
@@ -353,24 +378,24 @@ TEST (OnsetDetector, BrightnessIsTheSpectralCentroidWithinTheBand)
 {
     const double rate = 48000.0;
     Settings settings;
-    settings.loHz = (float)binFrequency (rate, 50.0);
-    settings.hiHz = (float)binFrequency (rate, 250.0);
+    settings.loHz = (float) binFrequency (rate, 50.0);
+    settings.hiHz = (float) binFrequency (rate, 250.0);
 
     float previous = -1.0f;
-    for (double bin : {70.0, 150.0, 230.0})
+    for (double bin : { 70.0, 150.0, 230.0 })
     {
         const auto tone = sine (256, binFrequency (rate, bin), rate, 0.5f);
         OnsetDetector detector;
         configure (detector, rate, settings);
         const auto found = run (detector, tone);
-        ASSERT_EQ (found.size (), 1u) << bin;
+        ASSERT_EQ (found.size(), 1u) << bin;
 
         const auto magnitudes = referenceMagnitudes (tone, 255);
         double sum = 0.0, weighted = 0.0;
         for (int k = 50; k <= 250; ++k)
         {
-            sum += magnitudes[(size_t)k];
-            weighted += k * magnitudes[(size_t)k];
+            sum += magnitudes[(size_t) k];
+            weighted += k * magnitudes[(size_t) k];
         }
         const double expected = (weighted / sum - 50.0) / 200.0;
         EXPECT_NEAR (found[0].record.brightness, expected, 1e-4) << bin;
@@ -386,26 +411,26 @@ TEST (OnsetDetector, NarrowBandsUseAUnitWidthForBrightness)
     {
         double lowBin, highBin;
     };
-    for (const auto& c : {Case{40.0, 40.0}, Case{40.0, 41.0}})
+    for (const auto& c : { Case { 40.0, 40.0 }, Case { 40.0, 41.0 } })
     {
         std::vector<float> click (256, 0.0f);
         click[100] = 1.0f;
         Settings settings;
         settings.thresholdDb = -40.0f;
-        settings.loHz = (float)binFrequency (48000.0, c.lowBin);
-        settings.hiHz = (float)binFrequency (48000.0, c.highBin);
+        settings.loHz = (float) binFrequency (48000.0, c.lowBin);
+        settings.hiHz = (float) binFrequency (48000.0, c.highBin);
         OnsetDetector detector;
         configure (detector, 48000.0, settings);
         const auto found = run (detector, click);
-        ASSERT_EQ (found.size (), 1u);
-        EXPECT_NEAR (found[0].record.brightness, (float)(c.highBin - c.lowBin) * 0.5f, 1e-4f);
+        ASSERT_EQ (found.size(), 1u);
+        EXPECT_NEAR (found[0].record.brightness, (float) (c.highBin - c.lowBin) * 0.5f, 1e-4f);
     }
 }
 
 TEST (OnsetDetector, FindsEveryRecordedHitInItsBandAndNothingInTheGaps)
 {
-    if (! DrumLoop::isAvailable ())
-        GTEST_SKIP () << "drum kit not installed";
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
 
     using Drum = DrumLoop::Drum;
     Settings fullBand;
@@ -421,23 +446,23 @@ TEST (OnsetDetector, FindsEveryRecordedHitInItsBandAndNothingInTheGaps)
         std::vector<Drum> expected;
     };
     const Case cases[] = {
-        {"full band", fullBand, {Drum::kick, Drum::snare, Drum::hat}},
-        {"low band", lowBand, {Drum::kick, Drum::snare}},
+        { "full band", fullBand, { Drum::kick, Drum::snare, Drum::hat } },
+        { "low band", lowBand, { Drum::kick, Drum::snare } },
     };
 
-    for (double rate : {44100.0, 48000.0, 96000.0})
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
-        const int second = (int)rate;
-        const auto loop =
-            DrumLoop::singleHits (rate, {{Drum::kick, second / 2}, {Drum::snare, second * 3 / 2}, {Drum::hat, second * 5 / 2}}, 4 * second);
+        const int second = (int) rate;
+        const auto loop = DrumLoop::singleHits (
+            rate, { { Drum::kick, second / 2 }, { Drum::snare, second * 3 / 2 }, { Drum::hat, second * 5 / 2 } }, 4 * second);
         const auto mono = monoOf (loop);
         for (const auto& c : cases)
         {
             OnsetDetector detector;
             configure (detector, rate, c.settings);
             const auto found = run (detector, mono);
-            ASSERT_EQ (found.size (), c.expected.size ()) << c.name << " at " << rate;
-            for (size_t n = 0; n < found.size (); ++n)
+            ASSERT_EQ (found.size(), c.expected.size()) << c.name << " at " << rate;
+            for (size_t n = 0; n < found.size(); ++n)
             {
                 const auto& hit = loop.hits[n];
                 EXPECT_EQ (hit.drum, c.expected[n]);
@@ -452,11 +477,11 @@ TEST (OnsetDetector, FindsEveryRecordedHitInItsBandAndNothingInTheGaps)
 
 TEST (OnsetDetector, FollowsARecordedRockPattern)
 {
-    if (! DrumLoop::isAvailable ())
-        GTEST_SKIP () << "drum kit not installed";
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
 
     using Drum = DrumLoop::Drum;
-    for (double rate : {44100.0, 48000.0, 96000.0})
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
     {
         const auto loop = DrumLoop::rockPattern (rate, 6.0);
         const auto mono = monoOf (loop);
@@ -480,17 +505,18 @@ TEST (OnsetDetector, FollowsARecordedRockPattern)
             Settings settings;
             const std::vector<int>& positions;
         };
-        for (const auto& c : {Case{"full band", Settings{}, steps}, Case{"low band", lowBand, lowDrumSteps}})
+        for (const auto& c : { Case { "full band", Settings {}, steps }, Case { "low band", lowBand, lowDrumSteps } })
         {
             OnsetDetector detector;
             configure (detector, rate, c.settings);
             const auto found = run (detector, mono);
-            ASSERT_EQ (found.size (), c.positions.size ()) << c.name << " at " << rate;
-            for (size_t n = 0; n < found.size (); ++n)
+            ASSERT_EQ (found.size(), c.positions.size()) << c.name << " at " << rate;
+            for (size_t n = 0; n < found.size(); ++n)
             {
                 // Within two hops of the step: the kick's recorded attack comes ~5.6 ms after its start.
                 EXPECT_GE (found[n].sample, c.positions[n]) << c.name << " at " << rate;
-                EXPECT_LT (found[n].sample, c.positions[n] + (int)(0.0056 * rate) + 2 * OnsetDetector::hopSize) << c.name << " at " << rate;
+                EXPECT_LT (found[n].sample, c.positions[n] + (int) (0.0056 * rate) + 2 * OnsetDetector::hopSize)
+                    << c.name << " at " << rate;
                 EXPECT_GE (found[n].sample - found[n].record.peakOffset, c.positions[n])
                     << "the peak lies in this hit, not the last one's tail";
             }

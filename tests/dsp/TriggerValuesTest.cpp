@@ -17,11 +17,11 @@ OnsetRecord hit (float strength, float loudness, float brightness)
 TEST (TriggerValues, DefaultsFireWithoutAdvancingTheRandomSequence)
 {
     juce::Random random (42), reference (42);
-    const auto values = computeTriggerValues (hit (0.7f, 0.3f, 0.9f), TriggerControls{}, random);
+    const auto values = computeTriggerValues (hit (0.7f, 0.3f, 0.9f), TriggerControls {}, random);
     EXPECT_TRUE (values.fires);
     EXPECT_FLOAT_EQ (values.depth, 0.7f); // dynamics 0: only the strength counts
     EXPECT_FLOAT_EQ (values.lengthScale, 1.0f);
-    EXPECT_EQ (random.nextInt (), reference.nextInt ());
+    EXPECT_EQ (random.nextInt(), reference.nextInt());
 }
 
 TEST (TriggerValues, DynamicsScalesDepthByLoudnessAndLengthByBrightness)
@@ -31,16 +31,16 @@ TEST (TriggerValues, DynamicsScalesDepthByLoudnessAndLengthByBrightness)
         float dynamics, strength, loudness, brightness, depth, lengthScale;
     };
     const Case cases[] = {
-        {0.0f, 1.0f, 0.2f, 1.0f, 1.0f, 1.0f},  // loudness and brightness ignored
-        {1.0f, 1.0f, 0.2f, 0.5f, 0.2f, 1.0f},  // depth follows loudness
-        {1.0f, 0.5f, 0.4f, 0.0f, 0.2f, 1.4f},  // dull hits last longer
-        {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.6f},  // bright hits are shorter
-        {0.5f, 1.0f, 0.5f, 0.0f, 0.75f, 1.2f}, // halfway
+        { 0.0f, 1.0f, 0.2f, 1.0f, 1.0f, 1.0f },  // loudness and brightness ignored
+        { 1.0f, 1.0f, 0.2f, 0.5f, 0.2f, 1.0f },  // depth follows loudness
+        { 1.0f, 0.5f, 0.4f, 0.0f, 0.2f, 1.4f },  // dull hits last longer
+        { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.6f },  // bright hits are shorter
+        { 0.5f, 1.0f, 0.5f, 0.0f, 0.75f, 1.2f }, // halfway
     };
     for (const auto& c : cases)
     {
         juce::Random random (1);
-        const auto values = computeTriggerValues (hit (c.strength, c.loudness, c.brightness), {1.0f, 0.0f, c.dynamics}, random);
+        const auto values = computeTriggerValues (hit (c.strength, c.loudness, c.brightness), { 1.0f, 0.0f, c.dynamics }, random);
         EXPECT_TRUE (values.fires);
         EXPECT_NEAR (values.depth, c.depth, 1e-6f) << "dynamics " << c.dynamics;
         EXPECT_NEAR (values.lengthScale, c.lengthScale, 1e-6f) << "dynamics " << c.dynamics;
@@ -49,14 +49,14 @@ TEST (TriggerValues, DynamicsScalesDepthByLoudnessAndLengthByBrightness)
 
 TEST (TriggerValues, ProbabilityIsDrawnBeforeMutation)
 {
-    const TriggerControls controls{0.5f, 1.0f, 0.0f};
+    const TriggerControls controls { 0.5f, 1.0f, 0.0f };
     juce::Random random (77);
     int fired = 0;
     for (int trial = 0; trial < 200; ++trial)
     {
-        juce::Random reference (random.getSeed ());
-        const float roll = reference.nextFloat ();
-        const float mutationDraw = reference.nextFloat ();
+        juce::Random reference (random.getSeed());
+        const float roll = reference.nextFloat();
+        const float mutationDraw = reference.nextFloat();
 
         const auto values = computeTriggerValues (hit (0.8f, 1.0f, 0.5f), controls, random);
         ASSERT_EQ (values.fires, roll < 0.5f) << trial;
@@ -64,11 +64,11 @@ TEST (TriggerValues, ProbabilityIsDrawnBeforeMutation)
         {
             ++fired;
             EXPECT_FLOAT_EQ (values.depth, 0.8f * (1.0f + (2.0f * mutationDraw - 1.0f) * 0.4f)) << trial;
-            EXPECT_EQ (random.getSeed (), reference.getSeed ()) << "two draws for a hit that fires";
+            EXPECT_EQ (random.getSeed(), reference.getSeed()) << "two draws for a hit that fires";
         }
         else
         {
-            EXPECT_EQ (random.nextFloat (), mutationDraw) << "one draw for a hit that is ignored";
+            EXPECT_EQ (random.nextFloat(), mutationDraw) << "one draw for a hit that is ignored";
         }
     }
     EXPECT_GT (fired, 50);
@@ -81,7 +81,7 @@ TEST (TriggerValues, MutationStaysWithinFortyPercentAndCoversTheRange)
     float lowest = 2.0f, highest = 0.0f;
     for (int i = 0; i < 2000; ++i)
     {
-        const auto values = computeTriggerValues (hit (1.0f, 1.0f, 0.5f), {1.0f, 1.0f, 0.0f}, random);
+        const auto values = computeTriggerValues (hit (1.0f, 1.0f, 0.5f), { 1.0f, 1.0f, 0.0f }, random);
         lowest = std::min (lowest, values.depth);
         highest = std::max (highest, values.depth);
     }
@@ -95,5 +95,5 @@ TEST (TriggerValues, ProbabilityZeroNeverFires)
 {
     juce::Random random (5);
     for (int i = 0; i < 1000; ++i)
-        ASSERT_FALSE (computeTriggerValues (hit (1.0f, 1.0f, 0.5f), {0.0f, 0.0f, 0.0f}, random).fires);
+        ASSERT_FALSE (computeTriggerValues (hit (1.0f, 1.0f, 0.5f), { 0.0f, 0.0f, 0.0f }, random).fires);
 }

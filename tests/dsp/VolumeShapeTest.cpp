@@ -13,10 +13,10 @@ struct ShapeRig
     {
         shape.prepare (rate);
         shape.random.setSeed (3);
-        apply ();
+        apply();
     }
 
-    void apply () { shape.updateSettings (settings); }
+    void apply() { shape.updateSettings (settings); }
 
     /** A table of one constant gain, as a drawn flat curve would give. */
     void flatCurve (float gain) { shape.curveTable.fill (gain); }
@@ -27,17 +27,17 @@ struct ShapeRig
     std::vector<std::vector<float>> render (const std::vector<std::vector<float>>& input, int block)
     {
         auto output = input;
-        const int length = (int)input[0].size ();
-        juce::AudioBuffer<float> buffer ((int)input.size (), block);
-        std::vector<float> gain ((size_t)block);
+        const int length = (int) input[0].size();
+        juce::AudioBuffer<float> buffer ((int) input.size(), block);
+        std::vector<float> gain ((size_t) block);
         for (int start = 0; start < length; start += block)
         {
             const int n = std::min (block, length - start);
-            for (size_t ch = 0; ch < input.size (); ++ch)
-                buffer.copyFrom ((int)ch, 0, input[ch].data () + start, n);
-            shape.render (buffer, n, gain.data ());
-            for (size_t ch = 0; ch < input.size (); ++ch)
-                std::copy (buffer.getReadPointer ((int)ch), buffer.getReadPointer ((int)ch) + n, output[ch].begin () + start);
+            for (size_t ch = 0; ch < input.size(); ++ch)
+                buffer.copyFrom ((int) ch, 0, input[ch].data() + start, n);
+            shape.render (buffer, n, gain.data());
+            for (size_t ch = 0; ch < input.size(); ++ch)
+                std::copy (buffer.getReadPointer ((int) ch), buffer.getReadPointer ((int) ch) + n, output[ch].begin() + start);
         }
         return output;
     }
@@ -45,7 +45,7 @@ struct ShapeRig
     /** Mono constant level; the output is the applied gain times the level. */
     std::vector<float> renderConstant (int length, int block = 512, float level = 1.0f)
     {
-        return render ({std::vector<float> ((size_t)length, level)}, block)[0];
+        return render ({ std::vector<float> ((size_t) length, level) }, block)[0];
     }
 
     VolumeShape shape;
@@ -56,14 +56,14 @@ struct ShapeRig
 std::pair<int, int> shapedSpan (const std::vector<float>& output, float unity = 1.0f)
 {
     int first = -1, last = -1;
-    for (int i = 0; i < (int)output.size (); ++i)
-        if (output[(size_t)i] != unity)
+    for (int i = 0; i < (int) output.size(); ++i)
+        if (output[(size_t) i] != unity)
         {
             if (first < 0)
                 first = i;
             last = i;
         }
-    return {first, last};
+    return { first, last };
 }
 
 OnsetRecord onsetWith (float brightness)
@@ -76,16 +76,16 @@ OnsetRecord onsetWith (float brightness)
 double rms (const std::vector<float>& signal, size_t from)
 {
     double sum = 0.0;
-    for (size_t i = from; i < signal.size (); ++i)
-        sum += (double)signal[i] * signal[i];
-    return std::sqrt (sum / (double)(signal.size () - from));
+    for (size_t i = from; i < signal.size(); ++i)
+        sum += (double) signal[i] * signal[i];
+    return std::sqrt (sum / (double) (signal.size() - from));
 }
 
 std::vector<float> sineOf (double frequency, double rate, int length)
 {
-    std::vector<float> signal ((size_t)length);
+    std::vector<float> signal ((size_t) length);
     for (int i = 0; i < length; ++i)
-        signal[(size_t)i] = (float)std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate);
+        signal[(size_t) i] = (float) std::sin (2.0 * juce::MathConstants<double>::pi * frequency * i / rate);
     return signal;
 }
 } // namespace
@@ -101,24 +101,24 @@ TEST (VolumeShape, VoiceLengthFollowsLengthRateAndBrightness)
         int samples;
     };
     const Case cases[] = {
-        {48000.0, 200.0f, 0.0f, 0.5f, 9600},    {44100.0, 50.0f, 0.0f, 0.5f, 2205},
-        {96000.0, 2000.0f, 0.0f, 0.5f, 192000}, {48000.0, 10.0f, 0.0f, 0.5f, 2400}, // clamped to 50 ms
-        {48000.0, 5000.0f, 0.0f, 0.5f, 96000},                                      // clamped to 2 s
-        {48000.0, 200.0f, 1.0f, 0.0f, 13440},                                       // a dull hit lasts 1.4 times as long
-        {48000.0, 200.0f, 1.0f, 1.0f, 5760},                                        // a bright one 0.6 times
-        {44100.0, 51.3f, 0.0f, 0.5f, 2262},                                         // 2262.33 rounds to the nearest sample
+        { 48000.0, 200.0f, 0.0f, 0.5f, 9600 },    { 44100.0, 50.0f, 0.0f, 0.5f, 2205 },
+        { 96000.0, 2000.0f, 0.0f, 0.5f, 192000 }, { 48000.0, 10.0f, 0.0f, 0.5f, 2400 }, // clamped to 50 ms
+        { 48000.0, 5000.0f, 0.0f, 0.5f, 96000 },                                        // clamped to 2 s
+        { 48000.0, 200.0f, 1.0f, 0.0f, 13440 },                                         // a dull hit lasts 1.4 times as long
+        { 48000.0, 200.0f, 1.0f, 1.0f, 5760 },                                          // a bright one 0.6 times
+        { 44100.0, 51.3f, 0.0f, 0.5f, 2262 },                                           // 2262.33 rounds to the nearest sample
     };
     for (const auto& c : cases)
     {
         ShapeRig rig (c.rate);
         rig.settings.lengthMs = c.lengthMs;
         rig.settings.trigger.dynamics = c.dynamics;
-        rig.apply ();
+        rig.apply();
         rig.flatCurve (0.5f);
         rig.trigger (0, 0, onsetWith (c.brightness));
         const auto out = rig.renderConstant (c.samples + 1000, 1000);
         EXPECT_EQ (shapedSpan (out), std::make_pair (0, c.samples - 1)) << c.rate << " Hz, " << c.lengthMs << " ms";
-        EXPECT_TRUE (rig.shape.voices[0].isIdle ());
+        EXPECT_TRUE (rig.shape.voices[0].isIdle());
     }
 }
 
@@ -128,12 +128,12 @@ TEST (VolumeShape, EnvelopeStartsLatencyPlusOffsetAfterTheTriggerBlockStarts)
     {
         int offset, latency, block;
     };
-    const Case cases[] = {{0, 0, 512}, {37, 1000, 1}, {37, 1000, 7}, {300, 12000, 333}, {511, 12000, 512}, {5, 3, 4096}};
+    const Case cases[] = { { 0, 0, 512 }, { 37, 1000, 1 }, { 37, 1000, 7 }, { 300, 12000, 333 }, { 511, 12000, 512 }, { 5, 3, 4096 } };
     for (const auto& c : cases)
     {
         ShapeRig rig;
         rig.settings.lengthMs = 50.0f;
-        rig.apply ();
+        rig.apply();
         rig.flatCurve (0.5f);
         rig.trigger (c.offset, c.latency);
         const auto out = rig.renderConstant (c.latency + c.offset + 5000, c.block);
@@ -165,18 +165,18 @@ TEST (VolumeShape, MixIntensityAndDepthScaleTheGain)
         float mix, intensity, strength, expected;
     };
     const Case cases[] = {
-        {1.0f, 1.0f, 1.0f, 0.5f},     {0.5f, 1.0f, 1.0f, 0.75f}, // half dry, half shaped
-        {1.0f, 0.5f, 1.0f, 0.75f},                               // half the curve's excursion
-        {1.0f, 1.0f, 0.5f, 0.75f},                               // a half-strength hit
-        {0.25f, 0.5f, 1.0f, 0.9375f}, {0.0f, 1.0f, 1.0f, 1.0f},  // mix 0: untouched
-        {0.00009f, 1.0f, 1.0f, 1.0f},                            // below the silent-mix limit: untouched
+        { 1.0f, 1.0f, 1.0f, 0.5f },     { 0.5f, 1.0f, 1.0f, 0.75f }, // half dry, half shaped
+        { 1.0f, 0.5f, 1.0f, 0.75f },                                 // half the curve's excursion
+        { 1.0f, 1.0f, 0.5f, 0.75f },                                 // a half-strength hit
+        { 0.25f, 0.5f, 1.0f, 0.9375f }, { 0.0f, 1.0f, 1.0f, 1.0f },  // mix 0: untouched
+        { 0.00009f, 1.0f, 1.0f, 1.0f },                              // below the silent-mix limit: untouched
     };
     for (const auto& c : cases)
     {
         ShapeRig rig;
         rig.settings.mix = c.mix;
         rig.settings.intensity = c.intensity;
-        rig.apply ();
+        rig.apply();
         rig.flatCurve (0.5f);
         OnsetRecord onset;
         onset.strength = c.strength;
@@ -188,16 +188,16 @@ TEST (VolumeShape, MixIntensityAndDepthScaleTheGain)
 
 TEST (VolumeShape, MixZeroPassesTheInputUnchangedWhileVoicesRun)
 {
-    for (float loHz : {20.0f, 300.0f}) // full band and band mode
+    for (float loHz : { 20.0f, 300.0f }) // full band and band mode
     {
         ShapeRig rig;
         rig.settings.mix = 0.0f;
         rig.settings.loHz = loHz;
-        rig.apply ();
+        rig.apply();
         for (int i = 0; i < 10; ++i)
             rig.trigger (i * 100, 0);
         const auto input = sineOf (440.0, 48000.0, 20000);
-        EXPECT_EQ (rig.render ({input}, 256)[0], input) << loHz;
+        EXPECT_EQ (rig.render ({ input }, 256)[0], input) << loHz;
     }
 }
 
@@ -205,7 +205,7 @@ TEST (VolumeShape, OverlappingVoicesMultiply)
 {
     ShapeRig rig;
     rig.settings.lengthMs = 50.0f; // 2400 samples
-    rig.apply ();
+    rig.apply();
     rig.flatCurve (0.5f);
     rig.trigger (0, 0);
     rig.trigger (1000, 0);
@@ -222,10 +222,10 @@ TEST (VolumeShape, DepthAboveOneDrivesTheGainNegative)
 {
     ShapeRig rig; // "Duck"
     rig.settings.trigger.mutation = 1.0f;
-    rig.apply ();
+    rig.apply();
     for (int attempt = 0; attempt < 100 && rig.shape.voices[0].depth <= 1.2f; ++attempt)
     {
-        rig.shape.reset ();
+        rig.shape.reset();
         rig.trigger (0, 0);
     }
     const float depth = rig.shape.voices[0].depth;
@@ -243,16 +243,16 @@ TEST (VolumeShape, BandModeSwitchesOutside25HzTo19kHz)
         bool limited;
     };
     const Case cases[] = {
-        {20.0f, 20000.0f, false}, {30.0f, 20000.0f, true}, {20.0f, 18000.0f, true},  {25.0f, 19000.0f, false},
-        {25.5f, 20000.0f, true},  {20.0f, 18999.0f, true}, {20000.0f, 20.0f, false}, {18000.0f, 20.0f, true},
+        { 20.0f, 20000.0f, false }, { 30.0f, 20000.0f, true }, { 20.0f, 18000.0f, true },  { 25.0f, 19000.0f, false },
+        { 25.5f, 20000.0f, true },  { 20.0f, 18999.0f, true }, { 20000.0f, 20.0f, false }, { 18000.0f, 20.0f, true },
     };
     for (const auto& c : cases)
     {
         ShapeRig rig;
         rig.settings.loHz = c.lo;
         rig.settings.hiHz = c.hi;
-        rig.apply ();
-        EXPECT_EQ (rig.shape.isBandLimited (), c.limited) << c.lo << "-" << c.hi;
+        rig.apply();
+        EXPECT_EQ (rig.shape.isBandLimited(), c.limited) << c.lo << "-" << c.hi;
     }
 }
 
@@ -266,10 +266,10 @@ TEST (VolumeShape, BandModeShapesOnlyTheTargetBand)
         double minGain, maxGain;
     };
     const Case cases[] = {
-        {2000.0f, 10000.0f, 50.0, 0.98, 1.02},  // below the band: passes
-        {2000.0f, 10000.0f, 5000.0, 0.0, 0.35}, // inside: mostly silenced (first-order slopes)
-        {20.0f, 20000.0f, 50.0, 0.0, 0.0},      // full band: everything silenced
-        {20.0f, 20000.0f, 5000.0, 0.0, 0.0},
+        { 2000.0f, 10000.0f, 50.0, 0.98, 1.02 },  // below the band: passes
+        { 2000.0f, 10000.0f, 5000.0, 0.0, 0.35 }, // inside: mostly silenced (first-order slopes)
+        { 20.0f, 20000.0f, 50.0, 0.0, 0.0 },      // full band: everything silenced
+        { 20.0f, 20000.0f, 5000.0, 0.0, 0.0 },
     };
     for (const auto& c : cases)
     {
@@ -277,11 +277,11 @@ TEST (VolumeShape, BandModeShapesOnlyTheTargetBand)
         rig.settings.lengthMs = 2000.0f;
         rig.settings.loHz = c.lo;
         rig.settings.hiHz = c.hi;
-        rig.apply ();
+        rig.apply();
         rig.flatCurve (0.0f);
         rig.trigger (0, 0);
         const auto input = sineOf (c.frequency, rate, 48000);
-        const auto out = rig.render ({input}, 480)[0];
+        const auto out = rig.render ({ input }, 480)[0];
         const double gain = rms (out, 4800) / rms (input, 4800);
         EXPECT_GE (gain, c.minGain) << c.frequency << " Hz in " << c.lo << "-" << c.hi;
         EXPECT_LE (gain, c.maxGain) << c.frequency << " Hz in " << c.lo << "-" << c.hi;
@@ -294,11 +294,11 @@ TEST (VolumeShape, EachChannelHasItsOwnBandFilterMemory)
     rig.settings.loHz = 500.0f;
     rig.settings.hiHz = 5000.0f;
     rig.settings.lengthMs = 2000.0f;
-    rig.apply ();
+    rig.apply();
     rig.flatCurve (0.0f);
     rig.trigger (0, 0);
     const std::vector<float> silence (9600, 0.0f);
-    const auto out = rig.render ({silence, sineOf (1000.0, 48000.0, 9600)}, 512);
+    const auto out = rig.render ({ silence, sineOf (1000.0, 48000.0, 9600) }, 512);
     EXPECT_EQ (out[0], silence) << "the right channel's filter state must not leak into the left";
     EXPECT_LT (rms (out[1], 2000), 0.5);
 }
@@ -312,7 +312,7 @@ TEST (VolumeShape, BandFilterCutoffsStayWithin5HzAnd049TimesTheRate)
     explicitEdges.setBand (5.0f, 23520.0f);
     EXPECT_EQ (clamped.lowCoef, explicitEdges.lowCoef);
     EXPECT_EQ (clamped.highCoef, explicitEdges.highCoef);
-    EXPECT_FLOAT_EQ (explicitEdges.lowCoef, (float)(1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / 48000.0)));
+    EXPECT_FLOAT_EQ (explicitEdges.lowCoef, (float) (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / 48000.0)));
 
     // A constant settles to no band content: the lower stage catches up with the upper one.
     BandFilter filter;
@@ -349,11 +349,11 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
     {
         ShapeRig rig;
         rig.settings.lengthMs = 2000.0f;
-        rig.apply ();
+        rig.apply();
         rig.trigger (0, 0);
         rig.renderConstant (100);
         rig.settings.lengthMs = 50.0f;
-        rig.apply ();
+        rig.apply();
         for (int i = 1; i < 32; ++i)
             rig.trigger (0, 1000);
         ASSERT_TRUE (rig.shape.voices[0].active);
@@ -367,12 +367,12 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
     {
         ShapeRig rig;
         rig.settings.lengthMs = 50.0f;
-        rig.apply ();
+        rig.apply();
         rig.trigger (0, 0); // slot 0 ends after 2400 samples
         for (int i = 1; i < 32; ++i)
             rig.trigger (0, 100000);
         rig.renderConstant (2400);
-        ASSERT_TRUE (rig.shape.voices[0].isIdle ());
+        ASSERT_TRUE (rig.shape.voices[0].isIdle());
         rig.trigger (0, 10);
         EXPECT_EQ (rig.shape.voices[0].startDelay, 10);
         EXPECT_EQ (rig.shape.voices[31].startDelay, 100000 - 2400);
@@ -387,7 +387,7 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero
         bool enabled;
         float mix;
     };
-    for (const auto& c : {Case{"disabled", false, 1.0f}, Case{"mix 0", true, 0.0f}})
+    for (const auto& c : { Case { "disabled", false, 1.0f }, Case { "mix 0", true, 0.0f } })
     {
         ShapeRig rig;
         rig.flatCurve (0.5f);
@@ -398,10 +398,10 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero
 
         rig.settings.enabled = c.enabled;
         rig.settings.mix = c.mix;
-        rig.apply ();
+        rig.apply();
         const auto silenced = rig.renderConstant (300);
         EXPECT_EQ (shapedSpan (silenced).first, -1) << c.name << ": the buffer is not touched";
-        EXPECT_TRUE (rig.shape.voices[0].isIdle ()) << c.name;
+        EXPECT_TRUE (rig.shape.voices[0].isIdle()) << c.name;
         EXPECT_EQ (rig.shape.voices[1].startDelay, 600) << c.name;
 
         rig.renderConstant (5000);
@@ -409,7 +409,7 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero
 
         rig.settings.enabled = true;
         rig.settings.mix = 1.0f;
-        rig.apply ();
+        rig.apply();
         const auto resumed = rig.renderConstant (12000, 700);
         EXPECT_EQ (shapedSpan (resumed), std::make_pair (0, 9599)) << c.name << ": starts with the first rendered block";
     }
@@ -419,24 +419,24 @@ TEST (VolumeShape, HitsWhileDisabledStartNothing)
 {
     ShapeRig rig;
     rig.settings.enabled = false;
-    rig.apply ();
-    juce::Random reference (rig.shape.random.getSeed ());
+    rig.apply();
+    juce::Random reference (rig.shape.random.getSeed());
     rig.trigger (0, 0);
     EXPECT_EQ (rig.shape.voicesStarted, 0);
-    EXPECT_TRUE (rig.shape.voices[0].isIdle ());
-    EXPECT_EQ (rig.shape.random.getSeed (), reference.getSeed ()) << "no roll is drawn for a disabled module";
+    EXPECT_TRUE (rig.shape.voices[0].isIdle());
+    EXPECT_EQ (rig.shape.random.getSeed(), reference.getSeed()) << "no roll is drawn for a disabled module";
 }
 
 TEST (VolumeShape, ProbabilityZeroStartsNoVoices)
 {
     ShapeRig rig;
     rig.settings.trigger.probability = 0.0f;
-    rig.apply ();
+    rig.apply();
     for (int i = 0; i < 50; ++i)
         rig.trigger (i, 0);
     EXPECT_EQ (rig.shape.voicesStarted, 0);
     for (const auto& voice : rig.shape.voices)
-        EXPECT_TRUE (voice.isIdle ());
+        EXPECT_TRUE (voice.isIdle());
 }
 
 TEST (VolumeShape, EmptyBlockChangesNothing)
@@ -457,14 +457,14 @@ TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
     EXPECT_LT (rig.shape.curveTable[511], 0.00001f);
 
     rig.settings.templateChoice = 3.0f; // "Fade Out": 2 down to 0
-    rig.apply ();
+    rig.apply();
     EXPECT_EQ (rig.shape.tableIndex, 3);
     EXPECT_EQ (rig.shape.curveTable[0], 2.0f);
     EXPECT_EQ (rig.shape.curveTable[1023], 0.0f);
 
     rig.flatCurve (0.7f); // a drawn curve
     for (int block = 0; block < 3; ++block)
-        rig.apply ();
+        rig.apply();
     EXPECT_EQ (rig.shape.curveTable[100], 0.7f) << "a drawn curve stays while the choice is unchanged";
 
     struct Case
@@ -473,10 +473,10 @@ TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
         int index;
         float lastEntry;
     };
-    for (const auto& c : {Case{9.7f, 6, 1.0f}, Case{-2.0f, 0, 1.0f}, Case{5.9f, 5, 0.0f}})
+    for (const auto& c : { Case { 9.7f, 6, 1.0f }, Case { -2.0f, 0, 1.0f }, Case { 5.9f, 5, 0.0f } })
     {
         rig.settings.templateChoice = c.choice;
-        rig.apply ();
+        rig.apply();
         EXPECT_EQ (rig.shape.tableIndex, c.index) << c.choice;
         EXPECT_FLOAT_EQ (rig.shape.curveTable[1023], c.lastEntry) << c.choice;
     }
@@ -490,7 +490,7 @@ TEST (VolumeShape, PublishedTableWithATemplateSurvivesTheTemplateCheck)
     published.templateIndex = 4;
     rig.shape.applyPublishedTable (published);
     rig.settings.templateChoice = 4.0f;
-    rig.apply ();
+    rig.apply();
     EXPECT_EQ (rig.shape.curveTable[500], 0.3f);
     EXPECT_EQ (rig.shape.tableIndex, 4);
 }
