@@ -134,34 +134,75 @@ TEST (OnsetDetector, SilenceNeverTriggersWhileTheFloorIsPositive)
     EXPECT_TRUE (run (detector, std::vector<float> (96000, 0.0f)).empty());
 }
 
+namespace
+{
+/** One click per hop, each `growth` times the last: once four clicks fill the window, every frame
+    is the previous one scaled by `growth`, so the band flux grows geometrically. */
+std::vector<float> growingClicks (int hops, float growth, float firstAmplitude)
+{
+    std::vector<float> clicks ((size_t) (hops * OnsetDetector::hopSize), 0.0f);
+    float amplitude = firstAmplitude;
+    for (size_t i = 128; i < clicks.size(); i += OnsetDetector::hopSize, amplitude *= growth)
+        clicks[i] = amplitude;
+    return clicks;
+}
+} // namespace
+
 TEST (OnsetDetector, MinIntervalBlocksEighteenFramesAndAllowsTheNineteenth)
 {
-    // One click per hop, each 1.25 times louder: every frame's flux stands well above the average.
-    std::vector<float> growing (256 * 60, 0.0f);
-    float amplitude = 0.0001f;
-    for (size_t i = 128; i < growing.size(); i += 256, amplitude *= 1.25f)
-        growing[i] = amplitude;
-
+    // Growing fast: every frame's flux stands well above the average.
+    const auto growing = growingClicks (60, 1.25f, 0.0001f);
     Settings settings;
     settings.thresholdDb = -100.0f;
     settings.sensitivity = 1.0f;
 
-    settings.minIntervalMs = 1.0f;
-    OnsetDetector everyFrame;
-    configure (everyFrame, 48000.0, settings);
-    const auto unblocked = samplesOf (run (everyFrame, growing));
-    ASSERT_EQ (unblocked.size(), 60u) << "the signal must trigger at every frame when nothing blocks it";
-    for (size_t k = 0; k < unblocked.size(); ++k)
-        EXPECT_EQ (unblocked[k], 255 + 256 * (int) k);
+    struct Case
+    {
+        float minIntervalMs;
+        int samples;
+        int framesApart;
+    };
+    const Case cases[] = {
+        { 1.0f, 48, 1 },         // never more than one onset per frame
+        { 100.0f, 4800, 19 },    // 18 frames (4608 samples) are too soon
+        { 101.3333f, 4864, 19 }, // exactly 19 frames is allowed
+        { 101.4f, 4867, 20 },
+    };
+    for (const auto& c : cases)
+    {
+        settings.minIntervalMs = c.minIntervalMs;
+        OnsetDetector detector;
+        configure (detector, 48000.0, settings);
+        EXPECT_EQ (detector.getMinIntervalSamples(), c.samples);
+        const auto found = samplesOf (run (detector, growing));
+        ASSERT_EQ ((int) found.size(), (60 + c.framesApart - 1) / c.framesApart) << c.minIntervalMs << " ms";
+        for (size_t k = 0; k < found.size(); ++k)
+            EXPECT_EQ (found[k], 255 + c.framesApart * 256 * (int) k) << c.minIntervalMs << " ms";
+    }
+}
 
-    settings.minIntervalMs = 100.0f;
-    OnsetDetector blocked;
-    configure (blocked, 48000.0, settings);
-    EXPECT_EQ (blocked.getMinIntervalSamples(), 4800);
-    const auto spaced = samplesOf (run (blocked, growing));
-    ASSERT_EQ (spaced.size(), 4u);
-    for (size_t k = 0; k < spaced.size(); ++k)
-        EXPECT_EQ (spaced[k], 255 + 19 * 256 * (int) k); // 18 frames (4608 samples) are too soon
+TEST (OnsetDetector, SensitivitySetsTheLimitAsAMultipleOfTheAverageFlux)
+{
+    // With flux growing by g per frame the average settles at 0.015 / (1 - 0.985 / g) of the newest
+    // flux, so onsets keep coming exactly when g exceeds 0.985 / (1 - 0.015 m), m being the multiple.
+    const int hops = 500;
+    for (float sensitivity : { 0.0f, 0.5f, 1.0f, 1.7f })
+    {
+        const double multiple = (1.0 - std::min (sensitivity, 1.0f)) * 4.0 + 1.2;
+        const double criticalGrowth = 0.985 / (1.0 - 0.0149999857 * multiple);
+        for (double margin : { -0.002, 0.002 })
+        {
+            Settings settings;
+            settings.thresholdDb = -100.0f;
+            settings.minIntervalMs = 1.0f;
+            settings.sensitivity = sensitivity;
+            OnsetDetector detector;
+            configure (detector, 48000.0, settings);
+            const auto found = samplesOf (run (detector, growingClicks (hops, (float) (criticalGrowth * (1.0 + margin)), 1.0e-15f)));
+            const auto late = std::count_if (found.begin(), found.end(), [&] (int sample) { return sample >= (hops - 100) * 256; });
+            EXPECT_EQ (late, margin > 0.0 ? 100 : 0) << "sensitivity " << sensitivity << ", growth " << criticalGrowth * (1.0 + margin);
+        }
+    }
 }
 
 TEST (OnsetDetector, TriggerBandMapsToBins)

@@ -101,12 +101,13 @@ TEST (VolumeShape, VoiceLengthFollowsLengthRateAndBrightness)
         int samples;
     };
     const Case cases[] = {
-        { 48000.0, 200.0f, 0.0f, 0.5f, 9600 },    { 44100.0, 50.0f, 0.0f, 0.5f, 2205 },
-        { 96000.0, 2000.0f, 0.0f, 0.5f, 192000 }, { 48000.0, 10.0f, 0.0f, 0.5f, 2400 }, // clamped to 50 ms
-        { 48000.0, 5000.0f, 0.0f, 0.5f, 96000 },                                        // clamped to 2 s
-        { 48000.0, 200.0f, 1.0f, 0.0f, 13440 },                                         // a dull hit lasts 1.4 times as long
-        { 48000.0, 200.0f, 1.0f, 1.0f, 5760 },                                          // a bright one 0.6 times
-        { 44100.0, 51.3f, 0.0f, 0.5f, 2262 },                                           // 2262.33 rounds to the nearest sample
+        { 48000.0, 200.0f, 0.0f, 0.5f, 9600 },   { 44100.0, 50.0f, 0.0f, 0.5f, 2205 }, { 96000.0, 2000.0f, 0.0f, 0.5f, 192000 },
+        { 48000.0, 10.0f, 0.0f, 0.5f, 2400 },    // clamped to 50 ms
+        { 48000.0, 5000.0f, 0.0f, 0.5f, 96000 }, // clamped to 2 s
+        { 48000.0, 200.0f, 1.0f, 0.0f, 13440 },  // a dull hit lasts 1.4 times as long
+        { 48000.0, 200.0f, 1.0f, 1.0f, 5760 },   // a bright one 0.6 times
+        { 44100.0, 51.3f, 0.0f, 0.5f, 2262 },    // 2262.33 rounds to the nearest sample
+        { 5.0, 50.0f, 0.0f, 0.5f, 1 },           // 0.25 samples: still one
     };
     for (const auto& c : cases)
     {
@@ -286,6 +287,38 @@ TEST (VolumeShape, BandModeShapesOnlyTheTargetBand)
         EXPECT_GE (gain, c.minGain) << c.frequency << " Hz in " << c.lo << "-" << c.hi;
         EXPECT_LE (gain, c.maxGain) << c.frequency << " Hz in " << c.lo << "-" << c.hi;
     }
+}
+
+TEST (VolumeShape, CurveIsReadWithLinearInterpolation)
+{
+    ShapeRig rig;
+    for (size_t i = 0; i < rig.shape.curveTable.size(); ++i)
+        rig.shape.curveTable[i] = (float) i; // a ramp: interpolation reproduces it exactly
+    rig.trigger (0, 0);
+    const auto out = rig.renderConstant (9600, 512);
+    for (int position : { 1, 7, 4801, 9599 })
+        EXPECT_NEAR (out[(size_t) position], (float) position / 9600.0f * 1023.0f, 0.001f) << position;
+}
+
+TEST (VolumeShape, BandModeMixBlendsLinearly)
+{
+    auto renderAtMix = [] (float mix)
+    {
+        ShapeRig rig;
+        rig.settings.mix = mix;
+        rig.settings.loHz = 300.0f;
+        rig.settings.hiHz = 3000.0f;
+        rig.apply();
+        rig.flatCurve (0.2f);
+        rig.trigger (0, 0);
+        return rig.render ({ sineOf (1000.0, 48000.0, 4800) }, 480)[0];
+    };
+    const auto input = sineOf (1000.0, 48000.0, 4800);
+    const auto full = renderAtMix (1.0f);
+    const auto half = renderAtMix (0.5f);
+    ASSERT_LT (rms (full, 480), 0.5 * rms (input, 480));
+    for (size_t i = 0; i < input.size(); ++i)
+        ASSERT_NEAR (half[i], 0.5f * (input[i] + full[i]), 1e-6f) << i;
 }
 
 TEST (VolumeShape, EachChannelHasItsOwnBandFilterMemory)
