@@ -112,7 +112,6 @@ public:
     /** Applies the gain envelope of all voices; `gainScratch` holds at least numSamples floats. */
     void render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept;
 
-    bool isEnabled() const noexcept { return enabled; }
     bool isBandLimited() const noexcept { return bandLimited; }
 
     CurveTable curveTable {};
