@@ -4,31 +4,79 @@
 
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <climits>
+
 /** Finds hits in one frequency band of the mono input by positive spectral flux over a running
     average, analysing the last 1024 samples every 256 samples. */
 class OnsetDetector
 {
 public:
-    OnsetDetector() = default;
+    static constexpr int fftOrder = 10;
+    static constexpr int frameSize = 1 << fftOrder;
+    static constexpr int hopSize = 256;
+    static constexpr int numBins = frameSize / 2;
 
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; }
+    OnsetDetector();
 
-    /** Once per block, from the raw parameter values. */
-    void updateSettings (float newThresholdDb, float newSensitivity, float minIntervalMs, float newKnee, float loHz, float hiHz) noexcept
-    {
-        juce::ignoreUnused (newThresholdDb, newSensitivity, minIntervalMs, newKnee, loHz, hiHz);
-    }
+    /** Restarts the analysis for a sample rate: empty history, zero average, no recent onset. */
+    void prepare (double newSampleRate);
+
+    /** Once per block, from the raw parameter values. The band edges may come in either order. */
+    void updateSettings (float newThresholdDb, float newSensitivity, float minIntervalMs, float newKnee, float loHz, float hiHz) noexcept;
 
     /** Pushes one mono sample; true when an onset was detected at this sample. */
     bool pushSample (float x) noexcept
     {
-        juce::ignoreUnused (x);
-        return false;
+        history[(size_t) historyPos] = x;
+        historyPos = (historyPos + 1) & (frameSize - 1);
+
+        // Saturates instead of wrapping, so hours without a hit never block the next one.
+        if (samplesSinceOnset < INT_MAX)
+            ++samplesSinceOnset;
+
+        if (hopCounter++ < hopSize - 1)
+            return false;
+
+        hopCounter = 0;
+        return analyseFrame();
     }
 
+    /** The last onset's record; valid until the next onset. */
     const OnsetRecord& record() const noexcept { return onset; }
 
+    int getBandLowBin() const noexcept { return bandLowBin; }
+    int getBandHighBin() const noexcept { return bandHighBin; }
+    int getMinIntervalSamples() const noexcept { return minIntervalSamples; }
+
+    /** Magnitudes of bins 0..511 of the last analysis frame, in the transform's unnormalised units. */
+    const std::array<float, numBins>& magnitudes() const noexcept { return previousMagnitudes; }
+
 private:
+    bool analyseFrame() noexcept;
+    void measureStrength (float normFlux, float limit) noexcept;
+    void locatePeak() noexcept;
+    void measureLoudnessAndBrightness (int nBins) noexcept;
+
+    juce::dsp::FFT fft { fftOrder };
+    std::array<float, frameSize> window {}; // plain Hann, not normalised
+    std::array<float, frameSize> history {};
+    int historyPos = 0;
+    int hopCounter = 0;
+    std::array<float, numBins> previousMagnitudes {};
+    float fluxAverage = 0.0f;
+    int bandLowBin = 0;
+    int bandHighBin = numBins - 1;
+    float levelPeak = 0.000001f;
+    float knee = 0.0f;
+    OnsetRecord onset; // peakOffset, strength, loudness and brightness of the last onset
     double sampleRate = 48000.0;
-    OnsetRecord onset;
+    float thresholdDb = -24.0f;
+    float sensitivity = 0.5f;
+    int minIntervalSamples = 4800;
+    int samplesSinceOnset = 1 << 24; // starts huge so the first hit is never blocked
+
+    // Transform buffers, kept here rather than on the audio thread's stack.
+    std::array<juce::dsp::Complex<float>, frameSize> spectrumInput {};
+    std::array<juce::dsp::Complex<float>, frameSize> spectrum {};
 };

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "curves/CurveModel.h"
 #include "curves/CurveTableHandover.h"
+#include "dsp/DspMath.h"
 #include "dsp/TriggerValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
 
 /** Raw parameter values for one block; the module clamps them itself. */
 struct VolumeShapeSettings
@@ -18,12 +22,77 @@ struct VolumeShapeSettings
     TriggerControls trigger;
 };
 
+/** Isolates a band as the difference of two cascaded one-pole lowpasses: stage 1 at the upper edge,
+    stage 2 (fed by stage 1) at the lower edge. */
+struct BandFilter
+{
+    /** A band reaching from 25 Hz or lower to 19 kHz or higher counts as the full range. */
+    static bool isBandLimited (float lo, float hi) noexcept { return hi < 19000.0f || lo > 25.0f; }
+
+    void prepare (double newSampleRate) noexcept
+    {
+        sampleRate = newSampleRate;
+        reset();
+    }
+
+    void reset() noexcept
+    {
+        highState = 0.0f;
+        lowState = 0.0f;
+    }
+
+    /** Edges in ascending order; each cutoff is kept within [5 Hz, 0.49 x sample rate]. */
+    void setBand (float lo, float hi) noexcept
+    {
+        highCoef = DspMath::onePoleCoefficient (clampedCutoff (hi), sampleRate);
+        lowCoef = DspMath::onePoleCoefficient (clampedCutoff (lo), sampleRate);
+    }
+
+    /** The band component of x. */
+    float process (float x) noexcept
+    {
+        highState += (x - highState) * highCoef;
+        lowState += (highState - lowState) * lowCoef;
+        return highState - lowState;
+    }
+
+    double sampleRate = 48000.0;
+    float highCoef = 1.0f;
+    float lowCoef = 0.0f;
+    float highState = 0.0f;
+    float lowState = 0.0f;
+
+private:
+    double clampedCutoff (float hz) const noexcept { return juce::jmin (0.49 * sampleRate, juce::jmax (5.0, (double) hz)); }
+};
+
 /** Imposes the drawable gain envelope on the output after every hit, in up to 32 overlapping voices. */
 class VolumeShape
 {
 public:
-    void prepare (double newSampleRate) { sampleRate = newSampleRate; }
-    void reset() noexcept {}
+    static constexpr int maxVoices = 32;
+
+    /** One envelope slot: idle (not active, startDelay idleStartDelay), pending (counting down its
+        start delay block by block) or active (position counting up to length). */
+    struct Voice
+    {
+        bool active = false;
+        int startDelay = DspMath::idleStartDelay; // samples from the start of the next rendered block
+        int position = 0;                         // envelope samples already applied
+        int length = 0;                           // envelope length in samples, at least 1 once started
+        float depth = 1.0f;                       // may exceed 1 through mutation
+
+        bool isIdle() const noexcept { return ! active && startDelay == DspMath::idleStartDelay; }
+        void makeIdle() noexcept { *this = Voice {}; }
+    };
+
+    /** Starts with the first template ("Duck") in the table. */
+    VolumeShape() { renderCurveTemplate (CurveKind::shape, 0, curveTable); }
+
+    void prepare (double newSampleRate);
+
+    /** Every voice idle, filter memories cleared. */
+    void reset() noexcept;
 
     /** Takes a table handed over from the message thread. */
     void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
@@ -33,22 +102,36 @@ public:
             tableIndex = published.templateIndex;
     }
 
-    void updateSettings (const VolumeShapeSettings& settings) noexcept { juce::ignoreUnused (settings); }
+    /** Once per block. Re-renders the template formula only when the template choice changed, so a
+        drawn curve stays in force until then. */
+    void updateSettings (const VolumeShapeSettings& settings) noexcept;
 
     /** Starts a voice `latency + offset` samples from the current block's start, if the roll passes. */
-    void trigger (int offset, int latency, const OnsetRecord& onset) noexcept { juce::ignoreUnused (offset, latency, onset); }
+    void trigger (int offset, int latency, const OnsetRecord& onset) noexcept;
 
     /** Applies the gain envelope of all voices; `gainScratch` holds at least numSamples floats. */
-    void render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept
-    {
-        juce::ignoreUnused (buffer, numSamples, gainScratch);
-    }
+    void render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept;
+
+    bool isBandLimited() const noexcept { return bandLimited; }
 
     CurveTable curveTable {};
     int tableIndex = 0;
-    juce::Random random; // this module's probability and mutation draws
-    int voicesStarted = 0; // running count of started voices, for reports
+    std::array<Voice, maxVoices> voices {};
+    std::array<BandFilter, 2> bandFilters {}; // entry 0 serves channel 0, entry 1 every other channel
+    juce::Random random;                      // this module's probability and mutation draws
+    int voicesStarted = 0;                    // running count of started voices, for reports
 
 private:
+    int chooseSlot() const noexcept;
+    void advanceSilently (int numSamples) noexcept;
+    void renderGain (float* gain, int numSamples) noexcept;
+    void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain) noexcept;
+
     double sampleRate = 48000.0;
+    float lengthMs = 200.0f;
+    float intensity = 1.0f;
+    float mix = 1.0f;
+    bool enabled = true;
+    TriggerControls controls;
+    bool bandLimited = false;
 };

@@ -1,0 +1,131 @@
+#include "dsp/OnsetDetector.h"
+
+#include "dsp/DspMath.h"
+
+#include <algorithm>
+#include <cmath>
+
+OnsetDetector::OnsetDetector()
+{
+    prepare (sampleRate);
+}
+
+void OnsetDetector::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    history.fill (0.0f);
+    historyPos = 0;
+    hopCounter = 0;
+    previousMagnitudes.fill (0.0f);
+    fluxAverage = 0.0f;
+    samplesSinceOnset = 1 << 24;
+    levelPeak = 0.000001f;
+    onset = OnsetRecord {};
+
+    // Plain Hann, not normalised: all flux and floor comparisons are in the raw transform's units.
+    juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) frameSize, juce::dsp::WindowingFunction<float>::hann,
+                                                              false);
+}
+
+void OnsetDetector::updateSettings (float newThresholdDb, float newSensitivity, float minIntervalMs, float newKnee, float loHz,
+                                    float hiHz) noexcept
+{
+    thresholdDb = newThresholdDb;
+    sensitivity = juce::jlimit (0.0f, 1.0f, newSensitivity);
+    knee = juce::jlimit (0.0f, 1.0f, newKnee);
+    minIntervalSamples = DspMath::millisecondsToSamples (minIntervalMs, sampleRate);
+
+    const double binHz = sampleRate * 0.0009765625;
+    const double nyquist = 0.5 * sampleRate;
+    const double a = juce::jlimit (0.0, nyquist, (double) loHz);
+    const double b = juce::jlimit (0.0, nyquist, (double) hiHz);
+    bandLowBin = juce::jlimit (0, numBins - 1, (int) std::floor (std::min (a, b) / binHz));
+    bandHighBin = juce::jlimit (bandLowBin, numBins - 1, (int) std::ceil (std::max (a, b) / binHz));
+}
+
+bool OnsetDetector::analyseFrame() noexcept
+{
+    // The windowed frame, oldest sample first. It goes through the complex transform: with the FFTW
+    // back end the real-only transform allocates a work buffer on every call, the complex one does
+    // not, and both give the same unnormalised magnitudes.
+    for (int k = 0; k < frameSize; ++k)
+        spectrumInput[(size_t) k] =
+            juce::dsp::Complex<float> (history[(size_t) ((historyPos + k) & (frameSize - 1))] * window[(size_t) k], 0.0f);
+    fft.perform (spectrumInput.data(), spectrum.data(), false);
+
+    float flux = 0.0f;
+    for (int k = 0; k < numBins; ++k)
+    {
+        const float magnitude = std::abs (spectrum[(size_t) k]);
+        const float rise = magnitude - previousMagnitudes[(size_t) k];
+        if (rise > 0.0f && k >= bandLowBin && k <= bandHighBin)
+            flux += rise;
+        previousMagnitudes[(size_t) k] = magnitude; // from here on: the current frame's magnitudes
+    }
+
+    const int nBins = std::max (1, bandHighBin - bandLowBin + 1);
+    const float normFlux = flux / (float) nBins;
+    fluxAverage = 0.985f * fluxAverage + 0.0149999857f * normFlux; // the new frame is part of its own average
+
+    const float floor = DspMath::decibelsToGain (thresholdDb);
+    const float limit = std::max (fluxAverage * ((1.0f - sensitivity) * 4.0f + 1.2f), floor);
+    if (! (normFlux > limit) || samplesSinceOnset < minIntervalSamples)
+        return false;
+
+    samplesSinceOnset = 0;
+    measureStrength (normFlux, limit);
+    locatePeak();
+    measureLoudnessAndBrightness (nBins);
+    return true;
+}
+
+void OnsetDetector::measureStrength (float normFlux, float limit) noexcept
+{
+    if (knee <= 0.0001f)
+    {
+        onset.strength = 1.0f;
+        return;
+    }
+
+    const float excess = limit > 0.000000001f ? (normFlux - limit) / limit : 1.0f;
+    const float width = 2.0f * knee > 0.000001f ? 2.0f * knee : 0.000001f;
+    const float t = juce::jlimit (0.0f, 1.0f, excess / width);
+    onset.strength = t * t * (3.0f - 2.0f * t);
+}
+
+void OnsetDetector::locatePeak() noexcept
+{
+    onset.peakOffset = 0;
+    const int window12ms = (int) (sampleRate * 0.012);
+    const int scanLength = std::min (window12ms, frameSize);
+    float best = -1.0f;
+    for (int k = 0; k < scanLength; ++k) // newest first, so ties keep the newer sample
+    {
+        const float magnitude = std::abs (history[(size_t) ((historyPos - 1 - k) & (frameSize - 1))]);
+        if (magnitude > best)
+        {
+            best = magnitude;
+            onset.peakOffset = k;
+        }
+    }
+}
+
+void OnsetDetector::measureLoudnessAndBrightness (int nBins) noexcept
+{
+    const auto& frameMagnitudes = previousMagnitudes; // already replaced by this frame's
+    float sum = 0.0f;
+    float weighted = 0.0f;
+    for (int k = bandLowBin; k <= bandHighBin; ++k)
+    {
+        sum += frameMagnitudes[(size_t) k];
+        weighted += (float) k * frameMagnitudes[(size_t) k];
+    }
+
+    const float bandMean = sum / (float) nBins;
+    levelPeak = std::max (levelPeak * 0.95f, bandMean); // decays per onset, not per unit of time
+    onset.loudness = juce::jlimit (0.0f, 1.0f, bandMean / std::max (levelPeak, 0.000000001f));
+
+    const float centroid = sum > 0.000000001f ? weighted / sum : (float) bandLowBin;
+    const int width = bandHighBin - bandLowBin >= 2 ? bandHighBin - bandLowBin : 1;
+    onset.brightness = juce::jlimit (0.0f, 1.0f, (centroid - (float) bandLowBin) / (float) width);
+}

@@ -1,0 +1,175 @@
+#include "dsp/VolumeShape.h"
+
+namespace
+{
+constexpr float silentMix = 0.0001f;
+constexpr int lastTemplate = 6;
+} // namespace
+
+void VolumeShape::prepare (double newSampleRate)
+{
+    sampleRate = newSampleRate;
+    for (auto& filter : bandFilters)
+        filter.prepare (sampleRate);
+    reset();
+}
+
+void VolumeShape::reset() noexcept
+{
+    for (auto& voice : voices)
+        voice.makeIdle();
+    for (auto& filter : bandFilters)
+        filter.reset();
+}
+
+void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
+{
+    enabled = settings.enabled;
+
+    const int index = juce::jlimit (0, lastTemplate, (int) settings.templateChoice);
+    if (index != tableIndex)
+    {
+        tableIndex = index;
+        renderCurveTemplate (CurveKind::shape, index, curveTable);
+    }
+
+    lengthMs = juce::jlimit (50.0f, 2000.0f, settings.lengthMs);
+    intensity = juce::jlimit (0.0f, 1.0f, settings.intensity);
+    mix = juce::jlimit (0.0f, 1.0f, settings.mix);
+
+    const float lo = juce::jmin (settings.loHz, settings.hiHz);
+    const float hi = juce::jmax (settings.loHz, settings.hiHz);
+    bandLimited = BandFilter::isBandLimited (lo, hi);
+    for (auto& filter : bandFilters)
+        filter.setBand (lo, hi);
+
+    controls.probability = juce::jlimit (0.0f, 1.0f, settings.trigger.probability);
+    controls.mutation = juce::jlimit (0.0f, 1.0f, settings.trigger.mutation);
+    controls.dynamics = juce::jlimit (0.0f, 1.0f, settings.trigger.dynamics);
+}
+
+void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) noexcept
+{
+    if (! enabled)
+        return;
+
+    const auto values = computeTriggerValues (onset, controls, random);
+    if (! values.fires)
+        return;
+
+    const int length = DspMath::nearest ((double) lengthMs * sampleRate * 0.001 * (double) values.lengthScale);
+
+    auto& voice = voices[(size_t) chooseSlot()];
+    voice.active = false;
+    voice.startDelay = latency + offset; // the delayed hit's peak leaves the look-ahead here
+    voice.position = 0;
+    voice.length = length < 2 ? 1 : length;
+    voice.depth = values.depth;
+    ++voicesStarted;
+}
+
+int VolumeShape::chooseSlot() const noexcept
+{
+    for (int i = 0; i < maxVoices; ++i)
+        if (voices[(size_t) i].isIdle())
+            return i;
+
+    // All busy: the voice with the most time left, which is usually a hit still in the look-ahead.
+    int chosen = 0;
+    juce::int64 mostRemaining = -1;
+    for (int i = 0; i < maxVoices; ++i)
+    {
+        const auto& voice = voices[(size_t) i];
+        const juce::int64 remaining = voice.active ? voice.length - voice.position : voice.startDelay;
+        if (remaining > mostRemaining)
+        {
+            mostRemaining = remaining;
+            chosen = i;
+        }
+    }
+    return chosen;
+}
+
+void VolumeShape::render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept
+{
+    if (! enabled || mix < silentMix)
+    {
+        advanceSilently (numSamples);
+        return;
+    }
+
+    if (numSamples <= 0)
+        return;
+
+    renderGain (gainScratch, numSamples);
+    applyGain (buffer, numSamples, gainScratch);
+}
+
+void VolumeShape::advanceSilently (int numSamples) noexcept
+{
+    for (auto& voice : voices)
+    {
+        if (voice.active)
+            voice.makeIdle();
+        else if (voice.startDelay != DspMath::idleStartDelay)
+            voice.startDelay = juce::jmax (0, voice.startDelay - numSamples); // waits at 0 for the next rendered block
+    }
+}
+
+void VolumeShape::renderGain (float* gain, int numSamples) noexcept
+{
+    std::fill (gain, gain + numSamples, 1.0f);
+
+    for (auto& voice : voices)
+    {
+        if (! voice.active)
+        {
+            if (voice.startDelay == DspMath::idleStartDelay)
+                continue;
+            if (voice.startDelay >= numSamples)
+            {
+                voice.startDelay -= numSamples;
+                continue;
+            }
+            voice.active = true;
+        }
+
+        const int start = juce::jmax (0, voice.startDelay);
+        voice.startDelay = 0;
+        const float scale = intensity * voice.depth;
+        for (int j = start; j < numSamples && voice.position < voice.length; ++j)
+        {
+            // The last sample reads t = (length - 1) / length, never exactly 1.
+            const float x = (float) voice.position / (float) voice.length * 1023.0f;
+            const int i0 = (int) x;
+            const float frac = x - (float) i0;
+            const int i1 = juce::jmin (i0, 1022) + 1;
+            const float v = (1.0f - frac) * curveTable[(size_t) i0] + frac * curveTable[(size_t) i1];
+            gain[j] *= 1.0f + scale * (v - 1.0f);
+            ++voice.position;
+        }
+
+        if (voice.position >= voice.length)
+            voice.makeIdle();
+    }
+}
+
+void VolumeShape::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        if (bandLimited)
+        {
+            // Only the band is shaped; everything outside it passes unchanged.
+            auto& filter = bandFilters[(size_t) juce::jmin (ch, 1)];
+            for (int j = 0; j < numSamples; ++j)
+                samples[j] += (gain[j] - 1.0f) * mix * filter.process (samples[j]);
+        }
+        else
+        {
+            for (int j = 0; j < numSamples; ++j)
+                samples[j] = samples[j] * (1.0f - mix) + gain[j] * samples[j] * mix;
+        }
+    }
+}

@@ -1,0 +1,311 @@
+#include "support/AllocationCounter.h"
+#include "support/DrumLoop.h"
+#include "support/ProcessorHarness.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr int lowLatencyAt48k = 12000;
+
+/** The processor with only the Volume Shape acting, at the Low latency setting. */
+void shapeOnly (ProcessorHarness& h)
+{
+    h.set ("rsEnable", 0.0f);
+    h.set ("latencyMode", 0.0f);
+}
+
+/** Where the processor must start each envelope: a detector fed the same mono input in the same
+    blocks gives the onsets; the envelope begins `latency` after the hit's peak, or after the start of
+    the onset's block when the peak lies in an earlier block. */
+std::vector<int> expectedEnvelopeStarts (const std::vector<float>& mono, double rate, int block, int latency)
+{
+    OnsetDetector detector;
+    detector.prepare (rate);
+    detector.updateSettings (-24.0f, 0.5f, 100.0f, 0.0f, 20.0f, 20000.0f); // the parameter defaults
+    std::vector<int> starts;
+    for (int i = 0; i < (int) mono.size(); ++i)
+        if (detector.pushSample (mono[(size_t) i]))
+        {
+            const int blockStart = i / block * block;
+            starts.push_back (blockStart + latency + std::max (0, i - blockStart - detector.record().peakOffset));
+        }
+    return starts;
+}
+
+std::vector<float> monoOf (const DrumLoop& loop, int padding = 0)
+{
+    std::vector<float> mono ((size_t) (loop.audio.getNumSamples() + padding), 0.0f);
+    for (int i = 0; i < loop.audio.getNumSamples(); ++i)
+        mono[(size_t) i] = 0.5f * (loop.audio.getSample (0, i) + loop.audio.getSample (1, i));
+    return mono;
+}
+
+bool allFinite (const std::vector<std::vector<float>>& channels)
+{
+    for (const auto& channel : channels)
+        for (float x : channel)
+            if (! std::isfinite (x))
+                return false;
+    return true;
+}
+} // namespace
+
+TEST (ProcessorShape, EnvelopeStartsOnTheDelayedHitPeakForAnyBlockSize)
+{
+    // A steady level to make the gain visible, with two clicks; the level's own start is a hit too.
+    std::vector<float> input (64000, 0.1f);
+    input[20000] = 0.9f;
+    input[40137] = -0.9f;
+
+    for (int block : { 64, 333, 512, 4096 })
+    {
+        ProcessorHarness h (48000.0, 2, block);
+        shapeOnly (h);
+        h.prepare();
+        CurveTable halfGain;
+        halfGain.fill (0.5f);
+        h.processor.pushCurveTable (CurveKind::shape, halfGain);
+
+        const auto out = h.renderMono (input, block);
+        const auto starts = expectedEnvelopeStarts (input, 48000.0, block, lowLatencyAt48k);
+        ASSERT_EQ (starts.size(), 3u) << "block " << block;
+        EXPECT_EQ (h.processor.volumeShape.voicesStarted, 3);
+
+        for (int n = lowLatencyAt48k; n < (int) input.size(); ++n)
+        {
+            float gain = 1.0f;
+            for (int start : starts)
+                if (n >= start && n < start + 9600) // 200 ms at 48 kHz
+                    gain *= 0.5f;
+            ASSERT_EQ (out[0][(size_t) n], input[(size_t) (n - lowLatencyAt48k)] * gain) << "block " << block << ", sample " << n;
+            ASSERT_EQ (out[1][(size_t) n], out[0][(size_t) n]);
+        }
+    }
+}
+
+TEST (ProcessorShape, SilenceInGivesSilenceOutAtEveryRateAndBlockSize)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int block : { 7, 333, 4097 })
+        {
+            ProcessorHarness h (rate, 2, block);
+            h.prepare();
+            const auto out = h.renderMono (std::vector<float> ((size_t) rate, 0.0f), block);
+            for (const auto& channel : out)
+                for (float x : channel)
+                    ASSERT_EQ (x, 0.0f) << rate << " Hz, block " << block;
+            EXPECT_EQ (h.processor.onsetCount.load(), 0);
+        }
+}
+
+TEST (ProcessorShape, DrumLoopOutputStaysFiniteWithBothModulesOn)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        for (int block : { 31, 480, 1023 })
+        {
+            ProcessorHarness h (rate, 2, block);
+            h.set ("latencyMode", 0.0f);
+            h.set ("mutation", 1.0f);
+            h.set ("dynamics", 1.0f);
+            h.prepare();
+            const auto out = h.render (DrumLoop::rockPattern (rate, 2.0).channels(), block);
+            EXPECT_TRUE (allFinite (out)) << rate << " Hz, block " << block;
+            EXPECT_GT (h.processor.volumeShape.voicesStarted, 3) << rate << " Hz, block " << block;
+        }
+}
+
+TEST (ProcessorShape, ProcessBlockAllocatesNothingWhileHitsFire)
+{
+    if (! AllocationScope::isAvailable())
+        GTEST_SKIP() << "allocations are not countable in this build";
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
+
+    const auto loop = DrumLoop::rockPattern (48000.0, 3.0);
+    for (int block : { 512, 10000 }) // the second is longer than the stack scratch
+    {
+        ProcessorHarness h (48000.0, 2, block);
+        h.set ("mutation", 0.5f);
+        h.set ("probability", 0.9f);
+        h.set ("vsLoHz", 200.0f); // band mode too
+        h.prepare();
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+
+        AllocationScope scope;
+        for (int start = 0; start + block <= loop.audio.getNumSamples(); start += block)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                buffer.copyFrom (ch, 0, loop.audio, ch, start, block);
+            h.processor.processBlock (buffer, midi);
+        }
+        EXPECT_EQ (scope.allocations(), 0) << "block " << block;
+        EXPECT_GT (h.processor.onsetCount.load(), 5);
+        EXPECT_GT (h.processor.volumeShape.voicesStarted, 3);
+    }
+}
+
+TEST (ProcessorShape, ShapeCounterFollowsTheEnableSwitchNotTheRoll)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
+
+    struct Case
+    {
+        bool enabled;
+        float probability;
+        bool countsOnsets;
+        bool startsVoices;
+    };
+    const Case cases[] = { { true, 1.0f, true, true }, { true, 0.0f, true, false }, { false, 1.0f, false, false } };
+    for (const auto& c : cases)
+    {
+        ProcessorHarness h;
+        h.set ("vsEnable", c.enabled ? 1.0f : 0.0f);
+        h.set ("probability", c.probability);
+        h.prepare();
+        h.render (DrumLoop::rockPattern (48000.0, 2.0).channels());
+        const int onsets = h.processor.onsetCount.load();
+        ASSERT_GT (onsets, 3);
+        EXPECT_EQ (h.processor.shapeOnsetCount.load(), c.countsOnsets ? onsets : 0);
+        EXPECT_EQ (h.processor.volumeShape.voicesStarted, c.startsVoices ? onsets : 0);
+    }
+}
+
+TEST (ProcessorShape, MixZeroLeavesTheDelayedSignalUntouched)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
+
+    ProcessorHarness h (48000.0, 2, 480);
+    shapeOnly (h);
+    h.set ("vsMix", 0.0f);
+    h.prepare();
+    const auto loop = DrumLoop::rockPattern (48000.0, 2.0);
+    const auto out = h.render (loop.channels());
+    ASSERT_GT (h.processor.volumeShape.voicesStarted, 3);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int n = lowLatencyAt48k; n < loop.audio.getNumSamples(); ++n)
+            ASSERT_EQ (out[(size_t) ch][(size_t) n], loop.audio.getSample (ch, n - lowLatencyAt48k)) << ch << ", " << n;
+}
+
+TEST (ProcessorShape, BypassFreezesPendingAndSoundingVoices)
+{
+    ProcessorHarness h (48000.0, 1, 512);
+    shapeOnly (h);
+    h.prepare();
+    std::vector<float> click (512, 0.0f);
+    click[100] = 0.9f;
+    h.renderMono (click);
+    const auto& voice = h.processor.volumeShape.voices[0];
+    ASSERT_FALSE (voice.isIdle());
+
+    auto renderBypassed = [&] (int blocks)
+    {
+        h.set ("bypass", 1.0f);
+        h.renderMono (std::vector<float> ((size_t) (512 * blocks), 0.0f));
+        h.set ("bypass", 0.0f);
+    };
+
+    const int pendingDelay = voice.startDelay;
+    renderBypassed (10);
+    EXPECT_EQ (voice.startDelay, pendingDelay);
+    h.renderMono (std::vector<float> (512, 0.0f));
+    EXPECT_EQ (voice.startDelay, pendingDelay - 512) << "counts down again once bypass is released";
+
+    h.renderMono (std::vector<float> ((size_t) pendingDelay, 0.0f));
+    ASSERT_TRUE (voice.active);
+    const int position = voice.position;
+    renderBypassed (4);
+    EXPECT_TRUE (voice.active);
+    EXPECT_EQ (voice.position, position);
+}
+
+TEST (ProcessorShape, TemplateParameterReplacesTheTableAtTheNextBlock)
+{
+    ProcessorHarness h;
+    h.prepare();
+    h.set ("vsPreset", 3.0f); // "Fade Out"
+    EXPECT_EQ (h.processor.volumeShape.tableIndex, 0);
+    h.renderMono (std::vector<float> (64, 0.0f));
+    EXPECT_EQ (h.processor.volumeShape.tableIndex, 3);
+    EXPECT_EQ (h.processor.volumeShape.curveTable[0], 2.0f);
+}
+
+TEST (ProcessorShape, RenderedDrumLoopDucksAfterEveryHit)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
+
+    const double rate = 48000.0;
+    const int block = 480;
+    const auto loop = DrumLoop::rockPattern (rate, 6.0);
+    const int length = loop.audio.getNumSamples() + lowLatencyAt48k;
+    auto input = loop.channels();
+    for (auto& channel : input)
+        channel.resize ((size_t) length, 0.0f);
+
+    ProcessorHarness h (rate, 2, block);
+    shapeOnly (h); // "Duck", 200 ms, full band, mix 1
+    h.prepare();
+    const auto out = h.render (input, block);
+
+    // Write the example, then check what was written.
+    const auto file = juce::File (::testing::TempDir()).getChildFile ("vesk-duck-drumloop.wav");
+    file.deleteFile();
+    {
+        juce::AudioBuffer<float> audio (2, length);
+        for (int ch = 0; ch < 2; ++ch)
+            audio.copyFrom (ch, 0, out[(size_t) ch].data(), length);
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 32, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (audio, 0, length));
+    }
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    ASSERT_NE (reader, nullptr);
+    ASSERT_EQ ((int) reader->lengthInSamples, length);
+    juce::AudioBuffer<float> written (2, length);
+    reader->read (&written, 0, length, 0, true, true);
+
+    // Gain = output / input delayed by the latency, wherever the input is audible.
+    auto gainAt = [&] (int n) { return written.getSample (0, n) / input[0][(size_t) (n - lowLatencyAt48k)]; };
+    auto audible = [&] (int n) { return std::abs (input[0][(size_t) (n - lowLatencyAt48k)]) > 0.001f; };
+
+    const auto starts = expectedEnvelopeStarts (monoOf (loop, lowLatencyAt48k), rate, block, lowLatencyAt48k);
+    const auto steps = std::count_if (loop.hits.begin(), loop.hits.end(), [] (const auto& hit) { return hit.drum == DrumLoop::Drum::hat; });
+    ASSERT_EQ ((long) starts.size(), (long) steps) << "one duck per eighth note";
+    int checkedMiddles = 0, checkedGaps = 0;
+    for (size_t k = 0; k < starts.size(); ++k)
+    {
+        const int start = starts[k];
+        EXPECT_NEAR (starts[k] - lowLatencyAt48k, loop.hits[0].position + (int) k * 14400, 600) << "the duck follows step " << k;
+
+        for (int n = start + 4500; n < start + 5100; ++n) // the middle 600 samples: below -40 dB
+            if (audible (n))
+            {
+                EXPECT_LT (std::abs (gainAt (n)), 0.01f) << "hit " << k << ", sample " << n;
+                ++checkedMiddles;
+            }
+
+        const int gapEnd = k + 1 < starts.size() ? starts[k + 1] : length;
+        for (int n = start + 9600; n < gapEnd; ++n)
+            if (audible (n))
+            {
+                ASSERT_EQ (written.getSample (0, n), input[0][(size_t) (n - lowLatencyAt48k)]) << "unity between ducks, sample " << n;
+                ++checkedGaps;
+            }
+    }
+    EXPECT_GT (checkedMiddles, 20 * 100);
+    EXPECT_GT (checkedGaps, 20 * 1000);
+}
