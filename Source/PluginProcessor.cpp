@@ -45,8 +45,6 @@ VeskAudioProcessor::VeskAudioProcessor()
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameters (*this, nullptr, VeskStateKeys::kApvts, createParameterLayout())
 {
-    renderCurveTemplate (CurveKind::swell, 0, reverseSwell.envelopeTable);
-    renderCurveTemplate (CurveKind::shape, 0, volumeShape.curveTable);
     reverseSwell.random.setSeedRandomly();
     volumeShape.random.setSeedRandomly();
     parameters.addParameterListener (ParameterIDs::latencyMode, this);

@@ -745,6 +745,7 @@ TEST (ReverseSwellInProcessor, ParametersShapeTheEventsAndTheMixAddsThemToTheDel
     h.set ("rsMode", 1.0f);
     h.set ("rsMix", 0.5f);
     h.set ("vsEnable", 0.0f);
+    h.set ("threshold", 0.0f); // the quiet noise never reaches the detector's floor: only the hit below fires
     h.prepare();
     auto& processor = h.processor;
     const int latency = processor.latencySamples.load();
@@ -758,7 +759,7 @@ TEST (ReverseSwellInProcessor, ParametersShapeTheEventsAndTheMixAddsThemToTheDel
     {
         for (int i = 0; i < 512; ++i)
         {
-            const float x = b < 8 ? 0.3f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f;
+            const float x = b < 8 ? 0.05f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f;
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
             input.push_back (x);
