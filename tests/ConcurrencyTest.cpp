@@ -118,9 +118,9 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
 
         if (i % 4 == 0)
         {
+            // No ASSERT here: returning early would leave the audio thread running.
             std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-            ASSERT_NE (editor, nullptr);
-            editor->setSize (760, 634);
+            EXPECT_NE (editor, nullptr);
             pumpMessages (30); // lets the editor's timers poll the processor while audio runs
         }
         pumpMessages (5);

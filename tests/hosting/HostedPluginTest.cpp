@@ -35,7 +35,7 @@ struct Host
             pluginFormat = std::make_unique<juce::LV2PluginFormat>();
     }
 
-    /** The plug-in in the built bundle, prepared for `channels` in and out; null (with a test failure)
+    /** The plug-in in the built bundle, at 48 kHz with 512-sample blocks; null (with a test failure)
         when it cannot be loaded. */
     std::unique_ptr<juce::AudioPluginInstance> load()
     {
@@ -46,7 +46,9 @@ struct Host
         }
         else
         {
-            // Loads every bundle beside ours; the plug-in is then found by its URI.
+            // Loads every bundle beside ours; the plug-in is then found by its URI. JUCE has already
+            // loaded the user's LV2 folders, and lilv keeps the first bundle of a URI, so the tests
+            // run with a HOME of their own where no installed copy can shadow the built one.
             const juce::File bundle (VESK_LV2_BUNDLE);
             pluginFormat->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
             pluginFormat->findAllTypesForFile (found, lv2Uri);
