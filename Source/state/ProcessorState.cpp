@@ -2,6 +2,21 @@
 #include "PluginProcessor.h"
 #include "state/VeskStateKeys.h"
 
+namespace
+{
+/** False when the XML text of a state block (the part getXmlFromBinary would parse) is not valid
+    UTF-8. JUCE 7's UTF-8 reader steps past the end of such text, so its XML parser reads out of
+    bounds on a damaged block; like any text that is not well-formed XML, it is refused instead. */
+bool hasValidXmlText (const void* data, int sizeInBytes)
+{
+    if (sizeInBytes <= 8)
+        return true; // getXmlFromBinary refuses it without reading any text
+    const auto storedLength = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+    const auto* text = static_cast<const char*> (data) + 8;
+    return storedLength <= 0 || juce::CharPointer_UTF8::isValidString (text, juce::jmin (sizeInBytes - 8, storedLength));
+}
+} // namespace
+
 void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     if (auto xml = parameters.copyState().createXml())
@@ -10,6 +25,8 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    if (! hasValidXmlText (data, sizeInBytes))
+        return;
     if (auto xml = getXmlFromBinary (data, sizeInBytes))
         if (xml->hasTagName (parameters.state.getType()))
             parameters.replaceState (juce::ValueTree::fromXml (*xml));

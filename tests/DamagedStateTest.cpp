@@ -1,0 +1,49 @@
+// State blocks damaged on the way (a truncated session file, a host bug) must be refused or read
+// safely; the text of the block is checked as UTF-8 before JUCE's XML parser sees it.
+#include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The state envelope around raw bytes of XML text. */
+juce::MemoryBlock envelope (const std::string& text)
+{
+    juce::MemoryBlock block;
+    const juce::uint32 header[] = { juce::ByteOrder::swapIfBigEndian ((juce::uint32) 0x21324356),
+                                    juce::ByteOrder::swapIfBigEndian ((juce::uint32) text.size()) };
+    block.append (header, sizeof (header));
+    block.append (text.data(), text.size());
+    block.append ("", 1);
+    return block;
+}
+
+float thresholdAfterRestoring (const juce::MemoryBlock& block)
+{
+    VeskAudioProcessor processor;
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    return processor.parameters.getRawParameterValue (ParameterIDs::threshold)->load();
+}
+
+TEST (DamagedState, TextThatIsNotUtf8ChangesNothing)
+{
+    // Invalid lead bytes (0xf5) in the XML declaration once made JUCE's parser read past the text;
+    // under AddressSanitizer this test guards that.
+    const std::string declaration = "<?xml" + std::string (64, '\xf5') + " version=\"1.0\"?>";
+    const std::string cases[] = {
+        declaration + "<Parameters><PARAM id=\"threshold\" value=\"-30\"/></Parameters>",
+        "<Parameters><PARAM id=\"threshold\" value=\"-30\" note=\"\xe2\x82\"/></Parameters>", // cut multi-byte character
+        "<Parameters><PARAM id=\"threshold\" value=\"-30\"/></Parameters>\xf0\x9f",
+    };
+    for (const auto& text : cases)
+        EXPECT_FLOAT_EQ (thresholdAfterRestoring (envelope (text)), -24.0f) << text;
+}
+
+TEST (DamagedState, ValidUtf8BeyondAsciiStillRestores)
+{
+    const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                             "<Parameters note=\"caf\xc3\xa9 \xf0\x9f\x8e\xb5\"><PARAM id=\"threshold\" value=\"-30\"/></Parameters>";
+    EXPECT_FLOAT_EQ (thresholdAfterRestoring (envelope (text)), -30.0f);
+}
+} // namespace
