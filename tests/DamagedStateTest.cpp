@@ -28,11 +28,11 @@ float thresholdAfterRestoring (const juce::MemoryBlock& block)
 
 TEST (DamagedState, TextThatIsNotUtf8ChangesNothing)
 {
-    // Invalid lead bytes (0xf5) in the XML declaration once made JUCE's parser read past the text;
-    // under AddressSanitizer this test guards that.
-    const std::string declaration = "<?xml" + std::string (64, '\xf5') + " version=\"1.0\"?>";
     const std::string cases[] = {
-        declaration + "<Parameters><PARAM id=\"threshold\" value=\"-30\"/></Parameters>",
+        // Found by fuzzing: invalid lead bytes (0xf5) made JUCE's XML parser read past the end of the
+        // text. Under AddressSanitizer this case guards that.
+        "<?xml" + std::string (65, '\xf5') + " 0;;1,1;\" vsPoints=\"0sion-\"1.0\" encoding=\"?UTF-8\"?> <VeskStatg><CustomCurves rsPoints=\"0,0",
+        "<?xml version=\"1.0\"?><Parameters><PARAM id=\"threshold\" value=\"-30\"/></Parameters>\xf5\xf5",
         "<Parameters><PARAM id=\"threshold\" value=\"-30\" note=\"\xe2\x82\"/></Parameters>", // cut multi-byte character
         "<Parameters><PARAM id=\"threshold\" value=\"-30\"/></Parameters>\xf0\x9f",
     };
