@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 /** The state envelope around raw bytes of XML text. */
@@ -45,5 +47,26 @@ TEST (DamagedState, ValidUtf8BeyondAsciiStillRestores)
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
                              "<Parameters note=\"caf\xc3\xa9 \xf0\x9f\x8e\xb5\"><PARAM id=\"threshold\" value=\"-30\"/></Parameters>";
     EXPECT_FLOAT_EQ (thresholdAfterRestoring (envelope (text)), -30.0f);
+}
+TEST (DamagedState, NaNParameterValueKeepsTheCurrentValue)
+{
+    const std::string text = "<Parameters><PARAM id=\"threshold\" value=\"nan\"/><PARAM id=\"outputGain\" value=\"NaN\"/>"
+                             "<PARAM id=\"knee\" value=\"0.5\"/></Parameters>";
+    VeskAudioProcessor processor;
+    const auto block = envelope (text);
+    processor.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::threshold)->load(), -24.0f);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::outputGain)->load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::knee)->load(), 0.5f); // the rest is restored
+
+    processor.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    buffer.setSample (0, 0, 1.0f);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            EXPECT_TRUE (std::isfinite (buffer.getSample (ch, i)));
 }
 } // namespace
