@@ -37,6 +37,18 @@ int latencyForMode (int mode, double sampleRate) noexcept
     const double seconds = mode == 0 ? 0.25 : (mode == 1 ? 0.6 : 1.5);
     return DspMath::nearest (seconds * sampleRate);
 }
+
+/** A NaN or infinity from the host would stay in the detector's history, the band filters and the
+    reverb for the rest of the session (and in the look-ahead ring for a while), so it enters as silence. */
+void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+    }
+}
 } // namespace
 
 VeskAudioProcessor::VeskAudioProcessor()
@@ -274,6 +286,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const int numSamples = buffer.getNumSamples();
 
     scanMidi (midi);
+    silenceNonFiniteSamples (buffer, numChannels, numSamples);
 
     if (ParameterRead::isOn (values.bypass))
     {

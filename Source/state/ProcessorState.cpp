@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace
 {
@@ -26,8 +27,14 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     if (storedLength <= 0)
         return {};
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (data) + envelopeHeaderSize,
-                                              juce::jmin (sizeInBytes - envelopeHeaderSize, storedLength));
+    // JUCE 7's UTF-8 reader steps past the end of text that is not valid UTF-8, so such a block is
+    // refused like any other text that is not well-formed XML.
+    const auto* textStart = static_cast<const char*> (data) + envelopeHeaderSize;
+    const int textLength = juce::jmin (sizeInBytes - envelopeHeaderSize, storedLength);
+    if (! juce::CharPointer_UTF8::isValidString (textStart, textLength))
+        return {};
+
+    const auto text = juce::String::fromUTF8 (textStart, textLength);
     if (! text.trimEnd().endsWithChar ('>'))
         return {};
 
@@ -35,12 +42,19 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 }
 
 /** The parameter tree to hand to the parameter state. JUCE's replaceState resets a parameter that has
-    no entry in the new tree to its default; a state that leaves a parameter out keeps its current
-    value instead, so such parameters get an entry holding that value. */
-juce::ValueTree withEntriesForMissingParameters (const juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
+    no entry in the new tree to its default; a state that leaves a parameter out (or holds a value that
+    cannot be read) keeps its current value instead, so such parameters get an entry holding that value. */
+juce::ValueTree restorableParameterTree (const juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
 {
     static const juce::Identifier entryType ("PARAM"), idKey ("id"), valueKey ("value");
     auto tree = restored.createCopy();
+
+    // An entry whose value reads as NaN (a damaged or hand-edited state) is dropped: NaN passes a
+    // parameter's range limits unchanged and would reach the audio and the next save. Like other
+    // malformed data it is skipped, so that parameter keeps its current value.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+        if (const auto child = tree.getChild (i); child.hasProperty (valueKey) && std::isnan ((double) child.getProperty (valueKey)))
+            tree.removeChild (i, nullptr);
     for (auto* parameter : parameters.processor.getParameters())
     {
         const auto& id = dynamic_cast<juce::RangedAudioParameter&> (*parameter).paramID;
@@ -167,7 +181,7 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A block holding only the parameter tree: the curves and their version stay as they are.
     if (root.hasType (VeskStateKeys::kApvts))
     {
-        parameters.replaceState (withEntriesForMissingParameters (root, parameters));
+        parameters.replaceState (restorableParameterTree (root, parameters));
         return;
     }
 
@@ -179,7 +193,7 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
     {
         if (child.hasType (VeskStateKeys::kApvts))
         {
-            parameters.replaceState (withEntriesForMissingParameters (child, parameters));
+            parameters.replaceState (restorableParameterTree (child, parameters));
         }
         else if (child.hasType (VeskStateKeys::kCustomCurves))
         {

@@ -1,0 +1,137 @@
+// The message thread and the audio thread working on one processor at the same time, as in a host:
+// curves pushed, presets applied, states restored, the latency mode changed and editors opened and
+// closed while blocks are processed. Run under ThreadSanitizer this must report nothing.
+#include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace juce
+{
+// One step of JUCE's own message loop (the modal loops that would wrap it are disabled in this build).
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace
+{
+/** Delivers pending messages (timers, async updates) for about `milliseconds`. */
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** A sorted random curve with end points at x = 0 and x = 1. */
+CurvePoints randomCurve (std::mt19937& generator)
+{
+    std::uniform_real_distribution<float> unit (0.0f, 1.0f);
+    std::uniform_int_distribution<int> innerCount (0, 6);
+    CurvePoints points { { 0.0f, unit (generator) } };
+    const int inner = innerCount (generator);
+    for (int i = 1; i <= inner; ++i)
+        points.push_back ({ (float) i / (float) (inner + 1), unit (generator) });
+    points.push_back ({ 1.0f, unit (generator) });
+    return points;
+}
+
+void setAsHost (VeskAudioProcessor& processor, const char* id, float value)
+{
+    auto* parameter = processor.parameters.getParameter (id);
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    parameter->endChangeGesture();
+}
+
+/** Saved states of a few differing settings, taken before the threads start. */
+std::vector<juce::MemoryBlock> sampleStates()
+{
+    VeskAudioProcessor source;
+    std::vector<juce::MemoryBlock> states;
+    const std::pair<const char*, float> settings[] = { { ParameterIDs::rsMode, 1.0f }, { ParameterIDs::rsDirection, 2.0f },
+                                                       { ParameterIDs::threshold, -50.0f }, { ParameterIDs::vsPreset, 3.0f } };
+    for (const auto& [id, value] : settings)
+    {
+        setAsHost (source, id, value);
+        source.swellCurvePoints = { { 0.0f, 0.0f }, { 0.3f, value / 60.0f }, { 1.0f, 1.0f } };
+        states.emplace_back();
+        source.getStateInformation (states.back());
+    }
+    return states;
+}
+
+TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 512;
+    constexpr int iterations = 40;
+    const int latencyForMode[] = { 12000, 28800, 72000 };
+
+    VeskAudioProcessor processor;
+    processor.setRandomSeed (5);
+    setAsHost (processor, ParameterIDs::threshold, -40.0f);
+    processor.prepareToPlay (rate, block);
+    const auto states = sampleStates();
+
+    std::atomic<bool> stop { false };
+    std::atomic<bool> outputFinite { true };
+    std::atomic<int> blocksProcessed { 0 };
+
+    std::thread audioThread ([&] {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        std::mt19937 generator (3);
+        std::uniform_real_distribution<float> noise (-1.0f, 1.0f);
+        for (int n = 0; ! stop.load(); ++n)
+        {
+            // A hit every 24 blocks (256 ms), silence in between.
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < block; ++i)
+                    buffer.setSample (ch, i, n % 24 == 0 ? noise (generator) * (1.0f - (float) i / block) : 0.0f);
+            processor.processBlock (buffer, midi);
+            for (int ch = 0; ch < 2; ++ch)
+                if (! std::isfinite (buffer.getMagnitude (ch, 0, block)))
+                    outputFinite = false;
+            ++blocksProcessed;
+        }
+    });
+
+    std::mt19937 generator (17);
+    int lastMode = 2;
+    for (int i = 0; i < iterations; ++i)
+    {
+        processor.pushCurvePoints (i % 2 == 0 ? CurveKind::swell : CurveKind::shape, randomCurve (generator));
+        processor.applyFactoryPreset (i % 8);
+        const auto& state = states[(size_t) i % states.size()];
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+
+        lastMode = i % 3;
+        setAsHost (processor, ParameterIDs::latencyMode, (float) lastMode);
+
+        if (i % 4 == 0)
+        {
+            // No ASSERT here: returning early would leave the audio thread running.
+            std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+            EXPECT_NE (editor, nullptr);
+            pumpMessages (30); // lets the editor's timers poll the processor while audio runs
+        }
+        pumpMessages (5);
+    }
+
+    stop = true;
+    audioThread.join();
+
+    EXPECT_TRUE (outputFinite.load());
+    EXPECT_GT (blocksProcessed.load(), 0);
+    EXPECT_EQ (processor.latencySamples.load(), latencyForMode[lastMode]);
+    EXPECT_EQ (processor.getLatencySamples(), latencyForMode[lastMode]);
+}
+} // namespace

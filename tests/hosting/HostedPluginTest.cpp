@@ -1,0 +1,330 @@
+// The shipped VST3 and LV2 bundles, loaded through JUCE's own hosting code the way a host loads them,
+// checked against an in-process VeskAudioProcessor built from the same sources.
+#include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
+#include "support/DrumLoop.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <map>
+
+namespace
+{
+constexpr double hostRate = 48000.0;
+constexpr int hostBlock = 512;
+constexpr const char* lv2Uri = "urn:ostrelaudio:vesk";
+
+enum class Format
+{
+    vst3,
+    lv2
+};
+
+std::string formatName (const testing::TestParamInfo<Format>& info) { return info.param == Format::vst3 ? "VST3" : "LV2"; }
+
+/** One format's loader; keeps the format alive as long as the instances it made. */
+struct Host
+{
+    explicit Host (Format formatToUse) : format (formatToUse)
+    {
+        if (format == Format::vst3)
+            pluginFormat = std::make_unique<juce::VST3PluginFormat>();
+        else
+            pluginFormat = std::make_unique<juce::LV2PluginFormat>();
+    }
+
+    /** The plug-in in the built bundle, at 48 kHz with 512-sample blocks; null (with a test failure)
+        when it cannot be loaded. */
+    std::unique_ptr<juce::AudioPluginInstance> load()
+    {
+        juce::OwnedArray<juce::PluginDescription> found;
+        if (format == Format::vst3)
+        {
+            pluginFormat->findAllTypesForFile (found, VESK_VST3_BUNDLE);
+        }
+        else
+        {
+            // Loads every bundle beside ours; the plug-in is then found by its URI. JUCE has already
+            // loaded the user's LV2 folders, and lilv keeps the first bundle of a URI, so the tests
+            // run with a HOME of their own where no installed copy can shadow the built one.
+            const juce::File bundle (VESK_LV2_BUNDLE);
+            pluginFormat->searchPathsForPlugins (juce::FileSearchPath (bundle.getParentDirectory().getFullPathName()), false, false);
+            pluginFormat->findAllTypesForFile (found, lv2Uri);
+        }
+        if (found.isEmpty())
+        {
+            ADD_FAILURE() << "no plug-in found in the built bundle";
+            return {};
+        }
+
+        juce::String error;
+        auto instance = pluginFormat->createInstanceFromDescription (*found[0], hostRate, hostBlock, error);
+        EXPECT_NE (instance, nullptr) << error;
+        return instance;
+    }
+
+    Format format;
+    std::unique_ptr<juce::AudioPluginFormat> pluginFormat;
+};
+
+/** True for parameters a format adds by itself: JUCE's VST3 wrapper emulates MIDI controllers (which
+    VST3 has no events for) with 16 x 130 parameters from ID 0x6d636d00, and JUCE's LV2 host shows the
+    lv2:enabled port as a parameter with a "sym:" ID (the plug-in's own have "des:" IDs). */
+bool isAddedByFormat (const juce::AudioProcessorParameter& parameter)
+{
+    const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
+    if (hosted == nullptr)
+        return false;
+    const auto id = hosted->getParameterID();
+    if (id.startsWith ("sym:"))
+        return true;
+    constexpr juce::int64 firstMidiControllerId = 0x6d636d00;
+    const auto number = id.getLargeIntValue();
+    return id.containsOnly ("0123456789") && number >= firstMidiControllerId && number < firstMidiControllerId + 16 * 130;
+}
+
+/** The plug-in's own parameters as the host sees them. */
+std::vector<juce::AudioProcessorParameter*> ownParameters (const juce::AudioProcessor& processor)
+{
+    std::vector<juce::AudioProcessorParameter*> own;
+    for (auto* parameter : processor.getParameters())
+        if (! isAddedByFormat (*parameter))
+            own.push_back (parameter);
+    return own;
+}
+
+juce::AudioProcessorParameter* findParameter (const juce::AudioProcessor& processor, const juce::String& name)
+{
+    for (auto* parameter : ownParameters (processor))
+        if (parameter->getName (64) == name)
+            return parameter;
+    return nullptr;
+}
+
+/** Settings in the parameters' own units, applied to an in-process or a hosted processor alike by
+    display name. The normalised value comes from the plug-in's own layout; hosts see LV2 parameters on
+    a linear scale, so these settings use only parameters without skew. */
+using Settings = std::vector<std::pair<const char*, float>>;
+
+void apply (juce::AudioProcessor& processor, const Settings& settings)
+{
+    const VeskAudioProcessor layout;
+    for (const auto& [id, value] : settings)
+    {
+        auto* reference = layout.parameters.getParameter (id);
+        ASSERT_NE (reference, nullptr) << id;
+        auto* target = findParameter (processor, reference->getName (64));
+        ASSERT_NE (target, nullptr) << id;
+        target->setValueNotifyingHost (reference->convertTo0to1 (value));
+    }
+}
+
+/** Lets parameter changes reach a hosted plug-in: VST3 and LV2 deliver them with the next processed
+    block, and plug-in notifications travel through the message loop. */
+void settle (juce::AudioProcessor& processor)
+{
+    juce::AudioBuffer<float> silence (juce::jmax (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels()), hostBlock);
+    silence.clear();
+    juce::MidiBuffer midi;
+    processor.processBlock (silence, midi);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+/** Applies the settings, then prepares as a host does after a parameter change: prepare, one block,
+    prepare again, so that both the in-process and the hosted processor start from a fresh prepare. */
+void prepareWith (juce::AudioProcessor& processor, const Settings& settings)
+{
+    apply (processor, settings);
+    processor.prepareToPlay (hostRate, hostBlock);
+    settle (processor);
+    processor.prepareToPlay (hostRate, hostBlock);
+}
+
+juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input)
+{
+    const int channels = processor.getTotalNumOutputChannels();
+    juce::AudioBuffer<float> output (channels, input.getNumSamples());
+    juce::AudioBuffer<float> block (channels, hostBlock);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < input.getNumSamples(); start += hostBlock)
+    {
+        const int n = juce::jmin (hostBlock, input.getNumSamples() - start);
+        block.setSize (channels, n, false, false, true);
+        for (int ch = 0; ch < channels; ++ch)
+            block.copyFrom (ch, 0, input, juce::jmin (ch, input.getNumChannels() - 1), start, n);
+        midi.clear();
+        processor.processBlock (block, midi);
+        for (int ch = 0; ch < channels; ++ch)
+            output.copyFrom (ch, start, block, ch, 0, n);
+    }
+    return output;
+}
+
+/** Index of the first sample where the two differ, or -1. */
+int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int& channel)
+{
+    for (channel = 0; channel < a.getNumChannels(); ++channel)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (channel, i) != b.getSample (channel, i))
+                return i;
+    return -1;
+}
+
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
+
+class HostedPlugin : public testing::TestWithParam<Format>
+{
+protected:
+    Host host { GetParam() };
+};
+
+TEST_P (HostedPlugin, ReportsNameAndAllParameters)
+{
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getName(), "Vesk");
+    const auto own = ownParameters (*plugin);
+    EXPECT_EQ (own.size(), 31u);
+
+    // Every parameter of the layout is visible to the host, once, under its display name.
+    const VeskAudioProcessor reference;
+    for (auto* parameter : reference.getParameters())
+    {
+        const auto name = parameter->getName (64);
+        EXPECT_EQ (std::count_if (own.begin(), own.end(), [&name] (auto* p) { return p->getName (64) == name; }), 1) << name;
+    }
+}
+
+TEST_P (HostedPlugin, LatencyFollowsLatencyMode)
+{
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+    const std::map<int, int> latencyAt48k { { 0, 12000 }, { 1, 28800 }, { 2, 72000 } };
+    for (const auto& [mode, samples] : latencyAt48k)
+    {
+        prepareWith (*plugin, { { ParameterIDs::latencyMode, (float) mode } });
+        settle (*plugin);
+        EXPECT_EQ (plugin->getLatencySamples(), samples) << "latencyMode " << mode;
+    }
+}
+
+TEST_P (HostedPlugin, AcceptsStereo)
+{
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+    const auto stereo = juce::AudioChannelSet::stereo();
+    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (stereo, stereo)));
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST_P (HostedPlugin, StateRoundTripsEveryParameter)
+{
+    auto original = host.load();
+    ASSERT_NE (original, nullptr);
+    const Settings changed { { ParameterIDs::threshold, -41.5f }, { ParameterIDs::rsMix, 0.25f }, { ParameterIDs::rsDirection, 2.0f },
+                             { ParameterIDs::vsPreset, 4.0f }, { ParameterIDs::outputGain, -6.0f }, { ParameterIDs::vsEnable, 0.0f },
+                             { ParameterIDs::latencyMode, 0.0f } };
+    prepareWith (*original, changed);
+
+    juce::MemoryBlock state;
+    original->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    auto restored = host.load();
+    ASSERT_NE (restored, nullptr);
+    restored->setStateInformation (state.getData(), (int) state.getSize());
+    restored->prepareToPlay (hostRate, hostBlock);
+    settle (*restored);
+
+    for (auto* parameter : ownParameters (*original))
+    {
+        auto* counterpart = findParameter (*restored, parameter->getName (64));
+        ASSERT_NE (counterpart, nullptr);
+        EXPECT_NEAR (counterpart->getValue(), parameter->getValue(), 1.0e-6f) << parameter->getName (64);
+    }
+    EXPECT_EQ (restored->getLatencySamples(), 12000);
+}
+
+struct LoopCase
+{
+    const char* name;
+    Settings settings;
+};
+
+/** Settings that draw no random number (probability 1, mutation 0, the Reverb engine), so the
+    hosted plug-in and the in-process reference produce the same samples. */
+const LoopCase loopCases[] = {
+    { "both modules off", { { ParameterIDs::rsEnable, 0.0f }, { ParameterIDs::vsEnable, 0.0f }, { ParameterIDs::latencyMode, 0.0f } } },
+    { "defaults", {} },
+    { "both directions, loud",
+      { { ParameterIDs::rsDirection, 2.0f }, { ParameterIDs::rsMix, 1.0f }, { ParameterIDs::threshold, -40.0f },
+        { ParameterIDs::vsPreset, 1.0f }, { ParameterIDs::outputGain, 6.0f }, { ParameterIDs::latencyMode, 1.0f } } },
+};
+
+TEST_P (HostedPlugin, ProcessesDrumLoopLikeInProcessProcessor)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "hydrogen-drumkits is not installed";
+    const auto loop = DrumLoop::rockPattern (hostRate, 4.0);
+
+    for (const auto& loopCase : loopCases)
+    {
+        SCOPED_TRACE (loopCase.name);
+        auto plugin = host.load();
+        ASSERT_NE (plugin, nullptr);
+        VeskAudioProcessor reference;
+        prepareWith (*plugin, loopCase.settings);
+        prepareWith (reference, loopCase.settings);
+        EXPECT_EQ (plugin->getLatencySamples(), reference.getLatencySamples());
+
+        const auto expected = render (reference, loop.audio);
+        const auto hosted = render (*plugin, loop.audio);
+        ASSERT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.01f) << "the loop must come out of the reference";
+        int channel = 0;
+        const int index = firstDifference (hosted, expected, channel);
+        EXPECT_EQ (index, -1) << "channel " << channel << ": hosted " << hosted.getSample (channel, juce::jmax (0, index))
+                              << ", in-process " << expected.getSample (channel, juce::jmax (0, index));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Bundles, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
+
+// The LV2 bundle declares stereo ports only, so mono is checked on the VST3 bundle.
+TEST (HostedVst3, ProcessesMonoLikeInProcessProcessor)
+{
+    Host host (Format::vst3);
+    auto plugin = host.load();
+    ASSERT_NE (plugin, nullptr);
+    const auto mono = juce::AudioChannelSet::mono();
+    const auto monoLayout = layoutOf (mono, mono);
+    ASSERT_TRUE (plugin->checkBusesLayoutSupported (monoLayout));
+    ASSERT_TRUE (plugin->setBusesLayout (monoLayout));
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (layoutOf (juce::AudioChannelSet::stereo(), mono)));
+
+    VeskAudioProcessor reference;
+    ASSERT_TRUE (reference.setBusesLayout (monoLayout));
+
+    juce::AudioBuffer<float> input (1, (int) hostRate * 2);
+    juce::Random noise (7);
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        input.setSample (0, i, i % 24000 < 2400 ? noise.nextFloat() * 2.0f - 1.0f : 0.0f);
+
+    const Settings lowLatency { { ParameterIDs::latencyMode, 0.0f } };
+    prepareWith (*plugin, lowLatency);
+    prepareWith (reference, lowLatency);
+    const auto expected = render (reference, input);
+    const auto hosted = render (*plugin, input);
+    ASSERT_EQ (hosted.getNumChannels(), 1);
+    int channel = 0;
+    EXPECT_EQ (firstDifference (hosted, expected, channel), -1);
+}
+} // namespace

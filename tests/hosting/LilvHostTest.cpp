@@ -1,0 +1,296 @@
+// The built LV2 bundle as a plain LV2 host sees it: discovered and instantiated through Debian's lilv,
+// with exactly the features JUCE's LV2 wrapper requires, ports connected by hand and parameters set
+// with patch:Set messages.
+#include <gtest/gtest.h>
+#include <lilv/lilv.h>
+#include <lv2/atom/forge.h>
+#include <lv2/buf-size/buf-size.h>
+#include <lv2/options/options.h>
+#include <lv2/parameters/parameters.h>
+#include <lv2/patch/patch.h>
+#include <lv2/urid/urid.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+constexpr double sampleRate = 48000.0;
+constexpr int maxBlock = 1024;
+constexpr size_t atomCapacity = 65536;
+
+/** URIDs are indices into a list of URIs, starting at 1. */
+class UridMap
+{
+public:
+    LV2_URID map (const char* uri)
+    {
+        for (size_t i = 0; i < uris.size(); ++i)
+            if (uris[i] == uri)
+                return (LV2_URID) (i + 1);
+        uris.emplace_back (uri);
+        return (LV2_URID) uris.size();
+    }
+
+    const char* unmap (LV2_URID urid) const { return urid >= 1 && urid <= uris.size() ? uris[urid - 1].c_str() : nullptr; }
+
+    LV2_URID_Map mapFeature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
+    LV2_URID_Unmap unmapFeature { this, [] (LV2_URID_Unmap_Handle self, LV2_URID urid) { return static_cast<UridMap*> (self)->unmap (urid); } };
+
+private:
+    std::vector<std::string> uris;
+};
+
+/** The lilv world holding only the built bundle. */
+struct World
+{
+    World()
+    {
+        const std::string bundlePath = std::string (VESK_LV2_BUNDLE) + "/";
+        LilvNode* bundle = lilv_new_file_uri (world, nullptr, bundlePath.c_str());
+        lilv_world_load_bundle (world, bundle);
+        lilv_node_free (bundle);
+
+        LilvNode* uri = lilv_new_uri (world, VESK_LV2_URI);
+        plugin = lilv_plugins_get_by_uri (lilv_world_get_all_plugins (world), uri);
+        lilv_node_free (uri);
+    }
+
+    ~World() { lilv_world_free (world); }
+
+    World (const World&) = delete;
+    World& operator= (const World&) = delete;
+
+    uint32_t portIndex (const char* symbol) const
+    {
+        LilvNode* node = lilv_new_string (world, symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (plugin, node);
+        lilv_node_free (node);
+        return port != nullptr ? lilv_port_get_index (plugin, port) : UINT32_MAX;
+    }
+
+    LilvWorld* world = lilv_world_new();
+    const LilvPlugin* plugin = nullptr;
+};
+
+/** One running instance with its ports connected to buffers owned here. */
+class Instance
+{
+public:
+    Instance (const World& w, bool withFeatures) : world (w)
+    {
+        const auto option = [this] (const char* key, const char* type, uint32_t size, const void* value) {
+            return LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, uridMap.map (key), size, uridMap.map (type), value };
+        };
+        options = { option (LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Int, sizeof (int32_t), &maxBlock),
+                    option (LV2_BUF_SIZE__minBlockLength, LV2_ATOM__Int, sizeof (int32_t), &minBlockOption),
+                    option (LV2_BUF_SIZE__nominalBlockLength, LV2_ATOM__Int, sizeof (int32_t), &maxBlock),
+                    option (LV2_BUF_SIZE__sequenceSize, LV2_ATOM__Int, sizeof (int32_t), &sequenceSizeOption),
+                    option (LV2_PARAMETERS__sampleRate, LV2_ATOM__Float, sizeof (float), &sampleRateOption),
+                    LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr } };
+
+        const LV2_Feature mapFeature { LV2_URID__map, &uridMap.mapFeature };
+        const LV2_Feature unmapFeature { LV2_URID__unmap, &uridMap.unmapFeature };
+        const LV2_Feature optionsFeature { LV2_OPTIONS__options, options.data() };
+        const LV2_Feature boundedFeature { LV2_BUF_SIZE__boundedBlockLength, nullptr };
+        const LV2_Feature* features[] = { &mapFeature, &unmapFeature, &optionsFeature, &boundedFeature, nullptr };
+        const LV2_Feature* noFeatures[] = { nullptr };
+
+        lv2_atom_forge_init (&forge, &uridMap.mapFeature);
+        instance = lilv_plugin_instantiate (world.plugin, sampleRate, withFeatures ? features : noFeatures);
+        if (instance == nullptr)
+            return;
+
+        for (auto& channel : audioIn)
+            channel.assign (maxBlock, 0.0f);
+        for (auto& channel : audioOut)
+            channel.assign (maxBlock, 0.0f);
+        const char* inputs[] = { "audio_in_1", "audio_in_2" };
+        const char* outputs[] = { "audio_out_1", "audio_out_2" };
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            lilv_instance_connect_port (instance, world.portIndex (inputs[ch]), audioIn[ch].data());
+            lilv_instance_connect_port (instance, world.portIndex (outputs[ch]), audioOut[ch].data());
+        }
+        lilv_instance_connect_port (instance, world.portIndex ("in"), atomIn.get());
+        lilv_instance_connect_port (instance, world.portIndex ("out"), atomOut.get());
+        lilv_instance_connect_port (instance, world.portIndex ("latency"), &latency);
+        lilv_instance_connect_port (instance, world.portIndex ("freeWheeling"), &freeWheeling);
+        lilv_instance_connect_port (instance, world.portIndex ("enabled"), &enabled);
+        lilv_instance_activate (instance);
+        queueParameters ({});
+    }
+
+    ~Instance()
+    {
+        if (instance == nullptr)
+            return;
+        lilv_instance_deactivate (instance);
+        lilv_instance_free (instance);
+    }
+
+    Instance (const Instance&) = delete;
+    Instance& operator= (const Instance&) = delete;
+
+    bool isLoaded() const { return instance != nullptr; }
+
+    /** patch:Set messages for the next run, one per (parameter ID, value in its own units). */
+    void queueParameters (const std::vector<std::pair<const char*, float>>& values)
+    {
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.get()), atomCapacity);
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        for (const auto& [id, value] : values)
+        {
+            const std::string property = std::string (VESK_LV2_URI) + ":" + id;
+            LV2_Atom_Forge_Frame object;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &object, 0, uridMap.map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, uridMap.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, uridMap.map (property.c_str()));
+            lv2_atom_forge_key (&forge, uridMap.map (LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &object);
+        }
+        lv2_atom_forge_pop (&forge, &sequence);
+    }
+
+    /** Runs one block of `input` (channel-major, starting at `start`) into `output`. */
+    void run (const std::vector<std::vector<float>>& input, std::vector<std::vector<float>>& output, size_t start, uint32_t length)
+    {
+        for (size_t ch = 0; ch < 2; ++ch)
+            std::copy (input[ch].begin() + (long) start, input[ch].begin() + (long) (start + length), audioIn[ch].begin());
+
+        auto* out = reinterpret_cast<LV2_Atom*> (atomOut.get());
+        out->size = (uint32_t) (atomCapacity - sizeof (LV2_Atom));
+        out->type = uridMap.map (LV2_ATOM__Chunk);
+
+        lilv_instance_run (instance, length);
+        queueParameters ({});
+
+        for (size_t ch = 0; ch < 2; ++ch)
+            std::copy (audioOut[ch].begin(), audioOut[ch].begin() + length, output[ch].begin() + (long) start);
+    }
+
+    float latency = -1.0f;
+
+private:
+    const World& world;
+    UridMap uridMap;
+    LV2_Atom_Forge forge {};
+    const int32_t minBlockOption = 1;
+    const int32_t sequenceSizeOption = (int32_t) atomCapacity;
+    const float sampleRateOption = (float) sampleRate;
+    std::vector<LV2_Options_Option> options; // the plug-in may keep pointers into these
+    LilvInstance* instance = nullptr;
+    std::vector<float> audioIn[2], audioOut[2];
+    std::unique_ptr<uint64_t[]> atomIn { new uint64_t[atomCapacity / 8] }, atomOut { new uint64_t[atomCapacity / 8] };
+    float freeWheeling = 0.0f;
+    float enabled = 1.0f;
+};
+
+/** Bursts of noise, different on the two channels, separated by silence. */
+std::vector<std::vector<float>> noiseBursts (size_t length)
+{
+    std::mt19937 generator (11);
+    std::uniform_real_distribution<float> noise (-0.8f, 0.8f);
+    std::vector<std::vector<float>> signal (2, std::vector<float> (length, 0.0f));
+    for (size_t i = 0; i < length; ++i)
+        if (i % 12000 < 1500)
+            for (auto& channel : signal)
+                channel[i] = noise (generator);
+    return signal;
+}
+
+/** Runs `input` through the instance in blocks whose lengths cycle through `blockLengths`. */
+std::vector<std::vector<float>> process (Instance& instance, const std::vector<std::vector<float>>& input, const std::vector<uint32_t>& blockLengths)
+{
+    const size_t length = input[0].size();
+    std::vector<std::vector<float>> output (2, std::vector<float> (length, 0.0f));
+    size_t next = 0;
+    for (size_t start = 0; start < length;)
+    {
+        const auto n = (uint32_t) std::min<size_t> (blockLengths[next++ % blockLengths.size()], length - start);
+        instance.run (input, output, start, n);
+        start += n;
+    }
+    return output;
+}
+
+TEST (LilvHost, FindsThePluginAndItsPorts)
+{
+    World world;
+    ASSERT_NE (world.plugin, nullptr) << "urn:ostrelaudio:vesk not found in " << VESK_LV2_BUNDLE;
+
+    LilvNode* name = lilv_plugin_get_name (world.plugin);
+    EXPECT_STREQ (lilv_node_as_string (name), "Vesk");
+    lilv_node_free (name);
+
+    for (const char* symbol : { "audio_in_1", "audio_in_2", "audio_out_1", "audio_out_2", "in", "out", "latency", "freeWheeling", "enabled" })
+        EXPECT_NE (world.portIndex (symbol), UINT32_MAX) << symbol;
+    EXPECT_TRUE (lilv_plugin_has_latency (world.plugin));
+    EXPECT_EQ (lilv_plugin_get_latency_port_index (world.plugin), world.portIndex ("latency"));
+}
+
+TEST (LilvHost, RefusesHostWithoutRequiredFeatures)
+{
+    World world;
+    ASSERT_NE (world.plugin, nullptr);
+    Instance instance (world, false);
+    EXPECT_FALSE (instance.isLoaded());
+}
+
+TEST (LilvHost, ReportsLatencyOfDefaultMode)
+{
+    World world;
+    ASSERT_NE (world.plugin, nullptr);
+    Instance instance (world, true);
+    ASSERT_TRUE (instance.isLoaded());
+    const auto input = noiseBursts (maxBlock);
+    process (instance, input, { maxBlock });
+    EXPECT_EQ (instance.latency, 72000.0f); // "High (1.5 s)" at 48 kHz
+}
+
+// With both modules off the plug-in is a pure delay of the reported latency, for any block lengths
+// up to the announced maximum.
+TEST (LilvHost, DelaysAudioByReportedLatency)
+{
+    World world;
+    ASSERT_NE (world.plugin, nullptr);
+    const std::vector<std::vector<uint32_t>> blockPatterns { { maxBlock }, { 1, 37, maxBlock, 500, 2 } };
+    for (const auto& blocks : blockPatterns)
+    {
+        Instance instance (world, true);
+        ASSERT_TRUE (instance.isLoaded());
+        instance.queueParameters ({ { "rsEnable", 0.0f }, { "vsEnable", 0.0f }, { "latencyMode", 0.0f } });
+        const auto input = noiseBursts (48000);
+        const auto output = process (instance, input, blocks);
+
+        ASSERT_EQ (instance.latency, 12000.0f); // "Low (250 ms)"
+        const size_t delay = 12000;
+        size_t mismatches = 0;
+        for (size_t ch = 0; ch < 2; ++ch)
+            for (size_t i = 0; i < output[ch].size(); ++i)
+                if (output[ch][i] != (i < delay ? 0.0f : input[ch][i - delay]))
+                    ++mismatches;
+        EXPECT_EQ (mismatches, 0u) << "first block length " << blocks[0];
+    }
+}
+
+TEST (LilvHost, DefaultSettingsGiveFiniteOutput)
+{
+    World world;
+    ASSERT_NE (world.plugin, nullptr);
+    Instance instance (world, true);
+    ASSERT_TRUE (instance.isLoaded());
+    instance.queueParameters ({ { "latencyMode", 0.0f } });
+    const auto output = process (instance, noiseBursts (96000), { 256 });
+    for (const auto& channel : output)
+        for (const float sample : channel)
+            ASSERT_TRUE (std::isfinite (sample));
+}
+} // namespace
