@@ -18,9 +18,38 @@ juce::String fourDecimals (float value)
     return text.str();
 }
 
+/** JUCE's number reader accumulates an exponent in an int without bounds, so an exponent of ten or
+    more significant digits overflows it. Any such exponent saturates the value to infinity or zero
+    anyway, so it is shortened to nine nines, which reads the same. */
+juce::String withBoundedExponents (const juce::String& field)
+{
+    constexpr int maxExponentDigits = 9;
+    juce::String result;
+    auto text = field.getCharPointer();
+    while (! text.isEmpty())
+    {
+        const auto c = text.getAndAdvance();
+        result << juce::String::charToString (c);
+        if (c != 'e' && c != 'E')
+            continue;
+
+        if (*text == '+' || *text == '-')
+            result << juce::String::charToString (text.getAndAdvance());
+        while (*text == '0')
+            result << juce::String::charToString (text.getAndAdvance());
+
+        juce::String digits;
+        while (text.isDigit())
+            digits << juce::String::charToString (text.getAndAdvance());
+        result << (digits.length() > maxExponentDigits ? juce::String::repeatedString ("9", maxExponentDigits) : digits);
+    }
+    return result;
+}
+
 float readNumber (const juce::String& field)
 {
-    auto text = field.getCharPointer();
+    const auto bounded = withBoundedExponents (field);
+    auto text = bounded.getCharPointer();
     return static_cast<float> (juce::CharacterFunctions::readDoubleValue (text));
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <locale>
 #include <sstream>
 
@@ -128,4 +129,19 @@ TEST (VeskStateKeys, TextIsTheSameUnderACommaDecimalLocale)
 
     EXPECT_EQ (VeskStateKeys::pointsToString (points), expected);
     EXPECT_EQ (VeskStateKeys::pointsFromString (expected), points);
+}
+
+TEST (VeskStateKeys, ExponentsOfAnyLengthReadAsTheirValue)
+{
+    const auto small = VeskStateKeys::pointsFromString ("1e-0000000000000000002,25E+00000000000001");
+    ASSERT_EQ (small.size(), 1u);
+    EXPECT_FLOAT_EQ (small[0].x, 0.01f);
+    EXPECT_FLOAT_EQ (small[0].y, 250.0f);
+
+    // Exponents far beyond what a double holds saturate instead of overflowing the reader.
+    const auto huge = VeskStateKeys::pointsFromString ("5e99999999999999,-3E-99999999999999;-666666666666666666E66666666666666666666,1");
+    ASSERT_EQ (huge.size(), 2u);
+    EXPECT_TRUE (std::isinf (huge[0].x) && huge[0].x > 0);
+    EXPECT_EQ (huge[0].y, 0.0f);
+    EXPECT_TRUE (std::isinf (huge[1].x) && huge[1].x < 0);
 }
