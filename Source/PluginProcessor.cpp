@@ -178,10 +178,7 @@ void VeskAudioProcessor::pushCurveTable (CurveKind kind, const CurveTable& modul
 
 void VeskAudioProcessor::pushCurvePoints (CurveKind kind, const CurvePoints& points, int templateIndex) noexcept
 {
-    CurveTable pointTable, moduleTable;
-    renderCurvePoints (points, pointTable);
-    pointTableToModuleTable (kind, pointTable, moduleTable);
-    pushCurveTable (kind, moduleTable, templateIndex);
+    pushCurveTable (kind, moduleTableFromPoints (kind, points), templateIndex);
 }
 
 void VeskAudioProcessor::setRandomSeed (juce::int64 seed) noexcept

@@ -107,3 +107,11 @@ void pointTableToModuleTable (CurveKind kind, const CurveTable& pointTable, Curv
         moduleTable[i] = kind == CurveKind::shape ? juce::jlimit (0.0f, 2.0f, 2.0f * pointTable[i])
                                                   : juce::jlimit (0.0f, 1.0f, pointTable[i]);
 }
+
+CurveTable moduleTableFromPoints (CurveKind kind, const CurvePoints& points) noexcept
+{
+    CurveTable pointTable, moduleTable;
+    renderCurvePoints (points, pointTable);
+    pointTableToModuleTable (kind, pointTable, moduleTable);
+    return moduleTable;
+}

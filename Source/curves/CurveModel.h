@@ -33,3 +33,6 @@ void renderCurveTemplate (CurveKind kind, int index, CurveTable& table) noexcept
 /** Converts a table in point units to the module's units: gains 0..2 for the volume shape, levels
     0..1 for the swell. */
 void pointTableToModuleTable (CurveKind kind, const CurveTable& pointTable, CurveTable& moduleTable) noexcept;
+
+/** A point list rendered straight into the module's units. */
+CurveTable moduleTableFromPoints (CurveKind kind, const CurvePoints& points) noexcept;

@@ -62,13 +62,6 @@ private:
     VeskAudioProcessor& processor;
 };
 
-CurveTable moduleTableFor (CurveKind kind, const CurvePoints& points)
-{
-    CurveTable pointTable, moduleTable;
-    renderCurvePoints (points, pointTable);
-    pointTableToModuleTable (kind, pointTable, moduleTable);
-    return moduleTable;
-}
 } // namespace
 
 TEST (FactoryPresets, EightPresetsInBoxOrder)
@@ -248,9 +241,9 @@ TEST (FactoryPresets, PresetCurvesShapeTheAudioWithoutAnEditor)
     const auto& ambient = getVeskFactoryPresets()[(size_t) presetIndex ("Ambient Wash")]; // "Ghost" and "Fade Out"
     const auto expectPresetCurves = [&] (VeskAudioProcessor& processor, const char* order)
     {
-        EXPECT_EQ (processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, ambient.vsPoints)) << order;
+        EXPECT_EQ (processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, ambient.vsPoints)) << order;
         EXPECT_EQ (processor.volumeShape.tableIndex, 3) << order;
-        EXPECT_EQ (processor.reverseSwell.envelopeTable, moduleTableFor (CurveKind::swell, ambient.rsPoints)) << order;
+        EXPECT_EQ (processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, ambient.rsPoints)) << order;
         EXPECT_EQ (processor.reverseSwell.templateIndex, 2) << order;
     };
     const auto renderOneBlock = [] (ProcessorHarness& h) { h.renderMono (std::vector<float> ((size_t) h.blockSize, 0.0f)); };

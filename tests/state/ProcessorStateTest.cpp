@@ -55,14 +55,6 @@ void applyNonDefaults (VeskAudioProcessor& processor)
         setParameter (processor, id, value);
 }
 
-CurveTable moduleTableFor (CurveKind kind, const CurvePoints& points)
-{
-    CurveTable pointTable, moduleTable;
-    renderCurvePoints (points, pointTable);
-    pointTableToModuleTable (kind, pointTable, moduleTable);
-    return moduleTable;
-}
-
 CurveTable formulaTable (CurveKind kind, int index)
 {
     CurveTable table;
@@ -369,9 +361,9 @@ TEST (ProcessorState, RestoredCurvesShapeTheAudioWithoutAnEditor)
     const auto block = stateWithDrawnCurves (3, 3); // "Spear" and "Fade Out"
     const auto expectDrawnCurves = [] (VeskAudioProcessor& processor, const char* order)
     {
-        EXPECT_EQ (processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, drawnShape)) << order;
+        EXPECT_EQ (processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape)) << order;
         EXPECT_EQ (processor.volumeShape.tableIndex, 3) << order;
-        EXPECT_EQ (processor.reverseSwell.envelopeTable, moduleTableFor (CurveKind::swell, drawnSwell)) << order;
+        EXPECT_EQ (processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell)) << order;
         EXPECT_EQ (processor.reverseSwell.templateIndex, 3) << order;
     };
 
@@ -403,7 +395,7 @@ TEST (ProcessorState, EditorReloadingARestoredCurveKeepsItsTemplate)
     restore (h.processor, stateWithDrawnCurves (0, 3));
     h.processor.pushCurvePoints (CurveKind::shape, h.processor.shapeCurvePoints);
     renderOneBlock (h);
-    EXPECT_EQ (h.processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, drawnShape));
+    EXPECT_EQ (h.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
     EXPECT_EQ (h.processor.volumeShape.tableIndex, 3);
 }
 
@@ -419,7 +411,7 @@ TEST (ProcessorState, RestoredCurvesAreSortedBeforeTheyAreHeard)
     restore (h.processor, block);
     renderOneBlock (h);
     EXPECT_EQ (h.processor.shapeCurvePoints, source.shapeCurvePoints);
-    EXPECT_EQ (h.processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }));
+    EXPECT_EQ (h.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }));
 }
 
 TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)

@@ -19,14 +19,6 @@ void processOneBlock (ProcessorHarness& harness)
     harness.renderMono (std::vector<float> (256, 0.0f));
 }
 
-CurveTable moduleTableFromPoints (CurveKind kind, const CurvePoints& points)
-{
-    CurveTable pointTable, moduleTable;
-    renderCurvePoints (points, pointTable);
-    pointTableToModuleTable (kind, pointTable, moduleTable);
-    return moduleTable;
-}
-
 CurveTable templateTable (CurveKind kind, int index)
 {
     CurveTable table;

@@ -24,14 +24,6 @@ protected:
     /** One block of silence: the audio thread takes handed-over tables and runs its template check. */
     void processBlock() { harness.renderMono (std::vector<float> (512, 0.0f)); }
 
-    static CurveTable moduleTableFor (CurveKind kind, const CurvePoints& points)
-    {
-        CurveTable pointTable, moduleTable;
-        renderCurvePoints (points, pointTable);
-        pointTableToModuleTable (kind, pointTable, moduleTable);
-        return moduleTable;
-    }
-
     juce::RangedAudioParameter& parameter (const char* id) { return *harness.processor.parameters.getParameter (id); }
 
     ProcessorHarness harness;
@@ -233,7 +225,7 @@ TEST_F (ModulePanelTest, TemplateChoicePushesThePointVersionBeforeSettingTheChoi
     EXPECT_FLOAT_EQ (choice.values.front(), parameter ("vsPreset").convertTo0to1 (2.0f));
 
     processBlock();
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, fadeIn));
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, fadeIn));
     EXPECT_EQ (harness.processor.volumeShape.tableIndex, 2); // the editor never hands over a template index
 }
 
@@ -287,8 +279,8 @@ TEST_F (ModulePanelTest, NewCurvesVersionReloadsBothCurvesWithinOneTick)
     EXPECT_EQ (harness.processor.shapeCurvePoints, shapeSorted); // written back sorted
 
     processBlock();
-    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFor (CurveKind::swell, swellCurve));
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, shapeSorted));
+    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, swellCurve));
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, shapeSorted));
 
     // A list of fewer than two points is not loaded; the version is still taken.
     harness.processor.swellCurvePoints = { P (0.5f, 0.5f) };
@@ -335,10 +327,10 @@ TEST_F (ModulePanelTest, TheFirstCurveReachesTheModuleTableThroughTheHandOver)
     EXPECT_EQ (harness.processor.volumeShape.curveTable, duckFormula);
 
     processBlock();
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFor (CurveKind::shape, drawn));
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, drawn));
     EXPECT_FLOAT_EQ (harness.processor.volumeShape.curveTable[0], 0.5f);
     EXPECT_FLOAT_EQ (harness.processor.volumeShape.curveTable[1023], 1.5f);
-    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFor (CurveKind::swell, bloom));
+    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, bloom));
     EXPECT_EQ (harness.processor.volumeShape.tableIndex, 0);
 }
 
