@@ -2,6 +2,7 @@
 
 #include <climits>
 #include <cmath>
+#include <complex>
 
 /** Small numeric conventions shared by the engines. */
 namespace DspMath
@@ -18,6 +19,15 @@ inline float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow
 inline float onePoleCoefficient (double cutoffHz, double sampleRate) noexcept
 {
     return static_cast<float> (1.0 - std::exp (-2.0 * 3.14159265358979323846 * cutoffHz / sampleRate));
+}
+
+/** |z| as std::abs gives it with glibc, whose hypotf squares and sums in double and rounds the root
+    to float, but inline instead of a library call per bin. */
+inline float magnitude (std::complex<float> z) noexcept
+{
+    const double re = z.real();
+    const double im = z.imag();
+    return static_cast<float> (std::sqrt (re * re + im * im));
 }
 
 /** Marks a free voice or event slot. */
