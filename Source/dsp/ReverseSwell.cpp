@@ -342,11 +342,9 @@ void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
             continue;
         }
 
-        for (int i = 0; i < length; ++i)
-        {
-            const float input = i < segmentLength ? segment[segmentLength - 1 - i] : 0.0f;
-            output[i] = reverb.processSample (ch, input);
-        }
+        std::reverse_copy (segment, segment + segmentLength, output);
+        std::fill (output + segmentLength, output + length, 0.0f);
+        reverb.processBlock (ch, output, length);
     }
 }
 
