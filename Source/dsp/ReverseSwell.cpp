@@ -113,6 +113,7 @@ void ReverseSwell::prepare (double newSampleRate, int channels)
     for (auto& channel : engineBuffers)
         channel.assign ((size_t) eventCapacity, 0.0f);
     readPositions.assign ((size_t) eventCapacity, 0.0f);
+    envelopeValues.assign ((size_t) eventCapacity, 0.0f);
 
     reset();
 }
@@ -316,12 +317,10 @@ void ReverseSwell::buildEvent (bool after, int offset, int latency, const Lookah
         renderSpectral (length, segmentLength, segmentLevel (segmentLength), startSemitones, endSemitones);
     }
 
+    fillEnvelope (length, after);
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        shapeChannel (ch, event, after, depth);
-        applyBandTarget (event.samples[(size_t) ch].data(), length);
-        applyColour (event.samples[(size_t) ch].data(), length, after);
-    }
+        shapeChannel (ch, event, depth);
+    filterEvent (event, after);
 
     // The hit reaches the delayed output offset + latency samples after this block's start.
     event.startDelay = after ? std::max (0, offset + latency) : std::max (0, offset + latency - length);
@@ -485,75 +484,117 @@ void ReverseSwell::levelAndFade (int channel, int length, float level) noexcept
     }
 }
 
-void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
+void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
 {
-    const int length = event.length;
-    const int last = length - 1;
-    const float span = static_cast<float> (std::max (last, 1));
-    const auto* engine = engineBuffers[(size_t) channel].data();
-    auto* output = event.samples[(size_t) channel].data();
-
+    const float span = static_cast<float> (std::max (length - 1, 1));
+    auto* envelope = envelopeValues.data();
     for (int i = 0; i < length; ++i)
     {
         // A tail reads the envelope backwards, so a rising curve becomes a decay out of the hit.
         const float progress = static_cast<float> (i) / span;
-        const float envelope = envelopeAt (envelopeTable, isTail ? 1.0f - progress : progress);
-
-        float source = engine[i];
-        if (mode == reverbEngine)
-        {
-            const float position = readPositions[(size_t) i];
-            const int k0 = juce::jlimit (0, last, static_cast<int> (position));
-            const int k1 = std::min (k0 + 1, last);
-            const float f = position - static_cast<float> (k0);
-            source = engine[k0] * (1.0f - f) + engine[k1] * f;
-        }
-        output[i] = source * envelope * depth;
+        envelope[i] = envelopeAt (envelopeTable, isTail ? 1.0f - progress : progress);
     }
 }
 
-void ReverseSwell::applyBandTarget (float* samples, int length) const noexcept
+void ReverseSwell::shapeChannel (int channel, SwellEvent& event, float depth) const noexcept
 {
-    const float lo = std::min (targetLoHz, targetHiHz);
-    const float hi = std::max (targetLoHz, targetHiHz);
-    if (! (lo > fullBandLowHz || hi < fullBandHighHz))
-        return;
+    const int length = event.length;
+    const auto* engine = engineBuffers[(size_t) channel].data();
+    const auto* envelope = envelopeValues.data();
+    auto* output = event.samples[(size_t) channel].data();
 
-    // The band between two one-pole lowpasses.
-    const float cHi = lowpassCoefficient (hi, sampleRate);
-    const float cLo = lowpassCoefficient (lo, sampleRate);
-    float u = 0.0f;
-    float v = 0.0f;
+    if (mode == spectralEngine)
+    {
+        for (int i = 0; i < length; ++i)
+            output[i] = engine[i] * envelope[i] * depth;
+        return;
+    }
+
+    const int last = length - 1;
     for (int i = 0; i < length; ++i)
     {
-        u = u + (samples[i] - u) * cHi;
-        v = v + (u - v) * cLo;
-        samples[i] = u - v;
+        const float position = readPositions[(size_t) i];
+        const int k0 = juce::jlimit (0, last, static_cast<int> (position));
+        const int k1 = std::min (k0 + 1, last);
+        const float f = position - static_cast<float> (k0);
+        const float source = engine[k0] * (1.0f - f) + engine[k1] * f;
+        output[i] = source * envelope[i] * depth;
     }
 }
 
-void ReverseSwell::applyColour (float* samples, int length, bool isTail) const noexcept
+void ReverseSwell::filterEvent (SwellEvent& event, bool isTail) const noexcept
 {
-    if (! (colour > colourOffBelow))
-        return;
+    EventFilter filter;
+    filter.length = event.length;
+    filter.span = static_cast<float> (std::max (event.length - 1, 1));
+    filter.isTail = isTail;
+
+    // The band between two one-pole lowpasses.
+    const float lo = std::min (targetLoHz, targetHiHz);
+    const float hi = std::max (targetLoHz, targetHiHz);
+    const bool banded = lo > fullBandLowHz || hi < fullBandHighHz;
+    if (banded)
+    {
+        filter.bandHigh = lowpassCoefficient (hi, sampleRate);
+        filter.bandLow = lowpassCoefficient (lo, sampleRate);
+    }
 
     // 200^colour x 18000^(1 - colour) Hz. The coefficient, not the frequency, moves linearly: a riser
     // opens up to 18 kHz on the hit, a tail starts open and closes.
-    const double darkCutoff = std::exp (colour * logDarkCutoff + (1.0 - colour) * logOpenCutoff);
-    const float cStart = DspMath::onePoleCoefficient (std::min (darkCutoff, 0.49 * sampleRate), sampleRate);
-    const float cOpen = DspMath::onePoleCoefficient (std::min (0.49 * sampleRate, openCutoffHz), sampleRate);
-    const float span = static_cast<float> (std::max (length - 1, 1));
+    const bool coloured = colour > colourOffBelow;
+    if (coloured)
+    {
+        const double darkCutoff = std::exp (colour * logDarkCutoff + (1.0 - colour) * logOpenCutoff);
+        filter.colourStart = DspMath::onePoleCoefficient (std::min (darkCutoff, 0.49 * sampleRate), sampleRate);
+        filter.colourOpen = DspMath::onePoleCoefficient (std::min (0.49 * sampleRate, openCutoffHz), sampleRate);
+    }
 
-    float u = 0.0f;
-    float v = 0.0f;
+    std::array<float*, 2> channels { event.samples[0].data(), event.samples[1].data() };
+    if (banded && coloured)
+        filter.run<true, true> (channels, numChannels);
+    else if (banded)
+        filter.run<true, false> (channels, numChannels);
+    else if (coloured)
+        filter.run<false, true> (channels, numChannels);
+}
+
+template <bool banded, bool coloured>
+void ReverseSwell::EventFilter::run (const std::array<float*, 2>& channels, int numChannels) const noexcept
+{
+    // Every channel starts from silent filters. The channels go through side by side, so that their
+    // independent feedback loops overlap.
+    std::array<float, 2> bandHighState {}, bandLowState {}, colourFirstState {}, colourSecondState {};
     for (int i = 0; i < length; ++i)
     {
-        const float progress = static_cast<float> (i) / span;
-        const float w = isTail ? 1.0f - progress : progress;
-        const float c = cStart + w * (cOpen - cStart);
-        u = u + (samples[i] - u) * c;
-        v = v + (u - v) * c;
-        samples[i] = v;
+        float c = 0.0f;
+        if constexpr (coloured)
+        {
+            const float progress = static_cast<float> (i) / span;
+            const float w = isTail ? 1.0f - progress : progress;
+            c = colourStart + w * (colourOpen - colourStart);
+        }
+
+        for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+        {
+            float x = channels[ch][i];
+            if constexpr (banded)
+            {
+                float& u = bandHighState[ch];
+                float& v = bandLowState[ch];
+                u = u + (x - u) * bandHigh;
+                v = v + (u - v) * bandLow;
+                x = u - v;
+            }
+            if constexpr (coloured)
+            {
+                float& u = colourFirstState[ch];
+                float& v = colourSecondState[ch];
+                u = u + (x - u) * c;
+                v = v + (u - v) * c;
+                x = v;
+            }
+            channels[ch][i] = x;
+        }
     }
 }
 

@@ -157,9 +157,22 @@ private:
     void synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
     void levelAndFade (int channel, int length, float segmentLevel) noexcept;
 
-    void shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept;
-    void applyBandTarget (float* samples, int length) const noexcept;
-    void applyColour (float* samples, int length, bool isTail) const noexcept;
+    /** The band target's two lowpasses and the colour lowpass, run over an event's channels. */
+    struct EventFilter
+    {
+        int length = 0;
+        float span = 1.0f; // the colour sweep's progress is i / span
+        bool isTail = false;
+        float bandHigh = 0.0f, bandLow = 0.0f;       // band target coefficients
+        float colourStart = 0.0f, colourOpen = 0.0f; // colour coefficient at the event's start and when open
+
+        template <bool banded, bool coloured>
+        void run (const std::array<float*, 2>& channels, int numChannels) const noexcept;
+    };
+
+    void fillEnvelope (int length, bool isTail) noexcept;
+    void shapeChannel (int channel, SwellEvent& event, float depth) const noexcept;
+    void filterEvent (SwellEvent& event, bool isTail) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -186,6 +199,7 @@ private:
     std::array<std::vector<float>, 2> captureBuffers;
     std::array<std::vector<float>, 2> engineBuffers;
     std::vector<float> readPositions;
+    std::vector<float> envelopeValues; // the swell envelope over the event being built
     std::array<SwellEvent, maxEvents> events;
 
     float lengthMs = 500.0f;
