@@ -37,48 +37,49 @@ public:
     void forward (Complex* bins) noexcept
     {
         fft.perform (packed.data(), transformed.data(), false);
-
-        const Complex z0 = transformed[0];
-        bins[0] = { z0.real() + z0.imag(), 0.0f };
-        bins[half] = { z0.real() - z0.imag(), 0.0f };
+        mirror (transformed.data(), 1);
 
         // With a = Z[k] and b = conj Z[half - k], the even samples' spectrum is E = (a + b) / 2 and the
-        // odd samples' O = (a - b) / 2i; X[k] = E + W^k O and X[half - k] = conj (E - W^k O). Each
-        // step fills a bin of each half.
-        for (int k = 1; k <= half / 2; ++k)
+        // odd samples' O = (a - b) / 2i; X[k] = E + W^k O.
+        const float* z = reinterpret_cast<const float*> (transformed.data());
+        const float* m = reinterpret_cast<const float*> (mirrored.data());
+        float* x = reinterpret_cast<float*> (bins);
+        for (int k = 1; k < half; ++k)
         {
-            const Complex a = transformed[(size_t) k];
-            const Complex b = std::conj (transformed[(size_t) (half - k)]);
-            const float evenRe = 0.5f * (a.real() + b.real());
-            const float evenIm = 0.5f * (a.imag() + b.imag());
-            const float oddRe = 0.5f * (a.imag() - b.imag());
-            const float oddIm = -0.5f * (a.real() - b.real());
-            const float turnedRe = twiddleRe[(size_t) k] * oddRe - twiddleIm[(size_t) k] * oddIm;
-            const float turnedIm = twiddleRe[(size_t) k] * oddIm + twiddleIm[(size_t) k] * oddRe;
-            bins[half - k] = { evenRe - turnedRe, turnedIm - evenIm };
-            bins[k] = { evenRe + turnedRe, evenIm + turnedIm }; // the middle bin's own formula last
+            const float aRe = z[2 * k], aIm = z[2 * k + 1];
+            const float bRe = m[2 * k], bIm = -m[2 * k + 1];
+            const float evenRe = 0.5f * (aRe + bRe);
+            const float evenIm = 0.5f * (aIm + bIm);
+            const float oddRe = 0.5f * (aIm - bIm);
+            const float oddIm = -0.5f * (aRe - bRe);
+            x[2 * k] = evenRe + (twiddleRe[(size_t) k] * oddRe - twiddleIm[(size_t) k] * oddIm);
+            x[2 * k + 1] = evenIm + (twiddleRe[(size_t) k] * oddIm + twiddleIm[(size_t) k] * oddRe);
         }
+        bins[0] = { z[0] + z[1], 0.0f };
+        bins[half] = { z[0] - z[1], 0.0f };
     }
 
     /** Inverse of bins 0 .. size / 2 of a real signal's spectrum, divided by `size` like JUCE's
         inverse transform; the samples are then in output(). */
     void inverse (const Complex* bins) noexcept
     {
+        mirror (bins, 0);
+
         // The even samples' spectrum E = (X[k] + conj X[half - k]) / 2 and the odd samples'
-        // O = (X[k] - conj X[half - k]) W^-k / 2 go in as Z[k] = E + iO; Z[half - k] = conj E + i conj O.
-        for (int k = 0; k <= half / 2; ++k)
+        // O = (X[k] - conj X[half - k]) W^-k / 2 go in as Z[k] = E + iO.
+        const float* x = reinterpret_cast<const float*> (bins);
+        const float* m = reinterpret_cast<const float*> (mirrored.data());
+        float* z = reinterpret_cast<float*> (packed.data());
+        for (int k = 0; k < half; ++k)
         {
-            const Complex a = bins[k];
-            const Complex b = std::conj (bins[half - k]);
-            const float evenRe = 0.5f * (a.real() + b.real());
-            const float evenIm = 0.5f * (a.imag() + b.imag());
-            const float diffRe = 0.5f * (a.real() - b.real());
-            const float diffIm = 0.5f * (a.imag() - b.imag());
-            const float oddRe = twiddleRe[(size_t) k] * diffRe + twiddleIm[(size_t) k] * diffIm;
-            const float oddIm = twiddleRe[(size_t) k] * diffIm - twiddleIm[(size_t) k] * diffRe;
-            if (k > 0)
-                packed[(size_t) (half - k)] = { evenRe + oddIm, oddRe - evenIm };
-            packed[(size_t) k] = { evenRe - oddIm, evenIm + oddRe }; // the middle bin's own formula last
+            const float aRe = x[2 * k], aIm = x[2 * k + 1];
+            const float bRe = m[2 * k], bIm = -m[2 * k + 1];
+            const float evenRe = 0.5f * (aRe + bRe);
+            const float evenIm = 0.5f * (aIm + bIm);
+            const float diffRe = 0.5f * (aRe - bRe);
+            const float diffIm = 0.5f * (aIm - bIm);
+            z[2 * k] = evenRe - (twiddleRe[(size_t) k] * diffIm - twiddleIm[(size_t) k] * diffRe);
+            z[2 * k + 1] = evenIm + (twiddleRe[(size_t) k] * diffRe + twiddleIm[(size_t) k] * diffIm);
         }
         fft.perform (packed.data(), transformed.data(), true);
     }
@@ -89,9 +90,24 @@ public:
 private:
     static constexpr int half = size / 2;
 
+    /** mirrored[k] = spectrum[half - k] for k = first .. half - 1. The twiddle passes read the two
+        ends of a spectrum towards each other; with one end copied in reverse first, both run forwards
+        over plain float pairs and the passes vectorise. */
+    void mirror (const Complex* spectrum, int first) noexcept
+    {
+        const float* in = reinterpret_cast<const float*> (spectrum);
+        float* out = reinterpret_cast<float*> (mirrored.data());
+        for (int k = first; k < half; ++k)
+        {
+            out[2 * k] = in[2 * (half - k)];
+            out[2 * k + 1] = in[2 * (half - k) + 1];
+        }
+    }
+
     juce::dsp::FFT fft { order - 1 };
     std::array<float, (size_t) half> twiddleRe {};
     std::array<float, (size_t) half> twiddleIm {};
     std::array<Complex, (size_t) half> packed {};
     std::array<Complex, (size_t) half> transformed {};
+    std::array<Complex, (size_t) half> mirrored {};
 };

@@ -51,17 +51,30 @@ constexpr int playedChordIndex = 8;
     the conversion defined for any value; the result is the same as truncating first. */
 int choiceIndex (float raw, int lastIndex) noexcept { return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (lastIndex), raw)); }
 
-/** Magnitude at fractional bin `p`, linearly interpolated; silence outside the spectrum. */
-float sampleSpectrum (const ReverseSwell::Spectrum& magnitudes, float p) noexcept
+/** The spectrum stretched by `ratio`: bin k takes the magnitude at bin k / ratio, linearly
+    interpolated, or silence where that lies past the last bin. */
+void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, ReverseSwell::Spectrum& destination) noexcept
 {
     constexpr int lastBin = ReverseSwell::numBins - 1;
-    if (! (p >= 0.0f && p <= static_cast<float> (lastBin)))
-        return 0.0f;
 
-    const int i0 = static_cast<int> (p);
-    const int i1 = std::min (i0, lastBin - 1) + 1;
-    const float f = p - static_cast<float> (i0);
-    return magnitudes[(size_t) i0] * (1.0f - f) + magnitudes[(size_t) i1] * f;
+    // The positions first, in a loop of their own, so that their divisions vectorise. They rise with
+    // k, so the bins that read inside the spectrum come first and the rest are silent.
+    std::array<float, ReverseSwell::numBins> positions;
+    for (int k = 0; k < ReverseSwell::numBins; ++k)
+        positions[(size_t) k] = static_cast<float> (k) / ratio;
+    const auto firstOutside = std::partition_point (positions.begin(), positions.end(),
+                                                    [] (float p) { return p <= static_cast<float> (lastBin); });
+    const int inside = static_cast<int> (firstOutside - positions.begin());
+
+    for (int k = 0; k < inside; ++k)
+    {
+        const float p = positions[(size_t) k];
+        const int i0 = static_cast<int> (p);
+        const int i1 = std::min (i0, lastBin - 1) + 1;
+        const float f = p - static_cast<float> (i0);
+        destination[(size_t) k] = source[(size_t) i0] * (1.0f - f) + source[(size_t) i1] * f;
+    }
+    std::fill (destination.begin() + inside, destination.end(), 0.0f);
 }
 
 /** The envelope table read at normalised time t, linearly interpolated. */
@@ -384,37 +397,30 @@ void ReverseSwell::renderSpectral (int length, int segmentLength, float level, f
 
 void ReverseSwell::analyseSegment (int channel, int segmentLength) noexcept
 {
-    // The oldest 2048 samples of the segment (or all of it) under the start of the window. The complex
-    // transform of the real frame gives the same unnormalised spectrum as the real-only one, whose FFTW
-    // execution allocates a buffer on every call.
-    std::fill (synthesisIn.begin(), synthesisIn.end(), std::complex<float> {});
-    const auto* segment = captureBuffers[(size_t) channel].data();
+    // The oldest 2048 samples of the segment (or all of it) under the start of the window.
+    float* frame = fft.input();
     const int analysed = std::min (segmentLength, fftSize);
-    for (int i = 0; i < analysed; ++i)
-        synthesisIn[(size_t) i] = { segment[i] * analysisWindow[(size_t) i], 0.0f };
-
-    fft.perform (synthesisIn.data(), synthesisOut.data(), false);
+    juce::FloatVectorOperations::multiply (frame, captureBuffers[(size_t) channel].data(), analysisWindow.data(), analysed);
+    std::fill (frame + analysed, frame + fftSize, 0.0f);
+    fft.forward (bins.data());
 
     auto& magnitudes = captureSpectra[(size_t) channel];
     for (int k = 0; k < numBins; ++k)
-        magnitudes[(size_t) k] = std::hypot (synthesisOut[(size_t) k].real(), synthesisOut[(size_t) k].imag());
+        magnitudes[(size_t) k] = DspMath::magnitude (bins[(size_t) k]);
 }
 
 void ReverseSwell::stackChord (int channel) noexcept
 {
     // A ratio above 1 stretches the spectrum upwards; below 1 it compresses it and leaves the top empty.
-    std::array<float, maxChordVoices> ratios {};
-    for (int v = 0; v < numChordVoices; ++v)
-        ratios[(size_t) v] = std::exp2 (chordOffsets[(size_t) v] / 12.0f);
-
     const auto& source = captureSpectra[(size_t) channel];
     auto& chord = chordSpectra[(size_t) channel];
-    for (int k = 0; k < numBins; ++k)
+    chord.fill (0.0f);
+    Spectrum voice;
+    for (int v = 0; v < numChordVoices; ++v)
     {
-        float sum = 0.0f;
-        for (int v = 0; v < numChordVoices; ++v)
-            sum += sampleSpectrum (source, static_cast<float> (k) / ratios[(size_t) v]);
-        chord[(size_t) k] = sum;
+        resampleSpectrum (source, std::exp2 (chordOffsets[(size_t) v] / 12.0f), voice);
+        for (int k = 0; k < numBins; ++k)
+            chord[(size_t) k] += voice[(size_t) k];
     }
 }
 
@@ -433,9 +439,7 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
         if (sweeping)
         {
             const float semitones = startSemitones + (static_cast<float> (hop) / sweepSpan) * (endSemitones - startSemitones);
-            const float ratio = std::exp2 (semitones / 12.0f);
-            for (int k = 0; k < numBins; ++k)
-                sweptSpectrum[(size_t) k] = sampleSpectrum (chord, static_cast<float> (k) / ratio);
+            resampleSpectrum (chord, std::exp2 (semitones / 12.0f), sweptSpectrum);
             source = &sweptSpectrum;
         }
 
@@ -443,20 +447,18 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
         {
             const auto phase = phaseTable[(size_t) (static_cast<juce::uint32> (random.nextInt()) >> 20)]; // top 12 bits
             const float magnitude = (*source)[(size_t) k];
-            synthesisIn[(size_t) k] = { magnitude * phase.cos, magnitude * phase.sin };
+            bins[(size_t) k] = { magnitude * phase.cos, magnitude * phase.sin };
         }
 
         // A real frame without DC whose Nyquist bin has zero phase.
-        for (int k = 1; k < hopSize; ++k)
-            synthesisIn[(size_t) (fftSize - k)] = std::conj (synthesisIn[(size_t) k]);
-        synthesisIn[0] = { 0.0f, 0.0f };
-        synthesisIn[(size_t) hopSize] = { (*source)[(size_t) hopSize], 0.0f };
+        bins[0] = { 0.0f, 0.0f };
+        bins[(size_t) hopSize] = { (*source)[(size_t) hopSize], 0.0f };
+        fft.inverse (bins.data());
 
-        fft.perform (synthesisIn.data(), synthesisOut.data(), true);
-
+        const float* frame = fft.output();
         const int count = std::min (fftSize, length - hop);
         for (int j = 0; j < count; ++j)
-            output[hop + j] += synthesisOut[(size_t) j].real() * (1.0f / static_cast<float> (fftSize)) * analysisWindow[(size_t) j];
+            output[hop + j] += frame[j] * (1.0f / static_cast<float> (fftSize)) * analysisWindow[(size_t) j];
     }
 }
 

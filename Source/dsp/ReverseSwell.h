@@ -3,6 +3,7 @@
 #include "curves/CurveTableHandover.h"
 #include "dsp/DspMath.h"
 #include "dsp/LookaheadBuffer.h"
+#include "dsp/RealFft.h"
 #include "dsp/SchroederReverb.h"
 #include "dsp/TriggerValues.h"
 
@@ -75,7 +76,7 @@ public:
     using Spectrum = std::array<float, numBins>;
 
     /** The envelope starts as template 0, the table every applied index 0 stands for. */
-    ReverseSwell() : fft (fftOrder) { renderCurveTemplate (CurveKind::swell, templateIndex, envelopeTable); }
+    ReverseSwell() { renderCurveTemplate (CurveKind::swell, templateIndex, envelopeTable); }
 
     /** Sizes every slot and scratch buffer for 2 s at the rate, prepares the reverb and the spectral
         tables, then resets. */
@@ -180,14 +181,13 @@ private:
 
     SchroederReverb reverb;
 
-    juce::dsp::FFT fft;
+    RealFft<fftOrder> fft;
     std::array<float, fftSize> analysisWindow {};
     std::array<PhaseEntry, phaseTableSize> phaseTable {};
     std::array<Spectrum, 2> captureSpectra {};
     std::array<Spectrum, 2> chordSpectra {};
     Spectrum sweptSpectrum {};
-    std::array<std::complex<float>, fftSize> synthesisIn {};  // also the analysis frame
-    std::array<std::complex<float>, fftSize> synthesisOut {}; // also the analysis spectrum
+    std::array<std::complex<float>, numBins> bins {}; // the analysis spectrum, then each synthesis frame's
 
     int mode = reverbEngine;
     int direction = directionBefore;
