@@ -51,42 +51,51 @@ constexpr int playedChordIndex = 8;
     the conversion defined for any value; the result is the same as truncating first. */
 int choiceIndex (float raw, int lastIndex) noexcept { return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (lastIndex), raw)); }
 
+/** Reads `table` at each of `count` positions within [0, lastIndex], interpolating linearly between
+    entry trunc(p) and the next one (the last entry stands for itself). The positions go through in
+    pieces: the index and fraction arithmetic and the interpolation vectorise, only the two table
+    loads per position cannot. `output` may be `positions`. */
+void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
+{
+    constexpr int pieceLength = 256;
+    int lower[pieceLength], upper[pieceLength];
+    float fraction[pieceLength], upperValue[pieceLength];
+    for (int start = 0; start < count; start += pieceLength)
+    {
+        const int n = std::min (pieceLength, count - start);
+        const float* p = positions + start;
+        float* out = output + start;
+        for (int i = 0; i < n; ++i)
+        {
+            lower[i] = static_cast<int> (p[i]);
+            upper[i] = std::min (lower[i], lastIndex - 1) + 1;
+            fraction[i] = p[i] - static_cast<float> (lower[i]);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            out[i] = table[lower[i]];
+            upperValue[i] = table[upper[i]];
+        }
+        for (int i = 0; i < n; ++i)
+            out[i] = out[i] * (1.0f - fraction[i]) + upperValue[i] * fraction[i];
+    }
+}
+
 /** The spectrum stretched by `ratio`: bin k takes the magnitude at bin k / ratio, linearly
     interpolated, or silence where that lies past the last bin. */
 void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, ReverseSwell::Spectrum& destination) noexcept
 {
     constexpr int lastBin = ReverseSwell::numBins - 1;
 
-    // The positions first, in a loop of their own, so that their divisions vectorise. They rise with
-    // k, so the bins that read inside the spectrum come first and the rest are silent.
-    std::array<float, ReverseSwell::numBins> positions;
+    // The positions rise with k, so the bins that read inside the spectrum come first.
     for (int k = 0; k < ReverseSwell::numBins; ++k)
-        positions[(size_t) k] = static_cast<float> (k) / ratio;
-    const auto firstOutside = std::partition_point (positions.begin(), positions.end(),
+        destination[(size_t) k] = static_cast<float> (k) / ratio;
+    const auto firstOutside = std::partition_point (destination.begin(), destination.end(),
                                                     [] (float p) { return p <= static_cast<float> (lastBin); });
-    const int inside = static_cast<int> (firstOutside - positions.begin());
+    const int inside = static_cast<int> (firstOutside - destination.begin());
 
-    for (int k = 0; k < inside; ++k)
-    {
-        const float p = positions[(size_t) k];
-        const int i0 = static_cast<int> (p);
-        const int i1 = std::min (i0, lastBin - 1) + 1;
-        const float f = p - static_cast<float> (i0);
-        destination[(size_t) k] = source[(size_t) i0] * (1.0f - f) + source[(size_t) i1] * f;
-    }
+    readLinear (source.data(), lastBin, destination.data(), destination.data(), inside);
     std::fill (destination.begin() + inside, destination.end(), 0.0f);
-}
-
-/** The envelope table read at normalised time t, linearly interpolated. */
-float envelopeAt (const CurveTable& table, float t) noexcept
-{
-    constexpr int last = curveTableSize - 1;
-    const float q = t * static_cast<float> (last);
-    const int j = std::max (0, static_cast<int> (q));
-    const int i0 = std::min (j, last);
-    const int i1 = std::min (j, last - 1) + 1;
-    const float f = q - static_cast<float> (i0);
-    return table[(size_t) i0] * (1.0f - f) + table[(size_t) i1] * f;
 }
 
 float lowpassCoefficient (double cutoffHz, double sampleRate) noexcept
@@ -488,14 +497,17 @@ void ReverseSwell::levelAndFade (int channel, int length, float level) noexcept
 
 void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
 {
+    // The table positions first, then the table read at them. A tail reads the envelope backwards,
+    // so a rising curve becomes a decay out of the hit.
+    constexpr int lastEntry = curveTableSize - 1;
     const float span = static_cast<float> (std::max (length - 1, 1));
     auto* envelope = envelopeValues.data();
     for (int i = 0; i < length; ++i)
     {
-        // A tail reads the envelope backwards, so a rising curve becomes a decay out of the hit.
         const float progress = static_cast<float> (i) / span;
-        envelope[i] = envelopeAt (envelopeTable, isTail ? 1.0f - progress : progress);
+        envelope[i] = (isTail ? 1.0f - progress : progress) * static_cast<float> (lastEntry);
     }
+    readLinear (envelopeTable.data(), lastEntry, envelope, envelope, length);
 }
 
 void ReverseSwell::shapeChannel (int channel, SwellEvent& event, float depth) const noexcept
@@ -505,23 +517,17 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, float depth) co
     const auto* envelope = envelopeValues.data();
     auto* output = event.samples[(size_t) channel].data();
 
-    if (mode == spectralEngine)
+    // The Spectral engine's output is the source as it stands; the Reverb engine's is read through the
+    // map, whose positions all lie within the rendered length.
+    const float* source = engine;
+    if (mode == reverbEngine)
     {
-        for (int i = 0; i < length; ++i)
-            output[i] = engine[i] * envelope[i] * depth;
-        return;
+        readLinear (engine, length - 1, readPositions.data(), output, length);
+        source = output;
     }
 
-    const int last = length - 1;
     for (int i = 0; i < length; ++i)
-    {
-        const float position = readPositions[(size_t) i];
-        const int k0 = juce::jlimit (0, last, static_cast<int> (position));
-        const int k1 = std::min (k0 + 1, last);
-        const float f = position - static_cast<float> (k0);
-        const float source = engine[k0] * (1.0f - f) + engine[k1] * f;
-        output[i] = source * envelope[i] * depth;
-    }
+        output[i] = source[i] * envelope[i] * depth;
 }
 
 void ReverseSwell::filterEvent (SwellEvent& event, bool isTail) const noexcept
