@@ -1,6 +1,7 @@
 #include "dsp/ReverseSwell.h"
 
 #include "curves/CurveModel.h"
+#include "dsp/RandomDraws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -452,9 +453,12 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
             source = &sweptSpectrum;
         }
 
+        // A random phase for every bin, 0 and the last included: the top 12 bits of a draw each.
+        std::array<int, numBins> phaseIndices;
+        RandomDraws::topBits (random, phaseTableBits, phaseIndices.data(), numBins);
         for (int k = 0; k < numBins; ++k)
         {
-            const auto phase = phaseTable[(size_t) (static_cast<juce::uint32> (random.nextInt()) >> 20)]; // top 12 bits
+            const auto phase = phaseTable[(size_t) phaseIndices[(size_t) k]];
             const float magnitude = (*source)[(size_t) k];
             bins[(size_t) k] = { magnitude * phase.cos, magnitude * phase.sin };
         }

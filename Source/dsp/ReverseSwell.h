@@ -71,7 +71,8 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int hopSize = fftSize / 2;
     static constexpr int numBins = fftSize / 2 + 1;
-    static constexpr int phaseTableSize = 4096;
+    static constexpr int phaseTableBits = 12;
+    static constexpr int phaseTableSize = 1 << phaseTableBits;
 
     using Spectrum = std::array<float, numBins>;
 
