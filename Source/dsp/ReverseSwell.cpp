@@ -99,6 +99,28 @@ void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, Revers
     std::fill (destination.begin() + inside, destination.end(), 0.0f);
 }
 
+/** The sum of the squares, in double. Four interleaved partial sums let the additions overlap (and
+    vectorise) instead of each waiting for the one before. */
+double sumOfSquares (const float* samples, int count) noexcept
+{
+    std::array<double, 4> partial {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t j = 0; j < partial.size(); ++j)
+        {
+            const double x = samples[i + (int) j];
+            partial[j] += x * x;
+        }
+
+    double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    for (; i < count; ++i)
+    {
+        const double x = samples[i];
+        sum += x * x;
+    }
+    return sum;
+}
+
 float lowpassCoefficient (double cutoffHz, double sampleRate) noexcept
 {
     return DspMath::onePoleCoefficient (std::min (std::max (5.0, cutoffHz), 0.49 * sampleRate), sampleRate);
@@ -300,11 +322,7 @@ float ReverseSwell::segmentLevel (int segmentLength) const noexcept
 
     double sum = 0.0;
     for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < segmentLength; ++i)
-        {
-            const double x = captureBuffers[(size_t) ch][(size_t) i];
-            sum += x * x;
-        }
+        sum += sumOfSquares (captureBuffers[(size_t) ch].data(), segmentLength);
     return static_cast<float> (std::sqrt (sum / count));
 }
 
@@ -440,7 +458,6 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
     const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
     const auto& chord = chordSpectra[(size_t) channel];
     auto* output = engineBuffers[(size_t) channel].data();
-    std::fill (output, output + length, 0.0f);
 
     for (int hop = 0; hop < length; hop += hopSize)
     {
@@ -468,10 +485,16 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
         bins[(size_t) hopSize] = { (*source)[(size_t) hopSize], 0.0f };
         fft.inverse (bins.data());
 
+        // Overlap-add: the frame's first half adds to the previous frame's second half, its second half
+        // (the first frame: all of it) is new.
         const float* frame = fft.output();
         const int count = std::min (fftSize, length - hop);
-        for (int j = 0; j < count; ++j)
-            output[hop + j] += frame[j] * (1.0f / static_cast<float> (fftSize)) * analysisWindow[(size_t) j];
+        const int overlapping = hop == 0 ? 0 : std::min (hopSize, count);
+        constexpr float scale = 1.0f / static_cast<float> (fftSize);
+        for (int j = 0; j < overlapping; ++j)
+            output[hop + j] += frame[j] * scale * analysisWindow[(size_t) j];
+        for (int j = overlapping; j < count; ++j)
+            output[hop + j] = frame[j] * scale * analysisWindow[(size_t) j];
     }
 }
 
@@ -479,13 +502,7 @@ void ReverseSwell::levelAndFade (int channel, int length, float level) noexcept
 {
     auto* output = engineBuffers[(size_t) channel].data();
 
-    double sum = 0.0;
-    for (int i = 0; i < length; ++i)
-    {
-        const double x = output[i];
-        sum += x * x;
-    }
-    const float rms = static_cast<float> (std::sqrt (sum / length));
+    const float rms = static_cast<float> (std::sqrt (sumOfSquares (output, length) / length));
     const float gain = rms > 1e-9f ? level / rms : 0.0f;
     for (int i = 0; i < length; ++i)
         output[i] *= gain;
