@@ -391,23 +391,37 @@ void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
 void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
 {
     // The map's step is the playback speed: a riser reaches speed 1 (true pitch) on the hit, starting
-    // near 2^(-p/12); a tail starts at speed 1 and ends at 2^(p/12).
+    // near 2^(-p/12); a tail starts at speed 1 and ends at 2^(p/12). Each position is the sum of the
+    // steps from the hit's side of the event, never past the last sample.
     const float p = pitchSemitones;
     const float span = static_cast<float> (std::max (length - 1, 1));
     const float last = static_cast<float> (length - 1);
     auto* map = readPositions.data();
 
+    if (p == 0.0f)
+    {
+        // Every step is exactly 1: the positions count up from the hit's side.
+        for (int i = 0; i < length; ++i)
+            map[i] = static_cast<float> (isTail ? i : length - 1 - i);
+        return;
+    }
+
+    // The steps first, then their running sums: the sums wait for each other, the steps do not.
     if (isTail)
     {
+        for (int i = 1; i < length; ++i)
+            map[i] = std::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
         map[0] = 0.0f;
         for (int i = 1; i < length; ++i)
-            map[i] = std::min (map[i - 1] + std::exp2 ((static_cast<float> (i) / span * p) / 12.0f), last);
+            map[i] = std::min (map[i - 1] + map[i], last);
     }
     else
     {
+        for (int i = length - 2; i >= 0; --i)
+            map[i] = std::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
         map[length - 1] = 0.0f;
         for (int i = length - 2; i >= 0; --i)
-            map[i] = std::min (map[i + 1] + std::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f), last);
+            map[i] = std::min (map[i + 1] + map[i], last);
     }
 }
 
