@@ -351,7 +351,8 @@ void ReverseSwell::buildEvent (bool after, int offset, int latency, const Lookah
     if (mode == reverbEngine)
     {
         renderReverb (length, segmentLength);
-        buildReadMap (after, length);
+        if (pitchSemitones != 0.0f)
+            buildReadMap (after, length);
     }
     else
     {
@@ -360,7 +361,7 @@ void ReverseSwell::buildEvent (bool after, int offset, int latency, const Lookah
 
     fillEnvelope (length, after);
     for (int ch = 0; ch < numChannels; ++ch)
-        shapeChannel (ch, event, depth);
+        shapeChannel (ch, event, after, depth);
     filterEvent (event, after);
 
     // The hit reaches the delayed output offset + latency samples after this block's start.
@@ -392,19 +393,12 @@ void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
 {
     // The map's step is the playback speed: a riser reaches speed 1 (true pitch) on the hit, starting
     // near 2^(-p/12); a tail starts at speed 1 and ends at 2^(p/12). Each position is the sum of the
-    // steps from the hit's side of the event, never past the last sample.
+    // steps from the hit's side of the event, never past the last sample. (At pitch 0 every step is
+    // exactly 1 and shaping reads the reverb output directly, without a map.)
     const float p = pitchSemitones;
     const float span = static_cast<float> (std::max (length - 1, 1));
     const float last = static_cast<float> (length - 1);
     auto* map = readPositions.data();
-
-    if (p == 0.0f)
-    {
-        // Every step is exactly 1: the positions count up from the hit's side.
-        for (int i = 0; i < length; ++i)
-            map[i] = static_cast<float> (isTail ? i : length - 1 - i);
-        return;
-    }
 
     // The steps first, then their running sums: the sums wait for each other, the steps do not.
     if (isTail)
@@ -545,20 +539,29 @@ void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
     readLinear (envelopeTable.data(), lastEntry, envelope, envelope, length);
 }
 
-void ReverseSwell::shapeChannel (int channel, SwellEvent& event, float depth) const noexcept
+void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
 {
     const int length = event.length;
     const auto* engine = engineBuffers[(size_t) channel].data();
     const auto* envelope = envelopeValues.data();
     auto* output = event.samples[(size_t) channel].data();
 
-    // The Spectral engine's output is the source as it stands; the Reverb engine's is read through the
-    // map, whose positions all lie within the rendered length.
+    // The Spectral engine's output is the source as it stands. The Reverb engine's is read through the
+    // map, whose positions all lie within the rendered length; at pitch 0 the map steps one sample at
+    // a time, so a tail reads the reverb output as it stands and a riser reads it backwards.
     const float* source = engine;
     if (mode == reverbEngine)
     {
-        readLinear (engine, length - 1, readPositions.data(), output, length);
-        source = output;
+        if (pitchSemitones != 0.0f)
+        {
+            readLinear (engine, length - 1, readPositions.data(), output, length);
+            source = output;
+        }
+        else if (! isTail)
+        {
+            std::reverse_copy (engine, engine + length, output);
+            source = output;
+        }
     }
 
     for (int i = 0; i < length; ++i)

@@ -173,7 +173,7 @@ private:
     };
 
     void fillEnvelope (int length, bool isTail) noexcept;
-    void shapeChannel (int channel, SwellEvent& event, float depth) const noexcept;
+    void shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept;
     void filterEvent (SwellEvent& event, bool isTail) const noexcept;
 
     double sampleRate = 48000.0;
