@@ -52,36 +52,6 @@ constexpr int playedChordIndex = 8;
     the conversion defined for any value; the result is the same as truncating first. */
 int choiceIndex (float raw, int lastIndex) noexcept { return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (lastIndex), raw)); }
 
-/** Reads `table` at each of `count` positions within [0, lastIndex], interpolating linearly between
-    entry trunc(p) and the next one (the last entry stands for itself). The positions go through in
-    pieces: the index and fraction arithmetic and the interpolation vectorise, only the two table
-    loads per position cannot. `output` may be `positions`. */
-void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
-{
-    constexpr int pieceLength = 256;
-    int lower[pieceLength], upper[pieceLength];
-    float fraction[pieceLength], upperValue[pieceLength];
-    for (int start = 0; start < count; start += pieceLength)
-    {
-        const int n = std::min (pieceLength, count - start);
-        const float* p = positions + start;
-        float* out = output + start;
-        for (int i = 0; i < n; ++i)
-        {
-            lower[i] = static_cast<int> (p[i]);
-            upper[i] = std::min (lower[i], lastIndex - 1) + 1;
-            fraction[i] = p[i] - static_cast<float> (lower[i]);
-        }
-        for (int i = 0; i < n; ++i)
-        {
-            out[i] = table[lower[i]];
-            upperValue[i] = table[upper[i]];
-        }
-        for (int i = 0; i < n; ++i)
-            out[i] = out[i] * (1.0f - fraction[i]) + upperValue[i] * fraction[i];
-    }
-}
-
 /** The spectrum stretched by `ratio`: bin k takes the magnitude at bin k / ratio, linearly
     interpolated, or silence where that lies past the last bin. */
 void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, ReverseSwell::Spectrum& destination) noexcept
@@ -95,7 +65,7 @@ void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, Revers
                                                     [] (float p) { return p <= static_cast<float> (lastBin); });
     const int inside = static_cast<int> (firstOutside - destination.begin());
 
-    readLinear (source.data(), lastBin, destination.data(), destination.data(), inside);
+    DspMath::readLinear (source.data(), lastBin, destination.data(), destination.data(), inside);
     std::fill (destination.begin() + inside, destination.end(), 0.0f);
 }
 
@@ -536,7 +506,7 @@ void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
         const float progress = static_cast<float> (i) / span;
         envelope[i] = (isTail ? 1.0f - progress : progress) * static_cast<float> (lastEntry);
     }
-    readLinear (envelopeTable.data(), lastEntry, envelope, envelope, length);
+    DspMath::readLinear (envelopeTable.data(), lastEntry, envelope, envelope, length);
 }
 
 void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
@@ -554,7 +524,7 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, fl
     {
         if (pitchSemitones != 0.0f)
         {
-            readLinear (engine, length - 1, readPositions.data(), output, length);
+            DspMath::readLinear (engine, length - 1, readPositions.data(), output, length);
             source = output;
         }
         else if (! isTail)
