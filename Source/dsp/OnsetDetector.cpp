@@ -87,10 +87,11 @@ bool OnsetDetector::analyseFrame() noexcept
         previousMagnitudes[(size_t) k] = magnitude; // from here on: the current frame's magnitudes
     }
 
+    // Falls add nothing; adding zero for them (instead of branching on a sign that changes from bin
+    // to bin unpredictably) gives the same sum.
     float flux = 0.0f;
     for (int k = bandLowBin; k <= bandHighBin; ++k)
-        if (rises[(size_t) k] > 0.0f)
-            flux += rises[(size_t) k];
+        flux += rises[(size_t) k] > 0.0f ? rises[(size_t) k] : 0.0f;
 
     const int nBins = std::max (1, bandHighBin - bandLowBin + 1);
     const float normFlux = flux / (float) nBins;
