@@ -255,24 +255,41 @@ void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, i
     const bool shapeOn = ParameterRead::isOn (values.vsEnable);
     const float channelScale = 1.0f / static_cast<float> (juce::jmax (1, numChannels));
 
-    for (int i = 0; i < numSamples; ++i)
+    // The detector hears the channel mean, mixed a piece of the block at a time.
+    constexpr int pieceLength = 512;
+    float mono[pieceLength];
+    for (int pieceStart = 0; pieceStart < numSamples; pieceStart += pieceLength)
     {
-        float sum = 0.0f;
-        for (int ch = 0; ch < numChannels; ++ch)
-            sum += buffer.getSample (ch, i);
+        const int length = juce::jmin (pieceLength, numSamples - pieceStart);
+        if (numChannels > 0)
+        {
+            juce::FloatVectorOperations::copy (mono, buffer.getReadPointer (0, pieceStart), length);
+            for (int ch = 1; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::add (mono, buffer.getReadPointer (ch, pieceStart), length);
+            juce::FloatVectorOperations::multiply (mono, channelScale, length);
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (mono, length);
+        }
 
-        if (! onsetDetector.pushSample (sum * channelScale))
-            continue;
+        for (int pushed = 0; pushed < length;)
+        {
+            const int onsetAt = onsetDetector.pushUntilOnset (mono + pushed, length - pushed);
+            if (onsetAt < 0)
+                break;
+            pushed += onsetAt + 1;
 
-        ++onsetCount;
-        const auto& onset = onsetDetector.record();
-        const int offset = juce::jmax (0, i - onset.peakOffset);
-        volumeShape.trigger (offset, latency, onset);
-        reverseSwell.trigger (offset, latency, lookahead, numSamples, onset);
-        if (swellOn)
-            ++swellOnsetCount;
-        if (shapeOn)
-            ++shapeOnsetCount;
+            ++onsetCount;
+            const auto& onset = onsetDetector.record();
+            const int offset = juce::jmax (0, pieceStart + pushed - 1 - onset.peakOffset);
+            volumeShape.trigger (offset, latency, onset);
+            reverseSwell.trigger (offset, latency, lookahead, numSamples, onset);
+            if (swellOn)
+                ++swellOnsetCount;
+            if (shapeOn)
+                ++shapeOnsetCount;
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // Prints what Vesk costs on a real drum loop: real-time factors per setting, the block that renders
 // the heaviest hit, and the render cost of one heaviest hit in each engine.
 #include "PluginProcessor.h"
+#include "dsp/DspMath.h"
 #include "params/ParameterIDs.h"
 #include "support/DrumLoop.h"
 
@@ -43,7 +44,8 @@ struct Setting
     std::function<void (VeskAudioProcessor&)> apply;
 };
 
-double realTimeFactor (const DrumLoop& loop, const Setting& setting, int blockSize)
+/** Seconds of processBlock time to render the whole loop in blocks, from a freshly prepared processor. */
+double busySeconds (const DrumLoop& loop, const Setting& setting, int blockSize)
 {
     VeskAudioProcessor processor;
     processor.setRandomSeed (1);
@@ -64,7 +66,7 @@ double realTimeFactor (const DrumLoop& loop, const Setting& setting, int blockSi
         processor.processBlock (block, midi);
         busy += secondsSince (t0);
     }
-    return (length / sampleRate) / busy;
+    return busy;
 }
 
 struct Spread
@@ -81,10 +83,31 @@ Spread spread (std::vector<double> values)
     return { values.front(), values[values.size() / 2], values.size() };
 }
 
-/** Times every block that built swell events for a hit (snare hits 2.5 s apart). */
+struct RealTimeFactors
+{
+    double best = 0.0, median = 0.0;
+};
+
+/** Real-time factors of repeated runs: the best (from the shortest run) and the median. */
+RealTimeFactors realTimeFactors (const DrumLoop& loop, const Setting& setting, int blockSize, int runs)
+{
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run)
+        times.push_back (busySeconds (loop, setting, blockSize));
+    const auto t = spread (times);
+    const double audioSeconds = loop.audio.getNumSamples() / sampleRate;
+    return { audioSeconds / t.minimum, audioSeconds / t.median };
+}
+
+/** A hit's source segment ends about one look-ahead (1.5 s) before the hit. Snare hits this far
+    apart put the previous snare into every segment after the first, and their 1.4 s events do not
+    overlap. */
+constexpr int heaviestHitSpacing = 75000;
+
+/** Times every block that built swell events for a hit. */
 Spread heaviestHitBlock (int blockSize, int mode)
 {
-    const int spacing = (int) (2.5 * sampleRate);
+    const int spacing = heaviestHitSpacing;
     std::vector<DrumLoop::Hit> hits;
     for (int i = 0; i < 24; ++i)
         hits.push_back ({ DrumLoop::Drum::snare, spacing / 2 + i * spacing });
@@ -112,37 +135,46 @@ Spread heaviestHitBlock (int blockSize, int mode)
     return spread (hitBlocks);
 }
 
-/** Renders one heaviest event pair (riser and tail) straight from the module, many times. */
+/** Renders one heaviest event pair (riser and tail) straight from the module, many times, with
+    denormals flushed as on the audio thread. */
 Spread heaviestHitRender (int mode)
 {
-    const auto loop = DrumLoop::singleHits (sampleRate, { { DrumLoop::Drum::snare, 100000 } }, 200000);
+    constexpr int block = 512;
+    constexpr int filledBlocks = 200;
 
     VeskAudioProcessor processor;
     processor.setRandomSeed (1);
     makeHeaviest (processor, mode);
-    processor.prepareToPlay (sampleRate, 512);
+    processor.prepareToPlay (sampleRate, block);
+    const int latency = processor.latencySamples.load();
 
-    // Fill the look-ahead with the recording so the segment holds real audio.
-    juce::AudioBuffer<float> block (2, 512);
+    // Bypassed blocks only run the look-ahead, which fills it with the recording; one more silent
+    // block takes the settings in. A hit at the start of the following block reads the segment that
+    // ends latency - block samples before it, which the snare's attack fills.
+    const int ringEnd = (filledBlocks + 1) * block;
+    const int segmentStart = ringEnd - (latency - block) - DspMath::millisecondsToSamples (60.0, sampleRate);
+    const auto loop = DrumLoop::singleHits (sampleRate, { { DrumLoop::Drum::snare, segmentStart - 100 } }, filledBlocks * block);
+
+    juce::AudioBuffer<float> audio (2, block);
     juce::MidiBuffer midi;
     setParameter (processor, ParameterIDs::bypass, 1.0f);
-    for (int start = 0; start + 512 <= 100352; start += 512)
+    for (int start = 0; start < filledBlocks * block; start += block)
     {
         for (int ch = 0; ch < 2; ++ch)
-            block.copyFrom (ch, 0, loop.audio, ch, start, 512);
-        processor.processBlock (block, midi);
+            audio.copyFrom (ch, 0, loop.audio, ch, start, block);
+        processor.processBlock (audio, midi);
     }
     setParameter (processor, ParameterIDs::bypass, 0.0f);
-    block.clear();
-    processor.processBlock (block, midi); // takes the settings in
+    audio.clear();
+    processor.processBlock (audio, midi);
 
     std::vector<double> renders;
-    const int latency = processor.latencySamples.load();
+    juce::ScopedNoDenormals noDenormals;
     for (int i = 0; i < 40; ++i)
     {
         const auto t0 = Clock::now();
-        processor.reverseSwell.buildEvent (false, 0, latency, processor.lookahead, 512, 1.0f, 1.0f);
-        processor.reverseSwell.buildEvent (true, 0, latency, processor.lookahead, 512, 1.0f, 1.0f);
+        processor.reverseSwell.buildEvent (false, 0, latency, processor.lookahead, block, 1.0f, 1.0f);
+        processor.reverseSwell.buildEvent (true, 0, latency, processor.lookahead, block, 1.0f, 1.0f);
         renders.push_back (secondsSince (t0));
     }
     return spread (renders);
@@ -159,8 +191,8 @@ int main()
     }
 
     const auto loop = DrumLoop::rockPattern (sampleRate, 32.0, 100.0);
-    std::printf ("Drum loop: %.1f s stereo at %.0f Hz, %zu hits; block size 512\n\n", loop.audio.getNumSamples() / sampleRate,
-                 sampleRate, loop.hits.size());
+    std::printf ("Drum loop: %.1f s stereo at %.0f Hz, %zu hits; block size 512\n\n", loop.audio.getNumSamples() / sampleRate, sampleRate,
+                 loop.hits.size());
 
     const Setting settings[] = {
         { "Bypass", [] (VeskAudioProcessor& p) { setParameter (p, ParameterIDs::bypass, 1.0f); } },
@@ -169,9 +201,14 @@ int main()
         { "Ambient Wash", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (5); } },
         { "Heavy (Spectral, Both, 1400 ms, Octave Stack, +24 st)", [] (VeskAudioProcessor& p) { makeHeaviest (p, 1); } },
     };
-    std::printf ("%-56s %14s\n", "Setting", "x real time");
+    constexpr int runs = 5;
+    std::printf ("%-56s %12s %12s\n", "Setting (x real time, one core)", "best", "median");
     for (const auto& setting : settings)
-        std::printf ("%-56s %14.0f\n", setting.name, realTimeFactor (loop, setting, 512));
+    {
+        const auto factors = realTimeFactors (loop, setting, 512, runs);
+        std::printf ("%-56s %12.0f %12.0f\n", setting.name, factors.best, factors.median);
+    }
+    std::printf ("(%d runs each; the best run is the one least disturbed by other processes)\n", runs);
 
     std::printf ("\nBlock that renders a heaviest hit (Spectral), over repeated hits:\n");
     std::printf ("%8s %12s %12s %14s %14s\n", "block", "min ms", "median ms", "min/deadline", "median/deadl.");
@@ -187,8 +224,8 @@ int main()
     for (int mode : { 0, 1 })
     {
         const auto s = heaviestHitRender (mode);
-        std::printf ("%-10s min %9.0f us   median %9.0f us   (deadline of a 64-sample block: 1333 us)\n",
-                     mode == 0 ? "Reverb" : "Spectral", s.minimum * 1e6, s.median * 1e6);
+        std::printf ("%-10s min %9.0f us   median %9.0f us   (deadline of a 64-sample block: 1333 us)\n", mode == 0 ? "Reverb" : "Spectral",
+                     s.minimum * 1e6, s.median * 1e6);
     }
     return 0;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
+#include <complex>
 
 /** Small numeric conventions shared by the engines. */
 namespace DspMath
@@ -18,6 +20,45 @@ inline float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow
 inline float onePoleCoefficient (double cutoffHz, double sampleRate) noexcept
 {
     return static_cast<float> (1.0 - std::exp (-2.0 * 3.14159265358979323846 * cutoffHz / sampleRate));
+}
+
+/** |z| as std::abs gives it with glibc, whose hypotf squares and sums in double and rounds the root
+    to float, but inline instead of a library call per bin. */
+inline float magnitude (std::complex<float> z) noexcept
+{
+    const double re = z.real();
+    const double im = z.imag();
+    return static_cast<float> (std::sqrt (re * re + im * im));
+}
+
+/** Reads `table` at each of `count` positions within [0, lastIndex], interpolating linearly between
+    entry trunc(p) and the next one (the last entry stands for itself). The positions go through in
+    pieces: the index and fraction arithmetic and the interpolation vectorise, only the two table
+    loads per position cannot. `output` may be `positions`. */
+inline void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
+{
+    constexpr int pieceLength = 256;
+    int lower[pieceLength], upper[pieceLength];
+    float fraction[pieceLength], upperValue[pieceLength];
+    for (int start = 0; start < count; start += pieceLength)
+    {
+        const int n = std::min (pieceLength, count - start);
+        const float* p = positions + start;
+        float* out = output + start;
+        for (int i = 0; i < n; ++i)
+        {
+            lower[i] = static_cast<int> (p[i]);
+            upper[i] = std::min (lower[i], lastIndex - 1) + 1;
+            fraction[i] = p[i] - static_cast<float> (lower[i]);
+        }
+        for (int i = 0; i < n; ++i)
+        {
+            out[i] = table[lower[i]];
+            upperValue[i] = table[upper[i]];
+        }
+        for (int i = 0; i < n; ++i)
+            out[i] = out[i] * (1.0f - fraction[i]) + upperValue[i] * fraction[i];
+    }
 }
 
 /** Marks a free voice or event slot. */

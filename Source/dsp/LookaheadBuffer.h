@@ -34,6 +34,9 @@ struct LookaheadBuffer
         if (ringLength <= 0)
             return;
 
+        // In runs that stay inside the ring and are no longer than the latency, so that no sample of a
+        // run is read after being written in the same run: each run is a plain element-wise swap.
+        const int longestRun = juce::jmax (1, latency);
         const int channels = juce::jmin (numChannels, buffer.getNumChannels());
         for (int ch = 0; ch < channels; ++ch)
         {
@@ -44,15 +47,21 @@ struct LookaheadBuffer
             if (r < 0)
                 r += ringLength;
 
-            for (int i = 0; i < numSamples; ++i)
+            for (int done = 0; done < numSamples;)
             {
-                const float input = io[i];
-                io[i] = ring[r];
-                ring[w] = input;
-                if (++w == ringLength)
-                    w = 0;
-                if (++r == ringLength)
-                    r = 0;
+                const int run = juce::jmin (numSamples - done, ringLength - w, ringLength - r, longestRun);
+                float* block = io + done;
+                const float* delayed = ring + r;
+                float* incoming = ring + w;
+                for (int i = 0; i < run; ++i)
+                {
+                    const float input = block[i];
+                    block[i] = delayed[i];
+                    incoming[i] = input;
+                }
+                done += run;
+                w = w + run == ringLength ? 0 : w + run;
+                r = r + run == ringLength ? 0 : r + run;
             }
         }
 

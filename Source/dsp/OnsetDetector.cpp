@@ -43,25 +43,55 @@ void OnsetDetector::updateSettings (float newThresholdDb, float newSensitivity, 
     bandHighBin = juce::jlimit (bandLowBin, numBins - 1, (int) std::ceil (std::max (a, b) / binHz));
 }
 
+int OnsetDetector::pushUntilOnset (const float* samples, int count) noexcept
+{
+    int pushed = 0;
+    while (pushed < count)
+    {
+        // Whole runs up to the next analysis frame, copied in at most two pieces around the ring.
+        const int run = std::min (count - pushed, hopSize - hopCounter);
+        const int beforeWrap = std::min (run, frameSize - historyPos);
+        std::copy (samples + pushed, samples + pushed + beforeWrap, history.begin() + historyPos);
+        std::copy (samples + pushed + beforeWrap, samples + pushed + run, history.begin());
+        historyPos = (historyPos + run) & (frameSize - 1);
+
+        // Saturates instead of wrapping, so hours without a hit never block the next one.
+        samplesSinceOnset = samplesSinceOnset > INT_MAX - run ? INT_MAX : samplesSinceOnset + run;
+        hopCounter += run;
+        pushed += run;
+
+        if (hopCounter == hopSize)
+        {
+            hopCounter = 0;
+            if (analyseFrame())
+                return pushed - 1;
+        }
+    }
+    return -1;
+}
+
 bool OnsetDetector::analyseFrame() noexcept
 {
-    // The windowed frame, oldest sample first. It goes through the complex transform: with the FFTW
-    // back end the real-only transform allocates a work buffer on every call, the complex one does
-    // not, and both give the same unnormalised magnitudes.
-    for (int k = 0; k < frameSize; ++k)
-        spectrumInput[(size_t) k] =
-            juce::dsp::Complex<float> (history[(size_t) ((historyPos + k) & (frameSize - 1))] * window[(size_t) k], 0.0f);
-    fft.perform (spectrumInput.data(), spectrum.data(), false);
+    // The windowed frame, oldest sample first: the ring from the write position on, then its start.
+    float* frame = fft.input();
+    const int oldest = frameSize - historyPos;
+    juce::FloatVectorOperations::multiply (frame, history.data() + historyPos, window.data(), oldest);
+    juce::FloatVectorOperations::multiply (frame + oldest, history.data(), window.data() + oldest, historyPos);
+    fft.forward (spectrum.data());
 
-    float flux = 0.0f;
+    std::array<float, numBins> rises;
     for (int k = 0; k < numBins; ++k)
     {
-        const float magnitude = std::abs (spectrum[(size_t) k]);
-        const float rise = magnitude - previousMagnitudes[(size_t) k];
-        if (rise > 0.0f && k >= bandLowBin && k <= bandHighBin)
-            flux += rise;
+        const float magnitude = DspMath::magnitude (spectrum[(size_t) k]);
+        rises[(size_t) k] = magnitude - previousMagnitudes[(size_t) k];
         previousMagnitudes[(size_t) k] = magnitude; // from here on: the current frame's magnitudes
     }
+
+    // Falls add nothing; adding zero for them (instead of branching on a sign that changes from bin
+    // to bin unpredictably) gives the same sum.
+    float flux = 0.0f;
+    for (int k = bandLowBin; k <= bandHighBin; ++k)
+        flux += rises[(size_t) k] > 0.0f ? rises[(size_t) k] : 0.0f;
 
     const int nBins = std::max (1, bandHighBin - bandLowBin + 1);
     const float normFlux = flux / (float) nBins;

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "dsp/RealFft.h"
 #include "dsp/TriggerValues.h"
-
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <climits>
@@ -25,22 +24,12 @@ public:
     /** Once per block, from the raw parameter values. The band edges may come in either order. */
     void updateSettings (float newThresholdDb, float newSensitivity, float minIntervalMs, float newKnee, float loHz, float hiHz) noexcept;
 
+    /** Pushes mono samples in order until one of them is an onset: returns that sample's index, or -1
+        when all `count` were pushed without one. The samples after an onset are not pushed. */
+    int pushUntilOnset (const float* samples, int count) noexcept;
+
     /** Pushes one mono sample; true when an onset was detected at this sample. */
-    bool pushSample (float x) noexcept
-    {
-        history[(size_t) historyPos] = x;
-        historyPos = (historyPos + 1) & (frameSize - 1);
-
-        // Saturates instead of wrapping, so hours without a hit never block the next one.
-        if (samplesSinceOnset < INT_MAX)
-            ++samplesSinceOnset;
-
-        if (hopCounter++ < hopSize - 1)
-            return false;
-
-        hopCounter = 0;
-        return analyseFrame();
-    }
+    bool pushSample (float x) noexcept { return pushUntilOnset (&x, 1) == 0; }
 
     /** The last onset's record; valid until the next onset. */
     const OnsetRecord& record() const noexcept { return onset; }
@@ -58,7 +47,7 @@ private:
     void locatePeak() noexcept;
     void measureLoudnessAndBrightness (int nBins) noexcept;
 
-    juce::dsp::FFT fft { fftOrder };
+    RealFft<fftOrder> fft;
     std::array<float, frameSize> window {}; // plain Hann, not normalised
     std::array<float, frameSize> history {};
     int historyPos = 0;
@@ -76,7 +65,5 @@ private:
     int minIntervalSamples = 4800;
     int samplesSinceOnset = 1 << 24; // starts huge so the first hit is never blocked
 
-    // Transform buffers, kept here rather than on the audio thread's stack.
-    std::array<juce::dsp::Complex<float>, frameSize> spectrumInput {};
-    std::array<juce::dsp::Complex<float>, frameSize> spectrum {};
+    std::array<std::complex<float>, RealFft<fftOrder>::numBins> spectrum {}; // kept here rather than on the audio thread's stack
 };

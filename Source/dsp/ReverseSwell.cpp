@@ -1,6 +1,7 @@
 #include "dsp/ReverseSwell.h"
 
 #include "curves/CurveModel.h"
+#include "dsp/RandomDraws.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,29 +52,43 @@ constexpr int playedChordIndex = 8;
     the conversion defined for any value; the result is the same as truncating first. */
 int choiceIndex (float raw, int lastIndex) noexcept { return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (lastIndex), raw)); }
 
-/** Magnitude at fractional bin `p`, linearly interpolated; silence outside the spectrum. */
-float sampleSpectrum (const ReverseSwell::Spectrum& magnitudes, float p) noexcept
+/** The spectrum stretched by `ratio`: bin k takes the magnitude at bin k / ratio, linearly
+    interpolated, or silence where that lies past the last bin. */
+void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, ReverseSwell::Spectrum& destination) noexcept
 {
     constexpr int lastBin = ReverseSwell::numBins - 1;
-    if (! (p >= 0.0f && p <= static_cast<float> (lastBin)))
-        return 0.0f;
 
-    const int i0 = static_cast<int> (p);
-    const int i1 = std::min (i0, lastBin - 1) + 1;
-    const float f = p - static_cast<float> (i0);
-    return magnitudes[(size_t) i0] * (1.0f - f) + magnitudes[(size_t) i1] * f;
+    // The positions rise with k, so the bins that read inside the spectrum come first.
+    for (int k = 0; k < ReverseSwell::numBins; ++k)
+        destination[(size_t) k] = static_cast<float> (k) / ratio;
+    const auto firstOutside = std::partition_point (destination.begin(), destination.end(),
+                                                    [] (float p) { return p <= static_cast<float> (lastBin); });
+    const int inside = static_cast<int> (firstOutside - destination.begin());
+
+    DspMath::readLinear (source.data(), lastBin, destination.data(), destination.data(), inside);
+    std::fill (destination.begin() + inside, destination.end(), 0.0f);
 }
 
-/** The envelope table read at normalised time t, linearly interpolated. */
-float envelopeAt (const CurveTable& table, float t) noexcept
+/** The sum of the squares, in double. Four interleaved partial sums let the additions overlap (and
+    vectorise) instead of each waiting for the one before. */
+double sumOfSquares (const float* samples, int count) noexcept
 {
-    constexpr int last = curveTableSize - 1;
-    const float q = t * static_cast<float> (last);
-    const int j = std::max (0, static_cast<int> (q));
-    const int i0 = std::min (j, last);
-    const int i1 = std::min (j, last - 1) + 1;
-    const float f = q - static_cast<float> (i0);
-    return table[(size_t) i0] * (1.0f - f) + table[(size_t) i1] * f;
+    std::array<double, 4> partial {};
+    int i = 0;
+    for (; i + 4 <= count; i += 4)
+        for (size_t j = 0; j < partial.size(); ++j)
+        {
+            const double x = samples[i + (int) j];
+            partial[j] += x * x;
+        }
+
+    double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+    for (; i < count; ++i)
+    {
+        const double x = samples[i];
+        sum += x * x;
+    }
+    return sum;
 }
 
 float lowpassCoefficient (double cutoffHz, double sampleRate) noexcept
@@ -113,6 +128,7 @@ void ReverseSwell::prepare (double newSampleRate, int channels)
     for (auto& channel : engineBuffers)
         channel.assign ((size_t) eventCapacity, 0.0f);
     readPositions.assign ((size_t) eventCapacity, 0.0f);
+    envelopeValues.assign ((size_t) eventCapacity, 0.0f);
 
     reset();
 }
@@ -276,11 +292,7 @@ float ReverseSwell::segmentLevel (int segmentLength) const noexcept
 
     double sum = 0.0;
     for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < segmentLength; ++i)
-        {
-            const double x = captureBuffers[(size_t) ch][(size_t) i];
-            sum += x * x;
-        }
+        sum += sumOfSquares (captureBuffers[(size_t) ch].data(), segmentLength);
     return static_cast<float> (std::sqrt (sum / count));
 }
 
@@ -309,19 +321,18 @@ void ReverseSwell::buildEvent (bool after, int offset, int latency, const Lookah
     if (mode == reverbEngine)
     {
         renderReverb (length, segmentLength);
-        buildReadMap (after, length);
+        if (pitchSemitones != 0.0f)
+            buildReadMap (after, length);
     }
     else
     {
         renderSpectral (length, segmentLength, segmentLevel (segmentLength), startSemitones, endSemitones);
     }
 
+    fillEnvelope (length, after);
     for (int ch = 0; ch < numChannels; ++ch)
-    {
         shapeChannel (ch, event, after, depth);
-        applyBandTarget (event.samples[(size_t) ch].data(), length);
-        applyColour (event.samples[(size_t) ch].data(), length, after);
-    }
+    filterEvent (event, after);
 
     // The hit reaches the delayed output offset + latency samples after this block's start.
     event.startDelay = after ? std::max (0, offset + latency) : std::max (0, offset + latency - length);
@@ -342,34 +353,39 @@ void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
             continue;
         }
 
-        for (int i = 0; i < length; ++i)
-        {
-            const float input = i < segmentLength ? segment[segmentLength - 1 - i] : 0.0f;
-            output[i] = reverb.processSample (ch, input);
-        }
+        std::reverse_copy (segment, segment + segmentLength, output);
+        std::fill (output + segmentLength, output + length, 0.0f);
+        reverb.processBlock (ch, output, length);
     }
 }
 
 void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
 {
     // The map's step is the playback speed: a riser reaches speed 1 (true pitch) on the hit, starting
-    // near 2^(-p/12); a tail starts at speed 1 and ends at 2^(p/12).
+    // near 2^(-p/12); a tail starts at speed 1 and ends at 2^(p/12). Each position is the sum of the
+    // steps from the hit's side of the event, never past the last sample. (At pitch 0 every step is
+    // exactly 1 and shaping reads the reverb output directly, without a map.)
     const float p = pitchSemitones;
     const float span = static_cast<float> (std::max (length - 1, 1));
     const float last = static_cast<float> (length - 1);
     auto* map = readPositions.data();
 
+    // The steps first, then their running sums: the sums wait for each other, the steps do not.
     if (isTail)
     {
+        for (int i = 1; i < length; ++i)
+            map[i] = std::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
         map[0] = 0.0f;
         for (int i = 1; i < length; ++i)
-            map[i] = std::min (map[i - 1] + std::exp2 ((static_cast<float> (i) / span * p) / 12.0f), last);
+            map[i] = std::min (map[i - 1] + map[i], last);
     }
     else
     {
+        for (int i = length - 2; i >= 0; --i)
+            map[i] = std::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
         map[length - 1] = 0.0f;
         for (int i = length - 2; i >= 0; --i)
-            map[i] = std::min (map[i + 1] + std::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f), last);
+            map[i] = std::min (map[i + 1] + map[i], last);
     }
 }
 
@@ -387,37 +403,30 @@ void ReverseSwell::renderSpectral (int length, int segmentLength, float level, f
 
 void ReverseSwell::analyseSegment (int channel, int segmentLength) noexcept
 {
-    // The oldest 2048 samples of the segment (or all of it) under the start of the window. The complex
-    // transform of the real frame gives the same unnormalised spectrum as the real-only one, whose FFTW
-    // execution allocates a buffer on every call.
-    std::fill (synthesisIn.begin(), synthesisIn.end(), std::complex<float> {});
-    const auto* segment = captureBuffers[(size_t) channel].data();
+    // The oldest 2048 samples of the segment (or all of it) under the start of the window.
+    float* frame = fft.input();
     const int analysed = std::min (segmentLength, fftSize);
-    for (int i = 0; i < analysed; ++i)
-        synthesisIn[(size_t) i] = { segment[i] * analysisWindow[(size_t) i], 0.0f };
-
-    fft.perform (synthesisIn.data(), synthesisOut.data(), false);
+    juce::FloatVectorOperations::multiply (frame, captureBuffers[(size_t) channel].data(), analysisWindow.data(), analysed);
+    std::fill (frame + analysed, frame + fftSize, 0.0f);
+    fft.forward (bins.data());
 
     auto& magnitudes = captureSpectra[(size_t) channel];
     for (int k = 0; k < numBins; ++k)
-        magnitudes[(size_t) k] = std::hypot (synthesisOut[(size_t) k].real(), synthesisOut[(size_t) k].imag());
+        magnitudes[(size_t) k] = DspMath::magnitude (bins[(size_t) k]);
 }
 
 void ReverseSwell::stackChord (int channel) noexcept
 {
     // A ratio above 1 stretches the spectrum upwards; below 1 it compresses it and leaves the top empty.
-    std::array<float, maxChordVoices> ratios {};
-    for (int v = 0; v < numChordVoices; ++v)
-        ratios[(size_t) v] = std::exp2 (chordOffsets[(size_t) v] / 12.0f);
-
     const auto& source = captureSpectra[(size_t) channel];
     auto& chord = chordSpectra[(size_t) channel];
-    for (int k = 0; k < numBins; ++k)
+    chord.fill (0.0f);
+    Spectrum voice;
+    for (int v = 0; v < numChordVoices; ++v)
     {
-        float sum = 0.0f;
-        for (int v = 0; v < numChordVoices; ++v)
-            sum += sampleSpectrum (source, static_cast<float> (k) / ratios[(size_t) v]);
-        chord[(size_t) k] = sum;
+        resampleSpectrum (source, std::exp2 (chordOffsets[(size_t) v] / 12.0f), voice);
+        for (int k = 0; k < numBins; ++k)
+            chord[(size_t) k] += voice[(size_t) k];
     }
 }
 
@@ -427,7 +436,6 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
     const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
     const auto& chord = chordSpectra[(size_t) channel];
     auto* output = engineBuffers[(size_t) channel].data();
-    std::fill (output, output + length, 0.0f);
 
     for (int hop = 0; hop < length; hop += hopSize)
     {
@@ -436,30 +444,35 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
         if (sweeping)
         {
             const float semitones = startSemitones + (static_cast<float> (hop) / sweepSpan) * (endSemitones - startSemitones);
-            const float ratio = std::exp2 (semitones / 12.0f);
-            for (int k = 0; k < numBins; ++k)
-                sweptSpectrum[(size_t) k] = sampleSpectrum (chord, static_cast<float> (k) / ratio);
+            resampleSpectrum (chord, std::exp2 (semitones / 12.0f), sweptSpectrum);
             source = &sweptSpectrum;
         }
 
+        // A random phase for every bin, 0 and the last included: the top 12 bits of a draw each.
+        std::array<int, numBins> phaseIndices;
+        RandomDraws::topBits (random, phaseTableBits, phaseIndices.data(), numBins);
         for (int k = 0; k < numBins; ++k)
         {
-            const auto phase = phaseTable[(size_t) (static_cast<juce::uint32> (random.nextInt()) >> 20)]; // top 12 bits
+            const auto phase = phaseTable[(size_t) phaseIndices[(size_t) k]];
             const float magnitude = (*source)[(size_t) k];
-            synthesisIn[(size_t) k] = { magnitude * phase.cos, magnitude * phase.sin };
+            bins[(size_t) k] = { magnitude * phase.cos, magnitude * phase.sin };
         }
 
         // A real frame without DC whose Nyquist bin has zero phase.
-        for (int k = 1; k < hopSize; ++k)
-            synthesisIn[(size_t) (fftSize - k)] = std::conj (synthesisIn[(size_t) k]);
-        synthesisIn[0] = { 0.0f, 0.0f };
-        synthesisIn[(size_t) hopSize] = { (*source)[(size_t) hopSize], 0.0f };
+        bins[0] = { 0.0f, 0.0f };
+        bins[(size_t) hopSize] = { (*source)[(size_t) hopSize], 0.0f };
+        fft.inverse (bins.data());
 
-        fft.perform (synthesisIn.data(), synthesisOut.data(), true);
-
+        // Overlap-add: the frame's first half adds to the previous frame's second half, its second half
+        // (the first frame: all of it) is new.
+        const float* frame = fft.output();
         const int count = std::min (fftSize, length - hop);
-        for (int j = 0; j < count; ++j)
-            output[hop + j] += synthesisOut[(size_t) j].real() * (1.0f / static_cast<float> (fftSize)) * analysisWindow[(size_t) j];
+        const int overlapping = hop == 0 ? 0 : std::min (hopSize, count);
+        constexpr float scale = 1.0f / static_cast<float> (fftSize);
+        for (int j = 0; j < overlapping; ++j)
+            output[hop + j] += frame[j] * scale * analysisWindow[(size_t) j];
+        for (int j = overlapping; j < count; ++j)
+            output[hop + j] = frame[j] * scale * analysisWindow[(size_t) j];
     }
 }
 
@@ -467,13 +480,7 @@ void ReverseSwell::levelAndFade (int channel, int length, float level) noexcept
 {
     auto* output = engineBuffers[(size_t) channel].data();
 
-    double sum = 0.0;
-    for (int i = 0; i < length; ++i)
-    {
-        const double x = output[i];
-        sum += x * x;
-    }
-    const float rms = static_cast<float> (std::sqrt (sum / length));
+    const float rms = static_cast<float> (std::sqrt (sumOfSquares (output, length) / length));
     const float gain = rms > 1e-9f ? level / rms : 0.0f;
     for (int i = 0; i < length; ++i)
         output[i] *= gain;
@@ -487,75 +494,123 @@ void ReverseSwell::levelAndFade (int channel, int length, float level) noexcept
     }
 }
 
+void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
+{
+    // The table positions first, then the table read at them. A tail reads the envelope backwards,
+    // so a rising curve becomes a decay out of the hit.
+    constexpr int lastEntry = curveTableSize - 1;
+    const float span = static_cast<float> (std::max (length - 1, 1));
+    auto* envelope = envelopeValues.data();
+    for (int i = 0; i < length; ++i)
+    {
+        const float progress = static_cast<float> (i) / span;
+        envelope[i] = (isTail ? 1.0f - progress : progress) * static_cast<float> (lastEntry);
+    }
+    DspMath::readLinear (envelopeTable.data(), lastEntry, envelope, envelope, length);
+}
+
 void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
 {
     const int length = event.length;
-    const int last = length - 1;
-    const float span = static_cast<float> (std::max (last, 1));
     const auto* engine = engineBuffers[(size_t) channel].data();
+    const auto* envelope = envelopeValues.data();
     auto* output = event.samples[(size_t) channel].data();
 
-    for (int i = 0; i < length; ++i)
+    // The Spectral engine's output is the source as it stands. The Reverb engine's is read through the
+    // map, whose positions all lie within the rendered length; at pitch 0 the map steps one sample at
+    // a time, so a tail reads the reverb output as it stands and a riser reads it backwards.
+    const float* source = engine;
+    if (mode == reverbEngine)
     {
-        // A tail reads the envelope backwards, so a rising curve becomes a decay out of the hit.
-        const float progress = static_cast<float> (i) / span;
-        const float envelope = envelopeAt (envelopeTable, isTail ? 1.0f - progress : progress);
-
-        float source = engine[i];
-        if (mode == reverbEngine)
+        if (pitchSemitones != 0.0f)
         {
-            const float position = readPositions[(size_t) i];
-            const int k0 = juce::jlimit (0, last, static_cast<int> (position));
-            const int k1 = std::min (k0 + 1, last);
-            const float f = position - static_cast<float> (k0);
-            source = engine[k0] * (1.0f - f) + engine[k1] * f;
+            DspMath::readLinear (engine, length - 1, readPositions.data(), output, length);
+            source = output;
         }
-        output[i] = source * envelope * depth;
+        else if (! isTail)
+        {
+            std::reverse_copy (engine, engine + length, output);
+            source = output;
+        }
     }
+
+    for (int i = 0; i < length; ++i)
+        output[i] = source[i] * envelope[i] * depth;
 }
 
-void ReverseSwell::applyBandTarget (float* samples, int length) const noexcept
+void ReverseSwell::filterEvent (SwellEvent& event, bool isTail) const noexcept
 {
-    const float lo = std::min (targetLoHz, targetHiHz);
-    const float hi = std::max (targetLoHz, targetHiHz);
-    if (! (lo > fullBandLowHz || hi < fullBandHighHz))
-        return;
+    EventFilter filter;
+    filter.length = event.length;
+    filter.span = static_cast<float> (std::max (event.length - 1, 1));
+    filter.isTail = isTail;
 
     // The band between two one-pole lowpasses.
-    const float cHi = lowpassCoefficient (hi, sampleRate);
-    const float cLo = lowpassCoefficient (lo, sampleRate);
-    float u = 0.0f;
-    float v = 0.0f;
-    for (int i = 0; i < length; ++i)
+    const float lo = std::min (targetLoHz, targetHiHz);
+    const float hi = std::max (targetLoHz, targetHiHz);
+    const bool banded = lo > fullBandLowHz || hi < fullBandHighHz;
+    if (banded)
     {
-        u = u + (samples[i] - u) * cHi;
-        v = v + (u - v) * cLo;
-        samples[i] = u - v;
+        filter.bandHigh = lowpassCoefficient (hi, sampleRate);
+        filter.bandLow = lowpassCoefficient (lo, sampleRate);
     }
-}
-
-void ReverseSwell::applyColour (float* samples, int length, bool isTail) const noexcept
-{
-    if (! (colour > colourOffBelow))
-        return;
 
     // 200^colour x 18000^(1 - colour) Hz. The coefficient, not the frequency, moves linearly: a riser
     // opens up to 18 kHz on the hit, a tail starts open and closes.
-    const double darkCutoff = std::exp (colour * logDarkCutoff + (1.0 - colour) * logOpenCutoff);
-    const float cStart = DspMath::onePoleCoefficient (std::min (darkCutoff, 0.49 * sampleRate), sampleRate);
-    const float cOpen = DspMath::onePoleCoefficient (std::min (0.49 * sampleRate, openCutoffHz), sampleRate);
-    const float span = static_cast<float> (std::max (length - 1, 1));
+    const bool coloured = colour > colourOffBelow;
+    if (coloured)
+    {
+        const double darkCutoff = std::exp (colour * logDarkCutoff + (1.0 - colour) * logOpenCutoff);
+        filter.colourStart = DspMath::onePoleCoefficient (std::min (darkCutoff, 0.49 * sampleRate), sampleRate);
+        filter.colourOpen = DspMath::onePoleCoefficient (std::min (0.49 * sampleRate, openCutoffHz), sampleRate);
+    }
 
-    float u = 0.0f;
-    float v = 0.0f;
+    std::array<float*, 2> channels { event.samples[0].data(), event.samples[1].data() };
+    if (banded && coloured)
+        filter.run<true, true> (channels, numChannels);
+    else if (banded)
+        filter.run<true, false> (channels, numChannels);
+    else if (coloured)
+        filter.run<false, true> (channels, numChannels);
+}
+
+template <bool banded, bool coloured>
+void ReverseSwell::EventFilter::run (const std::array<float*, 2>& channels, int numChannels) const noexcept
+{
+    // Every channel starts from silent filters. The channels go through side by side, so that their
+    // independent feedback loops overlap.
+    std::array<float, 2> bandHighState {}, bandLowState {}, colourFirstState {}, colourSecondState {};
     for (int i = 0; i < length; ++i)
     {
-        const float progress = static_cast<float> (i) / span;
-        const float w = isTail ? 1.0f - progress : progress;
-        const float c = cStart + w * (cOpen - cStart);
-        u = u + (samples[i] - u) * c;
-        v = v + (u - v) * c;
-        samples[i] = v;
+        float c = 0.0f;
+        if constexpr (coloured)
+        {
+            const float progress = static_cast<float> (i) / span;
+            const float w = isTail ? 1.0f - progress : progress;
+            c = colourStart + w * (colourOpen - colourStart);
+        }
+
+        for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
+        {
+            float x = channels[ch][i];
+            if constexpr (banded)
+            {
+                float& u = bandHighState[ch];
+                float& v = bandLowState[ch];
+                u = u + (x - u) * bandHigh;
+                v = v + (u - v) * bandLow;
+                x = u - v;
+            }
+            if constexpr (coloured)
+            {
+                float& u = colourFirstState[ch];
+                float& v = colourSecondState[ch];
+                u = u + (x - u) * c;
+                v = v + (u - v) * c;
+                x = v;
+            }
+            channels[ch][i] = x;
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "curves/CurveTableHandover.h"
 #include "dsp/DspMath.h"
 #include "dsp/LookaheadBuffer.h"
+#include "dsp/RealFft.h"
 #include "dsp/SchroederReverb.h"
 #include "dsp/TriggerValues.h"
 
@@ -70,12 +71,13 @@ public:
     static constexpr int fftSize = 1 << fftOrder;
     static constexpr int hopSize = fftSize / 2;
     static constexpr int numBins = fftSize / 2 + 1;
-    static constexpr int phaseTableSize = 4096;
+    static constexpr int phaseTableBits = 12;
+    static constexpr int phaseTableSize = 1 << phaseTableBits;
 
     using Spectrum = std::array<float, numBins>;
 
     /** The envelope starts as template 0, the table every applied index 0 stands for. */
-    ReverseSwell() : fft (fftOrder) { renderCurveTemplate (CurveKind::swell, templateIndex, envelopeTable); }
+    ReverseSwell() { renderCurveTemplate (CurveKind::swell, templateIndex, envelopeTable); }
 
     /** Sizes every slot and scratch buffer for 2 s at the rate, prepares the reverb and the spectral
         tables, then resets. */
@@ -157,9 +159,22 @@ private:
     void synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
     void levelAndFade (int channel, int length, float segmentLevel) noexcept;
 
+    /** The band target's two lowpasses and the colour lowpass, run over an event's channels. */
+    struct EventFilter
+    {
+        int length = 0;
+        float span = 1.0f; // the colour sweep's progress is i / span
+        bool isTail = false;
+        float bandHigh = 0.0f, bandLow = 0.0f;       // band target coefficients
+        float colourStart = 0.0f, colourOpen = 0.0f; // colour coefficient at the event's start and when open
+
+        template <bool banded, bool coloured>
+        void run (const std::array<float*, 2>& channels, int numChannels) const noexcept;
+    };
+
+    void fillEnvelope (int length, bool isTail) noexcept;
     void shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept;
-    void applyBandTarget (float* samples, int length) const noexcept;
-    void applyColour (float* samples, int length, bool isTail) const noexcept;
+    void filterEvent (SwellEvent& event, bool isTail) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;
@@ -167,14 +182,13 @@ private:
 
     SchroederReverb reverb;
 
-    juce::dsp::FFT fft;
+    RealFft<fftOrder> fft;
     std::array<float, fftSize> analysisWindow {};
     std::array<PhaseEntry, phaseTableSize> phaseTable {};
     std::array<Spectrum, 2> captureSpectra {};
     std::array<Spectrum, 2> chordSpectra {};
     Spectrum sweptSpectrum {};
-    std::array<std::complex<float>, fftSize> synthesisIn {};  // also the analysis frame
-    std::array<std::complex<float>, fftSize> synthesisOut {}; // also the analysis spectrum
+    std::array<std::complex<float>, numBins> bins {}; // the analysis spectrum, then each synthesis frame's
 
     int mode = reverbEngine;
     int direction = directionBefore;
@@ -186,6 +200,7 @@ private:
     std::array<std::vector<float>, 2> captureBuffers;
     std::array<std::vector<float>, 2> engineBuffers;
     std::vector<float> readPositions;
+    std::vector<float> envelopeValues; // the swell envelope over the event being built
     std::array<SwellEvent, maxEvents> events;
 
     float lengthMs = 500.0f;

@@ -113,6 +113,41 @@ public:
         return y;
     }
 
+    /** Runs `numSamples` samples of `channel` through its network in place: the same arithmetic as
+        processSample on each sample in turn, but in runs between the delay lines' wrap points. The
+        four combs share one pass, so their independent feedback loops overlap; each all-pass is a pass
+        of its own, which needs no sample it writes within a run and so vectorises. */
+    void processBlock (int channel, float* samples, int numSamples) noexcept
+    {
+        auto& channelCombs = combs[(size_t) channel];
+        for (int done = 0; done < numSamples;)
+        {
+            int run = numSamples - done;
+            for (const auto& comb : channelCombs)
+                run = std::min (run, (int) comb.buffer.size() - comb.index);
+            processCombRun (channelCombs, samples + done, run);
+            done += run;
+        }
+
+        for (auto& allpass : allpasses[(size_t) channel])
+        {
+            for (int done = 0; done < numSamples;)
+            {
+                const int run = std::min (numSamples - done, (int) allpass.buffer.size() - allpass.index);
+                float* y = samples + done;
+                float* line = allpass.buffer.data() + allpass.index;
+                for (int i = 0; i < run; ++i)
+                {
+                    const float delayed = line[i];
+                    line[i] = y[i] + delayed * Allpass::gain;
+                    y[i] = delayed - y[i];
+                }
+                allpass.index = advance (allpass.index, run, (int) allpass.buffer.size());
+                done += run;
+            }
+        }
+    }
+
     void setFeedback (float feedback) noexcept
     {
         for (auto& channel : combs)
@@ -137,6 +172,49 @@ private:
     static constexpr std::array<int, allpassesPerChannel> allpassTunings { 556, 441 };
     static constexpr int channelStretch = 23;
     static constexpr float combSumScale = 0.25f;
+
+    /** A comb's state, held locally while a run of samples passes through it. */
+    struct CombRun
+    {
+        float* line;
+        float store, damp, feedback;
+
+        float process (float input) noexcept
+        {
+            const float out = *line;
+            store = out * (1.0f - damp) + store * damp;
+            *line++ = input + store * feedback;
+            return out;
+        }
+    };
+
+    /** The combs over a run that none of their lines wraps within; the sum replaces the input. */
+    static void processCombRun (std::array<Comb, combsPerChannel>& channelCombs, float* samples, int run) noexcept
+    {
+        std::array<CombRun, combsPerChannel> local;
+        for (size_t k = 0; k < local.size(); ++k)
+        {
+            auto& comb = channelCombs[k];
+            local[k] = { comb.buffer.data() + comb.index, comb.store, comb.damp, comb.feedback };
+        }
+
+        for (int i = 0; i < run; ++i)
+        {
+            float sum = 0.0f;
+            for (auto& comb : local)
+                sum += comb.process (samples[i]);
+            samples[i] = sum * combSumScale;
+        }
+
+        for (size_t k = 0; k < local.size(); ++k)
+        {
+            auto& comb = channelCombs[k];
+            comb.store = local[k].store;
+            comb.index = advance (comb.index, run, (int) comb.buffer.size());
+        }
+    }
+
+    static int advance (int index, int run, int lineLength) noexcept { return index + run == lineLength ? 0 : index + run; }
 
     static size_t scaledLength (int tuning, double scale) noexcept
     {

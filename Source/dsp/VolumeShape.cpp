@@ -136,22 +136,32 @@ void VolumeShape::renderGain (float* gain, int numSamples) noexcept
 
         const int start = juce::jmax (0, voice.startDelay);
         voice.startDelay = 0;
-        const float scale = intensity * voice.depth;
-        for (int j = start; j < numSamples && voice.position < voice.length; ++j)
-        {
-            // The last sample reads t = (length - 1) / length, never exactly 1.
-            const float x = (float) voice.position / (float) voice.length * 1023.0f;
-            const int i0 = (int) x;
-            const float frac = x - (float) i0;
-            const int i1 = juce::jmin (i0, 1022) + 1;
-            const float v = (1.0f - frac) * curveTable[(size_t) i0] + frac * curveTable[(size_t) i1];
-            gain[j] *= 1.0f + scale * (v - 1.0f);
-            ++voice.position;
-        }
+        applyVoice (voice, gain + start, juce::jmin (numSamples - start, voice.length - voice.position));
 
         if (voice.position >= voice.length)
             voice.makeIdle();
     }
+}
+
+void VolumeShape::applyVoice (Voice& voice, float* gain, int count) noexcept
+{
+    // Table positions, the table read at them, then the gain factors, a piece at a time so that all
+    // but the table reads vectorise. The last sample reads t = (length - 1) / length, never exactly 1.
+    constexpr int lastEntry = curveTableSize - 1;
+    constexpr int pieceLength = 256;
+    float values[pieceLength];
+    const float scale = intensity * voice.depth;
+    const float length = (float) voice.length;
+    for (int done = 0; done < count; done += pieceLength)
+    {
+        const int n = juce::jmin (pieceLength, count - done);
+        for (int j = 0; j < n; ++j)
+            values[j] = (float) (voice.position + done + j) / length * (float) lastEntry;
+        DspMath::readLinear (curveTable.data(), lastEntry, values, values, n);
+        for (int j = 0; j < n; ++j)
+            gain[done + j] *= 1.0f + scale * (values[j] - 1.0f);
+    }
+    voice.position += count;
 }
 
 void VolumeShape::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain) noexcept

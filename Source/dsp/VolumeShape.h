@@ -125,6 +125,8 @@ private:
     int chooseSlot() const noexcept;
     void advanceSilently (int numSamples) noexcept;
     void renderGain (float* gain, int numSamples) noexcept;
+    /** Multiplies the voice's next `count` envelope factors into `gain` and advances it. */
+    void applyVoice (Voice& voice, float* gain, int count) noexcept;
     void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain) noexcept;
 
     double sampleRate = 48000.0;

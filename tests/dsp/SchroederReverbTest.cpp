@@ -1,5 +1,7 @@
 #include "dsp/SchroederReverb.h"
 
+#include <juce_core/juce_core.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -121,4 +123,32 @@ TEST (SchroederReverb, PrepareAtANewRateDropsEverythingHeld)
     EXPECT_EQ (delayLengths (reverb, 0)[0], 1116);
     for (int i = 0; i < 3000; ++i)
         ASSERT_EQ (reverb.processSample (0, 0.0f), 0.0f) << i;
+}
+
+TEST (SchroederReverb, BlockProcessingEqualsSampleBySample)
+{
+    // Noise in pieces of awkward lengths, so runs stop at every kind of wrap point; the two reverbs
+    // must agree exactly, sample for sample, and keep agreeing from one call to the next.
+    SchroederReverb bySample, byBlock;
+    for (auto* reverb : { &bySample, &byBlock })
+    {
+        reverb->prepare (48000.0, 2);
+        reverb->setFeedback (0.9375f);
+        reverb->setDamping (0.215f);
+    }
+
+    juce::Random noise (3);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int pieceLength : { 1, 7, 480, 1213, 5000, 1, 3333 })
+        {
+            std::vector<float> block ((size_t) pieceLength);
+            for (auto& x : block)
+                x = 2.0f * noise.nextFloat() - 1.0f;
+            std::vector<float> expected (block.size());
+            for (size_t i = 0; i < block.size(); ++i)
+                expected[i] = bySample.processSample (channel, block[i]);
+
+            byBlock.processBlock (channel, block.data(), pieceLength);
+            ASSERT_EQ (block, expected) << "channel " << channel << ", piece of " << pieceLength;
+        }
 }

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <array>
+#include <cstdint>
+
+/** Many draws from a juce::Random at once, with exactly the values and the final state that the same
+    number of nextInt() calls would give. Called one at a time, each draw waits for the previous one
+    to pass through memory; here the generator's sequence is split into four interleaved streams that
+    each jump four steps at a time, so four draws are under way at once.
+
+    This repeats juce::Random's generator (seed' = seed x 0x5deece66d + 11, modulo 2^48; nextInt()
+    returns bits 16 to 47 of the new seed); the tests compare the two draw for draw. */
+namespace RandomDraws
+{
+inline constexpr uint64_t multiplier = 0x5deece66dULL;
+inline constexpr uint64_t increment = 11;
+inline constexpr uint64_t modulusMask = (uint64_t (1) << 48) - 1;
+inline constexpr int streams = 4;
+
+/** The generator advanced several steps at once: seed x factor + offset, modulo 2^48. */
+struct Jump
+{
+    uint64_t factor = 1;
+    uint64_t offset = 0;
+
+    uint64_t operator() (uint64_t seed) const noexcept { return (seed * factor + offset) & modulusMask; }
+};
+
+/** The jump of `steps` steps. Products wrap modulo 2^64, which keeps them right modulo 2^48. */
+constexpr Jump jumpOf (int steps) noexcept
+{
+    Jump jump;
+    for (int i = 0; i < steps; ++i)
+        jump = { (jump.factor * multiplier) & modulusMask, (jump.offset * multiplier + increment) & modulusMask };
+    return jump;
+}
+
+/** The top `bits` bits (1 to 31) of the next `count` values of random.nextInt(), as non-negative ints. */
+inline void topBits (juce::Random& random, int bits, int* out, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    const int shift = 48 - bits; // bits 16..47 of the seed are nextInt()'s 32 bits
+    constexpr Jump step = jumpOf (1);
+    constexpr Jump streamStep = jumpOf (streams);
+
+    // The first draws one by one, which also gives each stream its starting seed.
+    std::array<uint64_t, streams> seeds {};
+    uint64_t seed = static_cast<uint64_t> (random.getSeed());
+    const int firstDraws = count < streams ? count : streams;
+    for (int i = 0; i < firstDraws; ++i)
+    {
+        seed = step (seed);
+        seeds[(size_t) i] = seed;
+        out[i] = static_cast<int> (seed >> shift);
+    }
+
+    // Draw i + s comes from stream s, which jumps over the other streams' draws.
+    int i = firstDraws;
+    for (; i + streams <= count; i += streams)
+        for (int s = 0; s < streams; ++s)
+        {
+            seeds[(size_t) s] = streamStep (seeds[(size_t) s]);
+            out[i + s] = static_cast<int> (seeds[(size_t) s] >> shift);
+        }
+
+    // The last few one by one from the newest seed.
+    seed = seeds[(size_t) ((i - 1) % streams)];
+    for (; i < count; ++i)
+    {
+        seed = step (seed);
+        out[i] = static_cast<int> (seed >> shift);
+    }
+
+    random.setSeed (static_cast<juce::int64> (seed));
+}
+} // namespace RandomDraws

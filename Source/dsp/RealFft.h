@@ -1,0 +1,113 @@
+#pragma once
+
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <cmath>
+#include <complex>
+
+/** The transform of 2^order real samples, computed by JUCE's complex transform of half that size:
+    even and odd samples travel as the real and imaginary parts of one complex sequence, and a twiddle
+    pass separates (forward) or joins (inverse) their spectra. That is about twice as fast as running
+    the real signal through a full-size complex transform, and unlike JUCE's real-only transforms,
+    whose FFTW execution allocates a work buffer on every call, it allocates nothing. Results equal the
+    full-size transform's up to float rounding. */
+template <int order>
+class RealFft
+{
+public:
+    using Complex = std::complex<float>;
+    static constexpr int size = 1 << order;
+    static constexpr int numBins = size / 2 + 1;
+
+    RealFft()
+    {
+        for (int k = 0; k < half; ++k)
+        {
+            const double angle = -2.0 * juce::MathConstants<double>::pi * k / size;
+            twiddleRe[(size_t) k] = static_cast<float> (std::cos (angle));
+            twiddleIm[(size_t) k] = static_cast<float> (std::sin (angle));
+        }
+    }
+
+    /** Where the caller puts the `size` real samples for `forward`. */
+    float* input() noexcept { return reinterpret_cast<float*> (packed.data()); }
+
+    /** Unnormalised forward transform of input() into bins 0 .. size / 2. */
+    void forward (Complex* bins) noexcept
+    {
+        fft.perform (packed.data(), transformed.data(), false);
+        mirror (transformed.data(), 1);
+
+        // With a = Z[k] and b = conj Z[half - k], the even samples' spectrum is E = (a + b) / 2 and the
+        // odd samples' O = (a - b) / 2i; X[k] = E + W^k O.
+        const float* z = reinterpret_cast<const float*> (transformed.data());
+        const float* m = reinterpret_cast<const float*> (mirrored.data());
+        float* x = reinterpret_cast<float*> (bins);
+        for (int k = 1; k < half; ++k)
+        {
+            const float aRe = z[2 * k], aIm = z[2 * k + 1];
+            const float bRe = m[2 * k], bIm = -m[2 * k + 1];
+            const float evenRe = 0.5f * (aRe + bRe);
+            const float evenIm = 0.5f * (aIm + bIm);
+            const float oddRe = 0.5f * (aIm - bIm);
+            const float oddIm = -0.5f * (aRe - bRe);
+            x[2 * k] = evenRe + (twiddleRe[(size_t) k] * oddRe - twiddleIm[(size_t) k] * oddIm);
+            x[2 * k + 1] = evenIm + (twiddleRe[(size_t) k] * oddIm + twiddleIm[(size_t) k] * oddRe);
+        }
+        bins[0] = { z[0] + z[1], 0.0f };
+        bins[half] = { z[0] - z[1], 0.0f };
+    }
+
+    /** Inverse of bins 0 .. size / 2 of a real signal's spectrum, divided by `size` like JUCE's
+        inverse transform; the samples are then in output(). */
+    void inverse (const Complex* bins) noexcept
+    {
+        mirror (bins, 0);
+
+        // The even samples' spectrum E = (X[k] + conj X[half - k]) / 2 and the odd samples'
+        // O = (X[k] - conj X[half - k]) W^-k / 2 go in as Z[k] = E + iO.
+        const float* x = reinterpret_cast<const float*> (bins);
+        const float* m = reinterpret_cast<const float*> (mirrored.data());
+        float* z = reinterpret_cast<float*> (packed.data());
+        for (int k = 0; k < half; ++k)
+        {
+            const float aRe = x[2 * k], aIm = x[2 * k + 1];
+            const float bRe = m[2 * k], bIm = -m[2 * k + 1];
+            const float evenRe = 0.5f * (aRe + bRe);
+            const float evenIm = 0.5f * (aIm + bIm);
+            const float diffRe = 0.5f * (aRe - bRe);
+            const float diffIm = 0.5f * (aIm - bIm);
+            z[2 * k] = evenRe - (twiddleRe[(size_t) k] * diffIm - twiddleIm[(size_t) k] * diffRe);
+            z[2 * k + 1] = evenIm + (twiddleRe[(size_t) k] * diffRe + twiddleIm[(size_t) k] * diffIm);
+        }
+        fft.perform (packed.data(), transformed.data(), true);
+    }
+
+    /** The `size` samples of the last inverse transform. */
+    const float* output() const noexcept { return reinterpret_cast<const float*> (transformed.data()); }
+
+private:
+    static constexpr int half = size / 2;
+
+    /** mirrored[k] = spectrum[half - k] for k = first .. half - 1. The twiddle passes read the two
+        ends of a spectrum towards each other; with one end copied in reverse first, both run forwards
+        over plain float pairs and the passes vectorise. */
+    void mirror (const Complex* spectrum, int first) noexcept
+    {
+        const float* in = reinterpret_cast<const float*> (spectrum);
+        float* out = reinterpret_cast<float*> (mirrored.data());
+        for (int k = first; k < half; ++k)
+        {
+            out[2 * k] = in[2 * (half - k)];
+            out[2 * k + 1] = in[2 * (half - k) + 1];
+        }
+    }
+
+    juce::dsp::FFT fft { order - 1 };
+    std::array<float, (size_t) half> twiddleRe {};
+    std::array<float, (size_t) half> twiddleIm {};
+    std::array<Complex, (size_t) half> packed {};
+    std::array<Complex, (size_t) half> transformed {};
+    std::array<Complex, (size_t) half> mirrored {};
+};
