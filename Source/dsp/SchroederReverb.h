@@ -23,11 +23,18 @@ public:
 
         float process (float input) noexcept
         {
-            const float out = buffer[(size_t) index];
-            store = out * (1.0f - damp) + store * damp;
-            buffer[(size_t) index] = input + store * feedback;
+            const float out = step (buffer[(size_t) index], store, damp, feedback, input);
             if (++index == (int) buffer.size())
                 index = 0;
+            return out;
+        }
+
+        /** One sample through a comb whose line holds `slot` at the current position. */
+        static float step (float& slot, float& store, float damp, float feedback, float input) noexcept
+        {
+            const float out = slot;
+            store = out * (1.0f - damp) + store * damp;
+            slot = input + store * feedback;
             return out;
         }
     };
@@ -40,10 +47,17 @@ public:
 
         float process (float input) noexcept
         {
-            const float delayed = buffer[(size_t) index];
-            buffer[(size_t) index] = input + delayed * gain;
+            const float out = step (buffer[(size_t) index], input);
             if (++index == (int) buffer.size())
                 index = 0;
+            return out;
+        }
+
+        /** One sample through an all-pass whose line holds `slot` at the current position. */
+        static float step (float& slot, float input) noexcept
+        {
+            const float delayed = slot;
+            slot = input + delayed * gain;
             return delayed - input;
         }
 
@@ -137,11 +151,7 @@ public:
                 float* y = samples + done;
                 float* line = allpass.buffer.data() + allpass.index;
                 for (int i = 0; i < run; ++i)
-                {
-                    const float delayed = line[i];
-                    line[i] = y[i] + delayed * Allpass::gain;
-                    y[i] = delayed - y[i];
-                }
+                    y[i] = Allpass::step (line[i], y[i]);
                 allpass.index = advance (allpass.index, run, (int) allpass.buffer.size());
                 done += run;
             }
@@ -173,43 +183,33 @@ private:
     static constexpr int channelStretch = 23;
     static constexpr float combSumScale = 0.25f;
 
-    /** A comb's state, held locally while a run of samples passes through it. */
-    struct CombRun
-    {
-        float* line;
-        float store, damp, feedback;
-
-        float process (float input) noexcept
-        {
-            const float out = *line;
-            store = out * (1.0f - damp) + store * damp;
-            *line++ = input + store * feedback;
-            return out;
-        }
-    };
-
-    /** The combs over a run that none of their lines wraps within; the sum replaces the input. */
+    /** The combs over a run that none of their lines wraps within; the sum replaces the input. The
+        combs' states are held in locals meanwhile, so that they stay in registers. */
     static void processCombRun (std::array<Comb, combsPerChannel>& channelCombs, float* samples, int run) noexcept
     {
-        std::array<CombRun, combsPerChannel> local;
-        for (size_t k = 0; k < local.size(); ++k)
+        std::array<float*, combsPerChannel> lines;
+        std::array<float, combsPerChannel> stores, damps, feedbacks;
+        for (size_t k = 0; k < lines.size(); ++k)
         {
             auto& comb = channelCombs[k];
-            local[k] = { comb.buffer.data() + comb.index, comb.store, comb.damp, comb.feedback };
+            lines[k] = comb.buffer.data() + comb.index;
+            stores[k] = comb.store;
+            damps[k] = comb.damp;
+            feedbacks[k] = comb.feedback;
         }
 
         for (int i = 0; i < run; ++i)
         {
             float sum = 0.0f;
-            for (auto& comb : local)
-                sum += comb.process (samples[i]);
+            for (size_t k = 0; k < lines.size(); ++k)
+                sum += Comb::step (lines[k][i], stores[k], damps[k], feedbacks[k], samples[i]);
             samples[i] = sum * combSumScale;
         }
 
-        for (size_t k = 0; k < local.size(); ++k)
+        for (size_t k = 0; k < lines.size(); ++k)
         {
             auto& comb = channelCombs[k];
-            comb.store = local[k].store;
+            comb.store = stores[k];
             comb.index = advance (comb.index, run, (int) comb.buffer.size());
         }
     }
