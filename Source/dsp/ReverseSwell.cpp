@@ -58,11 +58,12 @@ void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, Revers
 {
     constexpr int lastBin = ReverseSwell::numBins - 1;
 
-    // The positions rise with k, so the bins that read inside the spectrum come first.
+    // The positions (held in `destination` until read) rise with k, so the bins that read inside the
+    // spectrum come first.
     for (int k = 0; k < ReverseSwell::numBins; ++k)
         destination[(size_t) k] = static_cast<float> (k) / ratio;
-    const auto firstOutside = std::partition_point (destination.begin(), destination.end(),
-                                                    [] (float p) { return p <= static_cast<float> (lastBin); });
+    const auto firstOutside =
+        std::partition_point (destination.begin(), destination.end(), [] (float p) { return p <= static_cast<float> (lastBin); });
     const int inside = static_cast<int> (firstOutside - destination.begin());
 
     DspMath::readLinear (source.data(), lastBin, destination.data(), destination.data(), inside);
