@@ -179,16 +179,9 @@ Spread heaviestHitRender (int mode)
     }
     return spread (renders);
 }
-} // namespace
 
-int main()
+void printRealTimeFactors()
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
-    if (! DrumLoop::isAvailable())
-    {
-        std::fprintf (stderr, "The hydrogen-drumkits recordings are missing (run scripts/setup.sh).\n");
-        return 1;
-    }
 
     const auto loop = DrumLoop::rockPattern (sampleRate, 32.0, 100.0);
     std::printf ("Drum loop: %.1f s stereo at %.0f Hz, %zu hits; block size 512\n\n", loop.audio.getNumSamples() / sampleRate, sampleRate,
@@ -209,7 +202,10 @@ int main()
         std::printf ("%-56s %12.0f %12.0f\n", setting.name, factors.best, factors.median);
     }
     std::printf ("(%d runs each; the best run is the one least disturbed by other processes)\n", runs);
+}
 
+void printHeaviestHitBlocks()
+{
     std::printf ("\nBlock that renders a heaviest hit (Spectral), over repeated hits:\n");
     std::printf ("%8s %12s %12s %14s %14s\n", "block", "min ms", "median ms", "min/deadline", "median/deadl.");
     for (int blockSize : { 64, 256, 1024 })
@@ -219,7 +215,10 @@ int main()
         std::printf ("%8d %12.3f %12.3f %14.2f %14.2f   (%zu hits)\n", blockSize, s.minimum * 1e3, s.median * 1e3, s.minimum / deadline,
                      s.median / deadline, s.count);
     }
+}
 
+void printHeaviestHitRenders()
+{
     std::printf ("\nOne heaviest hit (riser + tail, stereo, 48 kHz), straight from the module:\n");
     for (int mode : { 0, 1 })
     {
@@ -227,5 +226,25 @@ int main()
         std::printf ("%-10s min %9.0f us   median %9.0f us   (deadline of a 64-sample block: 1333 us)\n", mode == 0 ? "Reverb" : "Spectral",
                      s.minimum * 1e6, s.median * 1e6);
     }
+}
+} // namespace
+
+/** Prints every section, or only the one named: "loop", "blocks" or "hits" (handy under a profiler). */
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI juceRuntime;
+    if (! DrumLoop::isAvailable())
+    {
+        std::fprintf (stderr, "The hydrogen-drumkits recordings are missing (run scripts/setup.sh).\n");
+        return 1;
+    }
+
+    const juce::String only = argc > 1 ? argv[1] : "";
+    if (only.isEmpty() || only == "loop")
+        printRealTimeFactors();
+    if (only.isEmpty() || only == "blocks")
+        printHeaviestHitBlocks();
+    if (only.isEmpty() || only == "hits")
+        printHeaviestHitRenders();
     return 0;
 }

@@ -1,17 +1,30 @@
 #pragma once
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_core/juce_core.h>
+
+#include <fftw3.h>
 
 #include <array>
 #include <cmath>
 #include <complex>
+#include <mutex>
 
-/** The transform of 2^order real samples, computed by JUCE's complex transform of half that size:
+/** FFTW's planner is not thread-safe (only executing a plan is), and hosts may create plug-in
+    instances on several threads at once. */
+inline std::mutex& fftwPlannerMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+/** The transform of 2^order real samples, computed by FFTW's complex transform of half that size:
     even and odd samples travel as the real and imaginary parts of one complex sequence, and a twiddle
     pass separates (forward) or joins (inverse) their spectra. That is about twice as fast as running
-    the real signal through a full-size complex transform, and unlike JUCE's real-only transforms,
-    whose FFTW execution allocates a work buffer on every call, it allocates nothing. Results equal the
-    full-size transform's up to float rounding. */
+    the real signal through a full-size complex transform, and it allocates nothing when run. The plans
+    are made once, for aligned buffers, so FFTW may use its SIMD code (JUCE's wrapper plans for
+    unaligned data, which is about five times slower); FFTW_ESTIMATE keeps the chosen algorithm, and so
+    every rounding, the same from run to run. Results equal the full-size transform's up to float
+    rounding. Not copyable: the plans belong to the object. */
 template <int order>
 class RealFft
 {
@@ -28,7 +41,21 @@ public:
             twiddleRe[(size_t) k] = static_cast<float> (std::cos (angle));
             twiddleIm[(size_t) k] = static_cast<float> (std::sin (angle));
         }
+
+        const std::lock_guard<std::mutex> lock (fftwPlannerMutex());
+        forwardPlan = fftwf_plan_dft_1d (half, fftwData (packed), fftwData (transformed), FFTW_FORWARD, FFTW_ESTIMATE);
+        inversePlan = fftwf_plan_dft_1d (half, fftwData (packed), fftwData (transformed), FFTW_BACKWARD, FFTW_ESTIMATE);
     }
+
+    ~RealFft()
+    {
+        const std::lock_guard<std::mutex> lock (fftwPlannerMutex());
+        fftwf_destroy_plan (forwardPlan);
+        fftwf_destroy_plan (inversePlan);
+    }
+
+    RealFft (const RealFft&) = delete;
+    RealFft& operator= (const RealFft&) = delete;
 
     /** Where the caller puts the `size` real samples for `forward`. */
     float* input() noexcept { return reinterpret_cast<float*> (packed.data()); }
@@ -36,7 +63,7 @@ public:
     /** Unnormalised forward transform of input() into bins 0 .. size / 2. */
     void forward (Complex* bins) noexcept
     {
-        fft.perform (packed.data(), transformed.data(), false);
+        fftwf_execute_dft (forwardPlan, fftwData (packed), fftwData (transformed));
         mirror (transformed.data(), 1);
 
         // With a = Z[k] and b = conj Z[half - k], the even samples' spectrum is E = (a + b) / 2 and the
@@ -59,14 +86,16 @@ public:
         bins[half] = { z[0] - z[1], 0.0f };
     }
 
-    /** Inverse of bins 0 .. size / 2 of a real signal's spectrum, divided by `size` like JUCE's
-        inverse transform; the samples are then in output(). */
+    /** Inverse of bins 0 .. size / 2 of a real signal's spectrum, divided by size / 2 (as a half-size
+        inverse that is normalised); the samples are then in output(). */
     void inverse (const Complex* bins) noexcept
     {
         mirror (bins, 0);
 
         // The even samples' spectrum E = (X[k] + conj X[half - k]) / 2 and the odd samples'
-        // O = (X[k] - conj X[half - k]) W^-k / 2 go in as Z[k] = E + iO.
+        // O = (X[k] - conj X[half - k]) W^-k / 2 go in as Z[k] = E + iO, here already divided by half:
+        // a power of two, so scaling before the transform rounds exactly as scaling after it.
+        constexpr float halfScaled = 0.5f / static_cast<float> (half);
         const float* x = reinterpret_cast<const float*> (bins);
         const float* m = reinterpret_cast<const float*> (mirrored.data());
         float* z = reinterpret_cast<float*> (packed.data());
@@ -74,14 +103,14 @@ public:
         {
             const float aRe = x[2 * k], aIm = x[2 * k + 1];
             const float bRe = m[2 * k], bIm = -m[2 * k + 1];
-            const float evenRe = 0.5f * (aRe + bRe);
-            const float evenIm = 0.5f * (aIm + bIm);
-            const float diffRe = 0.5f * (aRe - bRe);
-            const float diffIm = 0.5f * (aIm - bIm);
+            const float evenRe = halfScaled * (aRe + bRe);
+            const float evenIm = halfScaled * (aIm + bIm);
+            const float diffRe = halfScaled * (aRe - bRe);
+            const float diffIm = halfScaled * (aIm - bIm);
             z[2 * k] = evenRe - (twiddleRe[(size_t) k] * diffIm - twiddleIm[(size_t) k] * diffRe);
             z[2 * k + 1] = evenIm + (twiddleRe[(size_t) k] * diffRe + twiddleIm[(size_t) k] * diffIm);
         }
-        fft.perform (packed.data(), transformed.data(), true);
+        fftwf_execute_dft (inversePlan, fftwData (packed), fftwData (transformed));
     }
 
     /** The `size` samples of the last inverse transform. */
@@ -104,10 +133,19 @@ private:
         }
     }
 
-    juce::dsp::FFT fft { order - 1 };
+    using Buffer = std::array<Complex, (size_t) half>;
+
+    // std::complex<float> has fftwf_complex's layout.
+    static fftwf_complex* fftwData (Buffer& buffer) noexcept { return reinterpret_cast<fftwf_complex*> (buffer.data()); }
+
+    // FFTW's SIMD code needs the buffers aligned as they were when planned.
+    static constexpr size_t simdAlignment = 64;
+
     std::array<float, (size_t) half> twiddleRe {};
     std::array<float, (size_t) half> twiddleIm {};
-    std::array<Complex, (size_t) half> packed {};
-    std::array<Complex, (size_t) half> transformed {};
+    alignas (simdAlignment) Buffer packed {};
+    alignas (simdAlignment) Buffer transformed {};
     std::array<Complex, (size_t) half> mirrored {};
+    fftwf_plan forwardPlan = nullptr;
+    fftwf_plan inversePlan = nullptr;
 };

@@ -2,6 +2,7 @@
 #include "support/DrumLoop.h"
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cmath>
 #include <complex>
