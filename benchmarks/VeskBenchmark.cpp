@@ -173,8 +173,7 @@ Spread heaviestHitRender (int mode)
     for (int i = 0; i < 40; ++i)
     {
         const auto t0 = Clock::now();
-        processor.reverseSwell.buildEvent (false, 0, latency, processor.lookahead, block, 1.0f, 1.0f);
-        processor.reverseSwell.buildEvent (true, 0, latency, processor.lookahead, block, 1.0f, 1.0f);
+        processor.reverseSwell.buildEvents (true, true, 0, latency, processor.lookahead, block, 1.0f, 1.0f);
         renders.push_back (secondsSince (t0));
     }
     return spread (renders);

@@ -1,6 +1,7 @@
 #include "dsp/ReverseSwell.h"
 
 #include "curves/CurveModel.h"
+#include "dsp/EventFilter.h"
 #include "dsp/RandomDraws.h"
 
 #include <algorithm>
@@ -207,10 +208,8 @@ void ReverseSwell::trigger (int offset, int latency, const LookaheadBuffer& look
     if (! values.fires)
         return;
 
-    if (direction != directionAfter)
-        buildEvent (false, offset, latency, lookahead, blockLength, values.lengthScale, values.depth);
-    if (direction != directionBefore)
-        buildEvent (true, offset, latency, lookahead, blockLength, values.lengthScale, values.depth);
+    buildEvents (direction != directionAfter, direction != directionBefore, offset, latency, lookahead, blockLength, values.lengthScale,
+                 values.depth);
 }
 
 int ReverseSwell::eventLength (bool isTail, int latency, float lengthScale) const noexcept
@@ -297,47 +296,76 @@ float ReverseSwell::segmentLevel (int segmentLength) const noexcept
     return static_cast<float> (std::sqrt (sum / count));
 }
 
-void ReverseSwell::buildEvent (bool after, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, float lengthScale,
-                               float depth) noexcept
+void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength,
+                                float lengthScale, float depth) noexcept
 {
     if (eventCapacity <= 0)
         return; // not prepared: there is nowhere to render into
 
-    const int requestedLength = eventLength (after, latency, lengthScale);
     const int segmentGap = std::max (0, offset + latency - blockLength); // between the segment's end and this block
-    const int segmentLength = segmentLengthFor (requestedLength, segmentGap, lookahead.length());
+    const int longestLength = eventLength (tail, latency, lengthScale);  // a riser is never longer than its tail
 
-    auto& event = events[(size_t) chooseSlot()];
-    event.active = false;
-    event.position = 0;
-    event.length = std::min (event.capacity, requestedLength);
-    const int length = event.length;
+    std::array<BuiltEvent, 2> built;
+    int builtCount = 0;
+    int capturedSegment = -1; // the segment length in the capture buffers
+    int reverbRendered = 0;   // how much of that segment's reverb render the engine buffers hold
 
-    // A riser sweeps up into the hit's true pitch, a tail away from it.
-    const float startSemitones = after ? 0.0f : -pitchSemitones;
-    const float endSemitones = after ? pitchSemitones : 0.0f;
-
-    captureSegment (lookahead, segmentLength, segmentGap);
-
-    if (mode == reverbEngine)
+    for (const bool isTail : { false, true })
     {
-        renderReverb (length, segmentLength);
-        if (pitchSemitones != 0.0f)
-            buildReadMap (after, length);
-    }
-    else
-    {
-        renderSpectral (length, segmentLength, segmentLevel (segmentLength), startSemitones, endSemitones);
+        if (! (isTail ? tail : riser))
+            continue;
+
+        const int requestedLength = eventLength (isTail, latency, lengthScale);
+        const int segmentLength = segmentLengthFor (requestedLength, segmentGap, lookahead.length());
+
+        auto& event = events[(size_t) chooseSlot()];
+        event.active = false;
+        event.position = 0;
+        event.length = std::min (event.capacity, requestedLength);
+        const int length = event.length;
+
+        if (segmentLength != capturedSegment)
+        {
+            captureSegment (lookahead, segmentLength, segmentGap);
+            capturedSegment = segmentLength;
+            reverbRendered = 0;
+            if (mode == spectralEngine)
+                analyseSegment (segmentLength);
+        }
+
+        if (mode == reverbEngine)
+        {
+            // The reverb's output depends only on the segment, so the render made for the longer tail
+            // serves the riser too.
+            if (reverbRendered < length)
+            {
+                reverbRendered = std::max (length, std::min (longestLength, eventCapacity));
+                renderReverb (reverbRendered, segmentLength);
+            }
+            if (pitchSemitones != 0.0f)
+                buildReadMap (isTail, length);
+        }
+        else
+        {
+            // A riser sweeps up into the hit's true pitch, a tail away from it.
+            renderSpectral (length, segmentLevel (segmentLength), isTail ? 0.0f : -pitchSemitones, isTail ? pitchSemitones : 0.0f);
+        }
+
+        fillEnvelope (length, isTail);
+        for (int ch = 0; ch < numChannels; ++ch)
+            shapeChannel (ch, event, isTail, depth);
+
+        // The hit reaches the delayed output offset + latency samples after this block's start.
+        event.startDelay = isTail ? std::max (0, offset + latency) : std::max (0, offset + latency - length);
+        ++eventsBuilt;
+
+        // With every slot busy, a tail may take its own riser's slot; the riser is then gone.
+        if (builtCount == 1 && built[0].event == &event)
+            builtCount = 0;
+        built[(size_t) builtCount++] = { &event, isTail };
     }
 
-    fillEnvelope (length, after);
-    for (int ch = 0; ch < numChannels; ++ch)
-        shapeChannel (ch, event, after, depth);
-    filterEvent (event, after);
-
-    // The hit reaches the delayed output offset + latency samples after this block's start.
-    event.startDelay = after ? std::max (0, offset + latency) : std::max (0, offset + latency - length);
-    ++eventsBuilt;
+    filterEvents (built, builtCount);
 }
 
 void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
@@ -390,19 +418,26 @@ void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
     }
 }
 
-void ReverseSwell::renderSpectral (int length, int segmentLength, float level, float startSemitones, float endSemitones) noexcept
+void ReverseSwell::analyseSegment (int segmentLength) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        analyseChannel (ch, segmentLength);
+        stackChord (ch);
+    }
+}
+
+void ReverseSwell::renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept
 {
     // Channel by channel: the phase draws of channel 0's hops all come before channel 1's.
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        analyseSegment (ch, segmentLength);
-        stackChord (ch);
         synthesise (ch, length, startSemitones, endSemitones);
         levelAndFade (ch, length, level);
     }
 }
 
-void ReverseSwell::analyseSegment (int channel, int segmentLength) noexcept
+void ReverseSwell::analyseChannel (int channel, int segmentLength) noexcept
 {
     // The oldest 2048 samples of the segment (or all of it) under the start of the window.
     float* frame = fft.input();
@@ -539,18 +574,15 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, fl
         output[i] = source[i] * envelope[i] * depth;
 }
 
-void ReverseSwell::filterEvent (SwellEvent& event, bool isTail) const noexcept
+void ReverseSwell::filterEvents (const std::array<BuiltEvent, 2>& built, int count) const noexcept
 {
     EventFilter filter;
-    filter.length = event.length;
-    filter.span = static_cast<float> (std::max (event.length - 1, 1));
-    filter.isTail = isTail;
 
     // The band between two one-pole lowpasses.
     const float lo = std::min (targetLoHz, targetHiHz);
     const float hi = std::max (targetLoHz, targetHiHz);
-    const bool banded = lo > fullBandLowHz || hi < fullBandHighHz;
-    if (banded)
+    filter.banded = lo > fullBandLowHz || hi < fullBandHighHz;
+    if (filter.banded)
     {
         filter.bandHigh = lowpassCoefficient (hi, sampleRate);
         filter.bandLow = lowpassCoefficient (lo, sampleRate);
@@ -558,61 +590,20 @@ void ReverseSwell::filterEvent (SwellEvent& event, bool isTail) const noexcept
 
     // 200^colour x 18000^(1 - colour) Hz. The coefficient, not the frequency, moves linearly: a riser
     // opens up to 18 kHz on the hit, a tail starts open and closes.
-    const bool coloured = colour > colourOffBelow;
-    if (coloured)
+    filter.coloured = colour > colourOffBelow;
+    if (filter.coloured)
     {
         const double darkCutoff = std::exp (colour * logDarkCutoff + (1.0 - colour) * logOpenCutoff);
         filter.colourStart = DspMath::onePoleCoefficient (std::min (darkCutoff, 0.49 * sampleRate), sampleRate);
         filter.colourOpen = DspMath::onePoleCoefficient (std::min (0.49 * sampleRate, openCutoffHz), sampleRate);
     }
 
-    std::array<float*, 2> channels { event.samples[0].data(), event.samples[1].data() };
-    if (banded && coloured)
-        filter.run<true, true> (channels, numChannels);
-    else if (banded)
-        filter.run<true, false> (channels, numChannels);
-    else if (coloured)
-        filter.run<false, true> (channels, numChannels);
-}
-
-template <bool banded, bool coloured>
-void ReverseSwell::EventFilter::run (const std::array<float*, 2>& channels, int numChannels) const noexcept
-{
-    // Every channel starts from silent filters. The channels go through side by side, so that their
-    // independent feedback loops overlap.
-    std::array<float, 2> bandHighState {}, bandLowState {}, colourFirstState {}, colourSecondState {};
-    for (int i = 0; i < length; ++i)
-    {
-        float c = 0.0f;
-        if constexpr (coloured)
-        {
-            const float progress = static_cast<float> (i) / span;
-            const float w = isTail ? 1.0f - progress : progress;
-            c = colourStart + w * (colourOpen - colourStart);
-        }
-
-        for (size_t ch = 0; ch < (size_t) numChannels; ++ch)
-        {
-            float x = channels[ch][i];
-            if constexpr (banded)
-            {
-                float& u = bandHighState[ch];
-                float& v = bandLowState[ch];
-                u = u + (x - u) * bandHigh;
-                v = v + (u - v) * bandLow;
-                x = u - v;
-            }
-            if constexpr (coloured)
-            {
-                float& u = colourFirstState[ch];
-                float& v = colourSecondState[ch];
-                u = u + (x - u) * c;
-                v = v + (u - v) * c;
-                x = v;
-            }
-            channels[ch][i] = x;
-        }
-    }
+    std::array<EventFilter::Lane, EventFilter::maxLanes> lanes;
+    size_t lane = 0;
+    for (int e = 0; e < count; ++e)
+        for (int ch = 0; ch < numChannels; ++ch)
+            lanes[lane++] = { built[(size_t) e].event->samples[(size_t) ch].data(), built[(size_t) e].event->length, built[(size_t) e].isTail };
+    filter.run (lanes);
 }
 
 void ReverseSwell::mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept

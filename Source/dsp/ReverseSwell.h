@@ -103,13 +103,14 @@ public:
     /** The gate, probability roll and direction of one onset: builds zero, one or two events. */
     void trigger (int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, const OnsetRecord& onset) noexcept;
 
-    /** Renders one event into a slot and makes it pending: a riser (after = false) whose last sample
-        plays one sample before the hit reaches the delayed output, or a tail (after = true) whose
-        first sample plays on it. `offset` is the hit's position in the current block, `latency` the
-        look-ahead delay, `blockLength` the current block's length; the current block is not yet in
-        `lookahead`. */
-    void buildEvent (bool after, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, float lengthScale,
-                     float depth) noexcept;
+    /** Renders a hit's riser (whose last sample plays one sample before the hit reaches the delayed
+        output) and/or tail (whose first sample plays on it) into slots and makes them pending, the
+        riser first. `offset` is the hit's position in the current block, `latency` the look-ahead
+        delay, `blockLength` the current block's length; the current block is not yet in `lookahead`.
+        A riser and tail built together share their source segment, its analysis or reverb render,
+        and one filter pass: the same samples as building them one at a time, in less time. */
+    void buildEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength,
+                      float lengthScale, float depth) noexcept;
 
     /** Adds the due samples of every event, times the mix, into the delayed block. */
     void mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
@@ -151,30 +152,25 @@ private:
     void captureSegment (const LookaheadBuffer& lookahead, int segmentLength, int segmentGap) noexcept;
     float segmentLevel (int segmentLength) const noexcept;
 
+    void analyseSegment (int segmentLength) noexcept;
     void renderReverb (int length, int segmentLength) noexcept;
     void buildReadMap (bool isTail, int length) noexcept;
-    void renderSpectral (int length, int segmentLength, float level, float startSemitones, float endSemitones) noexcept;
-    void analyseSegment (int channel, int segmentLength) noexcept;
+    void renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept;
+    void analyseChannel (int channel, int segmentLength) noexcept;
     void stackChord (int channel) noexcept;
     void synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
     void levelAndFade (int channel, int length, float segmentLevel) noexcept;
 
-    /** The band target's two lowpasses and the colour lowpass, run over an event's channels. */
-    struct EventFilter
+    /** An event built for the current hit, waiting for its filter pass. */
+    struct BuiltEvent
     {
-        int length = 0;
-        float span = 1.0f; // the colour sweep's progress is i / span
+        SwellEvent* event = nullptr;
         bool isTail = false;
-        float bandHigh = 0.0f, bandLow = 0.0f;       // band target coefficients
-        float colourStart = 0.0f, colourOpen = 0.0f; // colour coefficient at the event's start and when open
-
-        template <bool banded, bool coloured>
-        void run (const std::array<float*, 2>& channels, int numChannels) const noexcept;
     };
 
     void fillEnvelope (int length, bool isTail) noexcept;
     void shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept;
-    void filterEvent (SwellEvent& event, bool isTail) const noexcept;
+    void filterEvents (const std::array<BuiltEvent, 2>& built, int count) const noexcept;
 
     double sampleRate = 48000.0;
     int numChannels = 2;

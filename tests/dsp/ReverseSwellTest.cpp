@@ -496,6 +496,90 @@ TEST_F (ReverseSwellEvents, FifthPairStealsTheLatestSlots)
     }
 }
 
+TEST_F (ReverseSwellEvents, ARiserAndTailBuiltTogetherAreTheSameAsBuiltOneAtATime)
+{
+    // Built together they share the segment's analysis or reverb render and one filter pass; every
+    // sample, slot and random draw must still be what building them one after the other gives. The
+    // look-ahead caps the riser at a fraction of its tail, and both filters are on.
+    struct Case
+    {
+        const char* what;
+        float mode, pitch;
+        int channels;
+        bool slotsBusy; // every slot plays a nearly finished event, so the tail takes its own riser's slot
+    };
+    const Case cases[] = {
+        { "reverb", 0.0f, 0.0f, 2, false },         { "reverb, sweep", 0.0f, 7.0f, 2, false },
+        { "reverb, sweep, mono", 0.0f, -5.0f, 1, false }, { "spectral", 1.0f, 0.0f, 2, false },
+        { "spectral, sweep", 1.0f, 12.0f, 2, false },     { "spectral, sweep, mono", 1.0f, -12.0f, 1, false },
+        { "spectral, busy slots", 1.0f, 3.0f, 2, true },
+    };
+
+    struct Built
+    {
+        std::vector<std::vector<float>> samples; // slot-major, then channel
+        std::vector<int> lengths, startDelays;
+        int nextDraw = 0;
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto build = [&] (bool together)
+        {
+            prepareAt (rate, c.channels);
+            fillRingWithNoise();
+            if (c.slotsBusy)
+            {
+                settings.direction = 1.0f;
+                settings.lengthMs = 100.0f;
+                apply();
+                for (int i = 0; i < ReverseSwell::maxEvents; ++i)
+                    swell->trigger (100, lowLatency, ring, block, fullHit);
+                playOut (100 + lowLatency + 4790, c.channels);
+            }
+            settings.direction = 2.0f;
+            settings.lengthMs = 1400.0f;
+            settings.mode = c.mode;
+            settings.pitch = c.pitch;
+            settings.harmony = 4.0f;
+            settings.colour = 0.4f;
+            settings.loHz = 200.0f;
+            settings.hiHz = 5000.0f;
+            apply();
+
+            if (together)
+                swell->buildEvents (true, true, 100, lowLatency, ring, block, 1.0f, 0.8f);
+            else
+                for (const bool after : { false, true })
+                    swell->buildEvents (! after, after, 100, lowLatency, ring, block, 1.0f, 0.8f);
+
+            Built result;
+            for (int slot = 0; slot < ReverseSwell::maxEvents; ++slot)
+            {
+                result.lengths.push_back (swell->event (slot).length);
+                result.startDelays.push_back (swell->event (slot).startDelay);
+                for (int ch = 0; ch < c.channels; ++ch)
+                    result.samples.push_back (eventSamples (slot, ch));
+            }
+            result.nextDraw = swell->random.nextInt();
+            return result;
+        };
+
+        const auto apart = build (false);
+        const auto together = build (true);
+        EXPECT_EQ (together.lengths, apart.lengths) << c.what;
+        EXPECT_EQ (together.startDelays, apart.startDelays) << c.what;
+        EXPECT_EQ (together.nextDraw, apart.nextDraw) << c.what;
+        ASSERT_EQ (together.samples.size(), apart.samples.size()) << c.what;
+        for (size_t i = 0; i < apart.samples.size(); ++i)
+            EXPECT_TRUE (together.samples[i] == apart.samples[i]) << c.what << ", slot/channel " << i;
+        EXPECT_FALSE (allZero (apart.samples[0])) << c.what;
+        EXPECT_EQ (apart.lengths[c.slotsBusy ? 0 : 1], 67200) << c.what << ": the tail";
+        if (! c.slotsBusy)
+            EXPECT_EQ (apart.lengths[0], lowLatency) << c.what << ": the riser";
+    }
+}
+
 TEST_F (ReverseSwellEvents, APlayingEventWithTheMostLeftIsStolen)
 {
     fillRingWithNoise();
@@ -621,7 +705,7 @@ TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
     settings.lengthMs = 100.0f;
     apply();
     flattenEnvelope();
-    swell->buildEvent (false, 511, latency, ring, block, 1.0f, 1.0f);
+    swell->buildEvents (true, false, 511, latency, ring, block, 1.0f, 1.0f);
     const auto riser = eventSamples (0, 0);
     ASSERT_EQ (riser.size(), 19200u);
     const double level = rms (riser);
@@ -632,7 +716,7 @@ TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
 TEST_F (ReverseSwellEvents, NothingIsBuiltBeforePrepare)
 {
     ReverseSwell unprepared;
-    unprepared.buildEvent (false, 0, 100, ring, block, 1.0f, 1.0f);
+    unprepared.buildEvents (true, false, 0, 100, ring, block, 1.0f, 1.0f);
     EXPECT_EQ (unprepared.eventsBuilt, 0);
     EXPECT_TRUE (unprepared.event (0).isIdle());
 }
@@ -699,7 +783,7 @@ TEST_F (ReverseSwellEvents, DrumPatternRisersBuildIntoEveryHitAndEndBeforeIt)
             for (const auto& hit : loop.hits)
                 if (hit.drum != DrumLoop::Drum::hat && hit.position >= start && hit.position < start + n)
                 {
-                    swell->buildEvent (false, hit.position - start, lowLatency, ring, n, 1.0f, 1.0f);
+                    swell->buildEvents (true, false, hit.position - start, lowLatency, ring, n, 1.0f, 1.0f);
                     hits.push_back (hit.position);
                 }
 
