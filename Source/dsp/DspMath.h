@@ -34,10 +34,13 @@ inline float magnitude (std::complex<float> z) noexcept
 /** Reads `table` at each of `count` positions within [0, lastIndex], interpolating linearly between
     entry trunc(p) and the next one (the last entry stands for itself). The positions go through in
     pieces: the index and fraction arithmetic and the interpolation vectorise, only the two table
-    loads per position cannot. `output` may be `positions`. */
+    loads per position cannot. Where the positions move slowly (a long envelope read from a short
+    table), groups of four that share one interval load its two entries once. `output` may be
+    `positions`. */
 inline void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
 {
     constexpr int pieceLength = 256;
+    constexpr int group = 4;
     int lower[pieceLength], upper[pieceLength];
     float fraction[pieceLength], upperValue[pieceLength];
     for (int start = 0; start < count; start += pieceLength)
@@ -51,13 +54,40 @@ inline void readLinear (const float* table, int lastIndex, const float* position
             upper[i] = std::min (lower[i], lastIndex - 1) + 1;
             fraction[i] = p[i] - static_cast<float> (lower[i]);
         }
-        for (int i = 0; i < n; ++i)
+
+        int i = 0;
+        // Runs of eight or more positions per interval on average make shared groups the rule.
+        if (std::abs (p[n - 1] - p[0]) * 8.0f < static_cast<float> (n))
+        {
+            for (; i + group <= n; i += group)
+            {
+                const int first = lower[i];
+                if (lower[i + 1] == first && lower[i + 2] == first && lower[i + 3] == first)
+                {
+                    const float lowerEntry = table[first];
+                    const float upperEntry = table[upper[i]];
+                    for (int j = i; j < i + group; ++j)
+                    {
+                        out[j] = lowerEntry;
+                        upperValue[j] = upperEntry;
+                    }
+                    continue;
+                }
+                for (int j = i; j < i + group; ++j)
+                {
+                    out[j] = table[lower[j]];
+                    upperValue[j] = table[upper[j]];
+                }
+            }
+        }
+        for (; i < n; ++i)
         {
             out[i] = table[lower[i]];
             upperValue[i] = table[upper[i]];
         }
-        for (int i = 0; i < n; ++i)
-            out[i] = out[i] * (1.0f - fraction[i]) + upperValue[i] * fraction[i];
+
+        for (int j = 0; j < n; ++j)
+            out[j] = out[j] * (1.0f - fraction[j]) + upperValue[j] * fraction[j];
     }
 }
 

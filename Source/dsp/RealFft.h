@@ -64,7 +64,7 @@ public:
     void forward (Complex* bins) noexcept
     {
         fftwf_execute_dft (forwardPlan, fftwData (packed), fftwData (transformed));
-        mirror (transformed.data(), 1);
+        mirror (transformed.data());
 
         // With a = Z[k] and b = conj Z[half - k], the even samples' spectrum is E = (a + b) / 2 and the
         // odd samples' O = (a - b) / 2i; X[k] = E + W^k O.
@@ -86,23 +86,20 @@ public:
         bins[half] = { z[0] - z[1], 0.0f };
     }
 
-    /** Inverse of bins 0 .. size / 2 of a real signal's spectrum, divided by size / 2 (as a half-size
-        inverse that is normalised); the samples are then in output(). */
-    void inverse (const Complex* bins) noexcept
+    /** Inverse of bins 0 .. size / 2 of a real signal's spectrum, given as their real and imaginary
+        parts, divided by size / 2 (as a half-size inverse that is normalised); the samples are then in
+        output(). */
+    void inverse (const float* re, const float* im) noexcept
     {
-        mirror (bins, 0);
-
         // The even samples' spectrum E = (X[k] + conj X[half - k]) / 2 and the odd samples'
         // O = (X[k] - conj X[half - k]) W^-k / 2 go in as Z[k] = E + iO, here already divided by half:
         // a power of two, so scaling before the transform rounds exactly as scaling after it.
         constexpr float halfScaled = 0.5f / static_cast<float> (half);
-        const float* x = reinterpret_cast<const float*> (bins);
-        const float* m = reinterpret_cast<const float*> (mirrored.data());
         float* z = reinterpret_cast<float*> (packed.data());
         for (int k = 0; k < half; ++k)
         {
-            const float aRe = x[2 * k], aIm = x[2 * k + 1];
-            const float bRe = m[2 * k], bIm = -m[2 * k + 1];
+            const float aRe = re[k], aIm = im[k];
+            const float bRe = re[half - k], bIm = -im[half - k];
             const float evenRe = halfScaled * (aRe + bRe);
             const float evenIm = halfScaled * (aIm + bIm);
             const float diffRe = halfScaled * (aRe - bRe);
@@ -119,14 +116,14 @@ public:
 private:
     static constexpr int half = size / 2;
 
-    /** mirrored[k] = spectrum[half - k] for k = first .. half - 1. The twiddle passes read the two
+    /** mirrored[k] = spectrum[half - k] for k = 1 .. half - 1. The forward twiddle pass reads the two
         ends of a spectrum towards each other; with one end copied in reverse first, both run forwards
-        over plain float pairs and the passes vectorise. */
-    void mirror (const Complex* spectrum, int first) noexcept
+        over plain float pairs and the pass vectorises. */
+    void mirror (const Complex* spectrum) noexcept
     {
         const float* in = reinterpret_cast<const float*> (spectrum);
         float* out = reinterpret_cast<float*> (mirrored.data());
-        for (int k = first; k < half; ++k)
+        for (int k = 1; k < half; ++k)
         {
             out[2 * k] = in[2 * (half - k)];
             out[2 * k + 1] = in[2 * (half - k) + 1];

@@ -109,11 +109,16 @@ void ReverseSwell::prepare (double newSampleRate, int channels)
     reverb.setDamping (combDamping);
 
     for (int i = 0; i < fftSize; ++i)
+    {
         analysisWindow[(size_t) i] = 0.5f - 0.5f * std::cos (static_cast<float> (i) * twoPi / static_cast<float> (fftSize - 1));
+        // A power of two: frame x synthesisWindow rounds exactly as frame / fftSize x analysisWindow.
+        synthesisWindow[(size_t) i] = analysisWindow[(size_t) i] / static_cast<float> (fftSize);
+    }
     for (int j = 0; j < phaseTableSize; ++j)
     {
         const float theta = static_cast<float> (j) * twoPi * (1.0f / static_cast<float> (phaseTableSize));
-        phaseTable[(size_t) j] = { std::cos (theta), std::sin (theta) };
+        phaseCos[(size_t) j] = std::cos (theta);
+        phaseSin[(size_t) j] = std::sin (theta);
     }
     for (auto& spectrum : captureSpectra)
         spectrum.fill (0.0f);
@@ -489,26 +494,27 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
         RandomDraws::topBits (random, phaseTableBits, phaseIndices.data(), numBins);
         for (int k = 0; k < numBins; ++k)
         {
-            const auto phase = phaseTable[(size_t) phaseIndices[(size_t) k]];
+            const auto phase = (size_t) phaseIndices[(size_t) k];
             const float magnitude = (*source)[(size_t) k];
-            bins[(size_t) k] = { magnitude * phase.cos, magnitude * phase.sin };
+            frameRe[(size_t) k] = magnitude * phaseCos[phase];
+            frameIm[(size_t) k] = magnitude * phaseSin[phase];
         }
 
         // A real frame without DC whose Nyquist bin has zero phase.
-        bins[0] = { 0.0f, 0.0f };
-        bins[(size_t) hopSize] = { (*source)[(size_t) hopSize], 0.0f };
-        fft.inverse (bins.data());
+        frameRe[0] = frameIm[0] = 0.0f;
+        frameRe[(size_t) hopSize] = (*source)[(size_t) hopSize];
+        frameIm[(size_t) hopSize] = 0.0f;
+        fft.inverse (frameRe.data(), frameIm.data());
 
         // Overlap-add: the frame's first half adds to the previous frame's second half, its second half
         // (the first frame: all of it) is new.
         const float* frame = fft.output();
         const int count = std::min (fftSize, length - hop);
         const int overlapping = hop == 0 ? 0 : std::min (hopSize, count);
-        constexpr float scale = 1.0f / static_cast<float> (fftSize);
         for (int j = 0; j < overlapping; ++j)
-            output[hop + j] += frame[j] * scale * analysisWindow[(size_t) j];
+            output[hop + j] += frame[j] * synthesisWindow[(size_t) j];
         for (int j = overlapping; j < count; ++j)
-            output[hop + j] = frame[j] * scale * analysisWindow[(size_t) j];
+            output[hop + j] = frame[j] * synthesisWindow[(size_t) j];
     }
 }
 

@@ -140,12 +140,6 @@ private:
         directionBoth = 2
     };
 
-    struct PhaseEntry
-    {
-        float cos = 1.0f;
-        float sin = 0.0f;
-    };
-
     int eventLength (bool isTail, int latency, float lengthScale) const noexcept;
     int segmentLengthFor (int length, int segmentGap, int ringLength) const noexcept;
     int chooseSlot() const noexcept;
@@ -180,11 +174,13 @@ private:
 
     RealFft<fftOrder> fft;
     std::array<float, fftSize> analysisWindow {};
-    std::array<PhaseEntry, phaseTableSize> phaseTable {};
+    std::array<float, fftSize> synthesisWindow {}; // the analysis window divided by the transform size
+    std::array<float, phaseTableSize> phaseCos {}, phaseSin {};
     std::array<Spectrum, 2> captureSpectra {};
     std::array<Spectrum, 2> chordSpectra {};
     Spectrum sweptSpectrum {};
-    std::array<std::complex<float>, numBins> bins {}; // the analysis spectrum, then each synthesis frame's
+    std::array<std::complex<float>, numBins> bins {}; // the analysis spectrum
+    std::array<float, numBins> frameRe {}, frameIm {}; // each synthesis frame's spectrum
 
     int mode = reverbEngine;
     int direction = directionBefore;

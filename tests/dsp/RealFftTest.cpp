@@ -21,6 +21,19 @@ std::vector<float> testSignal (int size, int seed)
     return signal;
 }
 
+/** The inverse of complex bins, handed over as separate real and imaginary parts. */
+template <int order>
+void inverseOf (RealFft<order>& fft, const std::vector<Complex>& bins)
+{
+    std::vector<float> re, im;
+    for (const auto& bin : bins)
+    {
+        re.push_back (bin.real());
+        im.push_back (bin.imag());
+    }
+    fft.inverse (re.data(), im.data());
+}
+
 /** The spectrum of a real signal as the full-size complex transform gives it. */
 std::vector<Complex> fullSizeSpectrum (const std::vector<float>& signal, int order)
 {
@@ -70,7 +83,7 @@ void expectInverseMatchesFullSize()
     juce::dsp::FFT (order).perform (full.data(), reference.data(), true);
 
     auto fft = std::make_unique<RealFft<order>>();
-    fft->inverse (bins.data());
+    inverseOf (*fft, bins);
     for (int i = 0; i < size; ++i)
         EXPECT_NEAR (fft->output()[i], reference[(size_t) i].real(), 2.0e-6f) << "order " << order << ", sample " << i;
 }
@@ -95,7 +108,7 @@ TEST (RealFft, InverseUndoesForward)
     std::copy (signal.begin(), signal.end(), fft->input());
     std::vector<Complex> bins ((size_t) RealFft<11>::numBins);
     fft->forward (bins.data());
-    fft->inverse (bins.data());
+    inverseOf (*fft, bins);
     for (int i = 0; i < RealFft<11>::size; ++i)
         ASSERT_NEAR (fft->output()[i], signal[(size_t) i], 1.0e-5f) << i;
 }
@@ -107,8 +120,9 @@ TEST (RealFft, TransformsAllocateNothing)
 
     auto fft = std::make_unique<RealFft<11>>();
     std::vector<Complex> bins ((size_t) RealFft<11>::numBins);
+    std::vector<float> re (bins.size()), im (bins.size());
     AllocationScope scope;
     fft->forward (bins.data());
-    fft->inverse (bins.data());
+    fft->inverse (re.data(), im.data());
     EXPECT_EQ (scope.allocations(), 0);
 }

@@ -1,0 +1,63 @@
+#include "dsp/DspMath.h"
+
+#include <gtest/gtest.h>
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <vector>
+
+namespace
+{
+/** Table value at one position, entry by entry: the reading every fast path must equal. */
+float readOne (const std::vector<float>& table, float position)
+{
+    const int lastIndex = (int) table.size() - 1;
+    const int lower = static_cast<int> (position);
+    const int upper = std::min (lower, lastIndex - 1) + 1;
+    const float fraction = position - static_cast<float> (lower);
+    return table[(size_t) lower] * (1.0f - fraction) + table[(size_t) upper] * fraction;
+}
+} // namespace
+
+TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
+{
+    juce::Random random (11);
+    std::vector<float> table (1024);
+    for (auto& entry : table)
+        entry = 2.0f * random.nextFloat() - 1.0f;
+    const float last = (float) table.size() - 1.0f;
+
+    struct Case
+    {
+        const char* what;
+        int count;
+        std::function<float (int)> position;
+    };
+    const Case cases[] = {
+        // Many positions per interval: groups of four share their entries, except where an interval ends.
+        { "slowly rising", 67200, [&] (int i) { return (float) i / 67199.0f * last; } },
+        { "slowly falling", 5000, [&] (int i) { return (1.0f - (float) i / 4999.0f) * last; } },
+        { "a few positions per interval", 3000, [&] (int i) { return (float) i / 2999.0f * last; } },
+        { "fast steps", 1025, [&] (int i) { return std::min (last, (float) i * 0.97f); } },
+        { "random", 2000, [&] (int) { return random.nextFloat() * last; } },
+        // Slow on average, but the interval changes inside groups of four.
+        { "slow with jumps", 4096, [&] (int i) { return (i % 64 == 2 || i % 96 == 7) ? last : (float) (i / 70); } },
+        { "the last entry", 300, [&] (int) { return last; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> positions ((size_t) c.count), expected ((size_t) c.count), output ((size_t) c.count);
+        for (int i = 0; i < c.count; ++i)
+        {
+            positions[(size_t) i] = c.position (i);
+            expected[(size_t) i] = readOne (table, positions[(size_t) i]);
+        }
+
+        DspMath::readLinear (table.data(), (int) table.size() - 1, positions.data(), output.data(), c.count);
+        EXPECT_EQ (output, expected) << c.what;
+
+        DspMath::readLinear (table.data(), (int) table.size() - 1, positions.data(), positions.data(), c.count);
+        EXPECT_EQ (positions, expected) << c.what << ", in place";
+    }
+}
