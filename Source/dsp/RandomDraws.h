@@ -37,8 +37,10 @@ constexpr Jump jumpOf (int steps) noexcept
     return jump;
 }
 
-/** The top `bits` bits (1 to 31) of the next `count` values of random.nextInt(), as non-negative ints. */
-inline void topBits (juce::Random& random, int bits, int* out, int count) noexcept
+/** Hands the top `bits` bits (1 to 31) of each of the next `count` values of random.nextInt(), as
+    non-negative ints, to consume (index, value), in order. */
+template <typename Consumer>
+void forEachTopBits (juce::Random& random, int bits, int count, Consumer&& consume) noexcept
 {
     if (count <= 0)
         return;
@@ -55,7 +57,7 @@ inline void topBits (juce::Random& random, int bits, int* out, int count) noexce
     {
         seed = step (seed);
         seeds[(size_t) i] = seed;
-        out[i] = static_cast<int> (seed >> shift);
+        consume (i, static_cast<int> (seed >> shift));
     }
 
     // Draw i + s comes from stream s, which jumps over the other streams' draws.
@@ -64,7 +66,7 @@ inline void topBits (juce::Random& random, int bits, int* out, int count) noexce
         for (int s = 0; s < streams; ++s)
         {
             seeds[(size_t) s] = streamStep (seeds[(size_t) s]);
-            out[i + s] = static_cast<int> (seeds[(size_t) s] >> shift);
+            consume (i + s, static_cast<int> (seeds[(size_t) s] >> shift));
         }
 
     // The last few one by one from the newest seed.
@@ -72,7 +74,7 @@ inline void topBits (juce::Random& random, int bits, int* out, int count) noexce
     for (; i < count; ++i)
     {
         seed = step (seed);
-        out[i] = static_cast<int> (seed >> shift);
+        consume (i, static_cast<int> (seed >> shift));
     }
 
     random.setSeed (static_cast<juce::int64> (seed));

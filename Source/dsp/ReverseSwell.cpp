@@ -490,15 +490,11 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
         }
 
         // A random phase for every bin, 0 and the last included: the top 12 bits of a draw each.
-        std::array<int, numBins> phaseIndices;
-        RandomDraws::topBits (random, phaseTableBits, phaseIndices.data(), numBins);
-        for (int k = 0; k < numBins; ++k)
-        {
-            const auto phase = (size_t) phaseIndices[(size_t) k];
+        RandomDraws::forEachTopBits (random, phaseTableBits, numBins, [&] (int k, int phase) {
             const float magnitude = (*source)[(size_t) k];
-            frameRe[(size_t) k] = magnitude * phaseCos[phase];
-            frameIm[(size_t) k] = magnitude * phaseSin[phase];
-        }
+            frameRe[(size_t) k] = magnitude * phaseCos[(size_t) phase];
+            frameIm[(size_t) k] = magnitude * phaseSin[(size_t) phase];
+        });
 
         // A real frame without DC whose Nyquist bin has zero phase.
         frameRe[0] = frameIm[0] = 0.0f;

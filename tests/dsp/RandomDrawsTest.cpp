@@ -23,10 +23,15 @@ TEST (RandomDraws, MatchJuceRandomDrawForDrawAndLeaveItInTheSameState)
         juce::Random reference (c.seed), batched (c.seed);
         for (const int count : c.counts)
         {
-            std::vector<int> expected, drawn ((size_t) count, -1);
+            std::vector<int> expected, drawn, order;
             for (int i = 0; i < count; ++i)
                 expected.push_back ((int) ((juce::uint32) reference.nextInt() >> (32 - c.bits)));
-            RandomDraws::topBits (batched, c.bits, drawn.data(), count);
+            RandomDraws::forEachTopBits (batched, c.bits, count, [&] (int index, int value) {
+                order.push_back (index);
+                drawn.push_back (value);
+            });
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (order[(size_t) i], i) << "draws are handed over in order";
             ASSERT_EQ (drawn, expected) << "seed " << c.seed << ", " << count << " draws";
         }
         EXPECT_EQ (batched.nextInt(), reference.nextInt()) << "seed " << c.seed << ": the generators part ways afterwards";
