@@ -31,16 +31,26 @@ inline float magnitude (std::complex<float> z) noexcept
     return static_cast<float> (std::sqrt (re * re + im * im));
 }
 
+/** The value a fraction f of the way from entry a to entry b. */
+inline float interpolate (float a, float b, float f) noexcept { return a * (1.0f - f) + b * f; }
+
+/** `table` read at one position within [0, lastIndex], as readLinear reads it. */
+inline float readLinearAt (const float* table, int lastIndex, float position) noexcept
+{
+    const int lower = static_cast<int> (position);
+    const int upper = std::min (lower, lastIndex - 1) + 1;
+    return interpolate (table[lower], table[upper], position - static_cast<float> (lower));
+}
+
 /** Reads `table` at each of `count` positions within [0, lastIndex], interpolating linearly between
     entry trunc(p) and the next one (the last entry stands for itself). The positions go through in
     pieces: the index and fraction arithmetic and the interpolation vectorise, only the two table
     loads per position cannot. Where the positions move slowly (a long envelope read from a short
-    table), groups of four that share one interval load its two entries once. `output` may be
-    `positions`. */
+    table), each run of positions within one interval loads its two entries once and interpolates
+    as a vector. `output` may be `positions`. */
 inline void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
 {
     constexpr int pieceLength = 256;
-    constexpr int group = 4;
     int lower[pieceLength], upper[pieceLength];
     float fraction[pieceLength], upperValue[pieceLength];
     for (int start = 0; start < count; start += pieceLength)
@@ -55,39 +65,31 @@ inline void readLinear (const float* table, int lastIndex, const float* position
             fraction[i] = p[i] - static_cast<float> (lower[i]);
         }
 
-        int i = 0;
-        // Runs of eight or more positions per interval on average make shared groups the rule.
+        // Runs of eight or more positions per interval on average make runs worth finding.
         if (std::abs (p[n - 1] - p[0]) * 8.0f < static_cast<float> (n))
         {
-            for (; i + group <= n; i += group)
+            for (int i = 0; i < n;)
             {
-                const int first = lower[i];
-                if (lower[i + 1] == first && lower[i + 2] == first && lower[i + 3] == first)
-                {
-                    const float lowerEntry = table[first];
-                    const float upperEntry = table[upper[i]];
-                    for (int j = i; j < i + group; ++j)
-                    {
-                        out[j] = lowerEntry;
-                        upperValue[j] = upperEntry;
-                    }
-                    continue;
-                }
-                for (int j = i; j < i + group; ++j)
-                {
-                    out[j] = table[lower[j]];
-                    upperValue[j] = table[upper[j]];
-                }
+                const int interval = lower[i];
+                int end = i + 1;
+                while (end < n && lower[end] == interval)
+                    ++end;
+                const float lowerEntry = table[interval];
+                const float upperEntry = table[upper[i]];
+                for (int j = i; j < end; ++j)
+                    out[j] = interpolate (lowerEntry, upperEntry, fraction[j]);
+                i = end;
             }
+            continue;
         }
-        for (; i < n; ++i)
+
+        for (int i = 0; i < n; ++i)
         {
             out[i] = table[lower[i]];
             upperValue[i] = table[upper[i]];
         }
-
-        for (int j = 0; j < n; ++j)
-            out[j] = out[j] * (1.0f - fraction[j]) + upperValue[j] * fraction[j];
+        for (int i = 0; i < n; ++i)
+            out[i] = interpolate (out[i], upperValue[i], fraction[i]);
     }
 }
 

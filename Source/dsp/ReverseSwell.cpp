@@ -53,20 +53,24 @@ constexpr int playedChordIndex = 8;
     the conversion defined for any value; the result is the same as truncating first. */
 int choiceIndex (float raw, int lastIndex) noexcept { return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (lastIndex), raw)); }
 
+constexpr int lastBin = ReverseSwell::numBins - 1;
+
+/** Where bin k of a spectrum stretched by `ratio` reads the original: k / ratio. Returns how many
+    bins read inside the original; the positions rise with k, so those come first. */
+int stretchPositions (float ratio, ReverseSwell::Spectrum& positions) noexcept
+{
+    for (int k = 0; k < ReverseSwell::numBins; ++k)
+        positions[(size_t) k] = static_cast<float> (k) / ratio;
+    const auto firstOutside = std::partition_point (positions.begin(), positions.end(), [] (float p) { return p <= static_cast<float> (lastBin); });
+    return static_cast<int> (firstOutside - positions.begin());
+}
+
 /** The spectrum stretched by `ratio`: bin k takes the magnitude at bin k / ratio, linearly
     interpolated, or silence where that lies past the last bin. */
 void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, ReverseSwell::Spectrum& destination) noexcept
 {
-    constexpr int lastBin = ReverseSwell::numBins - 1;
-
-    // The positions (held in `destination` until read) rise with k, so the bins that read inside the
-    // spectrum come first.
-    for (int k = 0; k < ReverseSwell::numBins; ++k)
-        destination[(size_t) k] = static_cast<float> (k) / ratio;
-    const auto firstOutside =
-        std::partition_point (destination.begin(), destination.end(), [] (float p) { return p <= static_cast<float> (lastBin); });
-    const int inside = static_cast<int> (firstOutside - destination.begin());
-
+    // The positions are held in `destination` until read.
+    const int inside = stretchPositions (ratio, destination);
     DspMath::readLinear (source.data(), lastBin, destination.data(), destination.data(), inside);
     std::fill (destination.begin() + inside, destination.end(), 0.0f);
 }
@@ -471,6 +475,22 @@ void ReverseSwell::stackChord (int channel) noexcept
     }
 }
 
+template <typename MagnitudeOfBin>
+void ReverseSwell::drawFrame (MagnitudeOfBin magnitudeOf) noexcept
+{
+    // A random phase for every bin, 0 and the last included: the top 12 bits of a draw each.
+    RandomDraws::forEachTopBits (random, phaseTableBits, numBins, [&] (int k, int phase) {
+        const float magnitude = magnitudeOf (k);
+        frameRe[(size_t) k] = magnitude * phaseCos[(size_t) phase];
+        frameIm[(size_t) k] = magnitude * phaseSin[(size_t) phase];
+    });
+
+    // A real frame without DC whose Nyquist bin has zero phase.
+    frameRe[0] = frameIm[0] = 0.0f;
+    frameRe[(size_t) hopSize] = magnitudeOf (hopSize);
+    frameIm[(size_t) hopSize] = 0.0f;
+}
+
 void ReverseSwell::synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept
 {
     const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
@@ -480,26 +500,18 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
 
     for (int hop = 0; hop < length; hop += hopSize)
     {
-        // The pitch is constant within a frame and steps once per hop.
-        const Spectrum* source = &chord;
+        // The pitch is constant within a frame and steps once per hop; a swept frame reads the chord
+        // stretched as resampleSpectrum stretches it, bin by bin as the phases are drawn.
         if (sweeping)
         {
             const float semitones = startSemitones + (static_cast<float> (hop) / sweepSpan) * (endSemitones - startSemitones);
-            resampleSpectrum (chord, std::exp2 (semitones / 12.0f), sweptSpectrum);
-            source = &sweptSpectrum;
+            const int inside = stretchPositions (std::exp2 (semitones / 12.0f), sweptPositions);
+            drawFrame ([&] (int k) { return k < inside ? DspMath::readLinearAt (chord.data(), lastBin, sweptPositions[(size_t) k]) : 0.0f; });
         }
-
-        // A random phase for every bin, 0 and the last included: the top 12 bits of a draw each.
-        RandomDraws::forEachTopBits (random, phaseTableBits, numBins, [&] (int k, int phase) {
-            const float magnitude = (*source)[(size_t) k];
-            frameRe[(size_t) k] = magnitude * phaseCos[(size_t) phase];
-            frameIm[(size_t) k] = magnitude * phaseSin[(size_t) phase];
-        });
-
-        // A real frame without DC whose Nyquist bin has zero phase.
-        frameRe[0] = frameIm[0] = 0.0f;
-        frameRe[(size_t) hopSize] = (*source)[(size_t) hopSize];
-        frameIm[(size_t) hopSize] = 0.0f;
+        else
+        {
+            drawFrame ([&] (int k) { return chord[(size_t) k]; });
+        }
         fft.inverse (frameRe.data(), frameIm.data());
 
         // Overlap-add: the frame's first half adds to the previous frame's second half, its second half

@@ -153,6 +153,8 @@ private:
     void analyseChannel (int channel, int segmentLength) noexcept;
     void stackChord (int channel) noexcept;
     void synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
+    template <typename MagnitudeOfBin>
+    void drawFrame (MagnitudeOfBin magnitudeOf) noexcept;
     void levelAndFade (int channel, int length, float segmentLevel) noexcept;
 
     /** An event built for the current hit, waiting for its filter pass. */
@@ -178,7 +180,7 @@ private:
     std::array<float, phaseTableSize> phaseCos {}, phaseSin {};
     std::array<Spectrum, 2> captureSpectra {};
     std::array<Spectrum, 2> chordSpectra {};
-    Spectrum sweptSpectrum {};
+    Spectrum sweptPositions {}; // where a swept frame's bins read the chord
     std::array<std::complex<float>, numBins> bins {}; // the analysis spectrum
     std::array<float, numBins> frameRe {}, frameIm {}; // each synthesis frame's spectrum
 
