@@ -344,6 +344,7 @@ void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, 
 
         if (mode == reverbEngine)
         {
+            engineGains = { 1.0f, 1.0f };
             // The reverb's output depends only on the segment, so the render made for the longer tail
             // serves the riser too.
             if (reverbRendered < length)
@@ -442,7 +443,7 @@ void ReverseSwell::renderSpectral (int length, float level, float startSemitones
     for (int ch = 0; ch < numChannels; ++ch)
     {
         synthesise (ch, length, startSemitones, endSemitones);
-        levelAndFade (ch, length, level);
+        engineGains[(size_t) ch] = levelGain (ch, length, level);
     }
 }
 
@@ -526,22 +527,10 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
     }
 }
 
-void ReverseSwell::levelAndFade (int channel, int length, float level) noexcept
+float ReverseSwell::levelGain (int channel, int length, float level) const noexcept
 {
-    auto* output = engineBuffers[(size_t) channel].data();
-
-    const float rms = static_cast<float> (std::sqrt (sumOfSquares (output, length) / length));
-    const float gain = rms > 1e-9f ? level / rms : 0.0f;
-    for (int i = 0; i < length; ++i)
-        output[i] *= gain;
-
-    const int fade = std::min (length / 8, maxFadeSamples);
-    for (int i = 0; i < fade; ++i)
-    {
-        const float ramp = static_cast<float> (i) / static_cast<float> (fade);
-        output[i] *= ramp;
-        output[length - 1 - i] *= ramp;
-    }
+    const float rms = static_cast<float> (std::sqrt (sumOfSquares (engineBuffers[(size_t) channel].data(), length) / length));
+    return rms > 1e-9f ? level / rms : 0.0f;
 }
 
 void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
@@ -584,8 +573,19 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, fl
         }
     }
 
-    for (int i = 0; i < length; ++i)
-        output[i] = source[i] * envelope[i] * depth;
+    // The Spectral engine's output is levelled to the segment, then faded in and out over its first
+    // and last `fade` samples; the Reverb engine's gain is 1 and it has no fades.
+    const float gain = engineGains[(size_t) channel];
+    const int fade = mode == spectralEngine ? std::min (length / 8, maxFadeSamples) : 0;
+    for (int i = 0; i < fade; ++i)
+    {
+        const float ramp = static_cast<float> (i) / static_cast<float> (fade);
+        output[i] = source[i] * gain * ramp * envelope[i] * depth;
+        const int fromEnd = length - 1 - i;
+        output[fromEnd] = source[fromEnd] * gain * ramp * envelope[fromEnd] * depth;
+    }
+    for (int i = fade; i < length - fade; ++i)
+        output[i] = source[i] * gain * envelope[i] * depth;
 }
 
 void ReverseSwell::filterEvents (const std::array<BuiltEvent, 2>& built, int count) const noexcept

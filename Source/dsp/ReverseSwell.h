@@ -155,7 +155,7 @@ private:
     void synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
     template <typename MagnitudeOfBin>
     void drawFrame (MagnitudeOfBin magnitudeOf) noexcept;
-    void levelAndFade (int channel, int length, float segmentLevel) noexcept;
+    float levelGain (int channel, int length, float segmentLevel) const noexcept;
 
     /** An event built for the current hit, waiting for its filter pass. */
     struct BuiltEvent
@@ -193,6 +193,7 @@ private:
 
     std::array<std::vector<float>, 2> captureBuffers;
     std::array<std::vector<float>, 2> engineBuffers;
+    std::array<float, 2> engineGains { 1.0f, 1.0f }; // what shaping multiplies each engine channel by
     std::vector<float> readPositions;
     std::vector<float> envelopeValues; // the swell envelope over the event being built
     std::array<SwellEvent, maxEvents> events;
