@@ -9,11 +9,14 @@
 
     Every channel starts from silent filters. A one-pole is a feedback loop that waits on its own last
     output, so one channel alone leaves the processor idle most of the time; four channels go through
-    as the lanes of one vector, each with exactly the arithmetic it would have alone. */
+    as the lanes of one vector, each with exactly the arithmetic it would have alone, and moving the
+    samples in and out of the vector costs nothing while the loops wait. */
 struct EventFilter
 {
     static constexpr int maxLanes = 4;
 
+    /** One channel of an event. Samples are read (never written) up to the longest lane's length,
+        so an unused lane may share another lane's samples with a length of 0. */
     struct Lane
     {
         float* samples = nullptr;
@@ -26,89 +29,94 @@ struct EventFilter
     bool coloured = false;
     float colourStart = 0.0f, colourOpen = 0.0f; // colour coefficient at a riser's start and when open
 
-    void run (const std::array<Lane, maxLanes>& lanes) const noexcept
+    void run (std::array<Lane, maxLanes> lanes) const noexcept
     {
-        if (banded && coloured)
-            runLanes<true, true> (lanes);
-        else if (banded)
-            runLanes<true, false> (lanes);
-        else if (coloured)
-            runLanes<false, true> (lanes);
-    }
+        if (! banded && ! coloured)
+            return;
 
-private:
-    using Vector = std::array<float, maxLanes>;
-
-    /** The lanes go through in short chunks, interleaved into a local block so that each sample of
-        every lane is one vector; unused lanes and the ends of shorter lanes carry silence. */
-    template <bool banded, bool coloured>
-    void runLanes (const std::array<Lane, maxLanes>& lanes) const noexcept
-    {
-        constexpr int chunkLength = 64;
+        // Longest first: past the end of each shorter lane, the lanes still written are the first ones.
+        std::sort (lanes.begin(), lanes.end(), [] (const Lane& a, const Lane& b) { return a.length > b.length; });
 
         // The colour sweep's progress over lane l is i / span[l]; w is progress for a riser and
         // 1 - progress for a tail, written as base + sign x progress, which rounds the same.
-        Vector span {}, base {}, sign {};
-        int longest = 0;
-        for (size_t l = 0; l < lanes.size(); ++l)
+        State state;
+        for (int l = 0; l < maxLanes; ++l)
         {
-            span[l] = static_cast<float> (std::max (lanes[l].length - 1, 1));
-            base[l] = lanes[l].isTail ? 1.0f : 0.0f;
-            sign[l] = lanes[l].isTail ? -1.0f : 1.0f;
-            longest = std::max (longest, lanes[l].length);
+            const auto& lane = lanes[(size_t) l];
+            state.samples[(size_t) l] = lane.samples;
+            state.span[l] = static_cast<float> (std::max (lane.length - 1, 1));
+            state.base[l] = lane.isTail ? 1.0f : 0.0f;
+            state.sign[l] = lane.isTail ? -1.0f : 1.0f;
         }
 
-        Vector bandHighState {}, bandLowState {}, colourFirstState {}, colourSecondState {};
-        alignas (16) std::array<Vector, chunkLength> chunk;
-        for (int start = 0; start < longest; start += chunkLength)
+        int done = 0;
+        for (int written = maxLanes; written > 0; --written)
         {
-            const int n = std::min (chunkLength, longest - start);
-            for (size_t l = 0; l < lanes.size(); ++l)
+            const int end = lanes[(size_t) written - 1].length; // where lane `written - 1` ends
+            if (end <= done)
+                continue;
+            switch (written)
             {
-                const int count = inChunk (lanes[l], start, n);
-                for (int i = 0; i < count; ++i)
-                    chunk[(size_t) i][l] = lanes[l].samples[start + i];
-                for (int i = count; i < n; ++i)
-                    chunk[(size_t) i][l] = 0.0f;
+                case 1: runSamples<1> (state, done, end); break;
+                case 2: runSamples<2> (state, done, end); break;
+                case 3: runSamples<3> (state, done, end); break;
+                default: runSamples<4> (state, done, end); break;
             }
-
-            for (int i = 0; i < n; ++i)
-            {
-                Vector& x = chunk[(size_t) i];
-                if constexpr (banded)
-                    for (size_t l = 0; l < x.size(); ++l)
-                    {
-                        float& u = bandHighState[l];
-                        float& v = bandLowState[l];
-                        u = u + (x[l] - u) * bandHigh;
-                        v = v + (u - v) * bandLow;
-                        x[l] = u - v;
-                    }
-                if constexpr (coloured)
-                {
-                    const float position = static_cast<float> (start + i);
-                    for (size_t l = 0; l < x.size(); ++l)
-                    {
-                        const float w = base[l] + sign[l] * (position / span[l]);
-                        const float c = colourStart + w * (colourOpen - colourStart);
-                        float& u = colourFirstState[l];
-                        float& v = colourSecondState[l];
-                        u = u + (x[l] - u) * c;
-                        v = v + (u - v) * c;
-                        x[l] = v;
-                    }
-                }
-            }
-
-            for (size_t l = 0; l < lanes.size(); ++l)
-            {
-                const int count = inChunk (lanes[l], start, n);
-                for (int i = 0; i < count; ++i)
-                    lanes[l].samples[start + i] = chunk[(size_t) i][l];
-            }
+            done = end;
         }
     }
 
-    /** How many of the chunk's n samples from `start` on belong to the lane. */
-    static int inChunk (const Lane& lane, int start, int n) noexcept { return std::max (0, std::min (n, lane.length - start)); }
+private:
+    /** Four floats in one SIMD register (GCC's and Clang's vector extension): the arithmetic is
+        lane by lane and rounds as float arithmetic does. */
+    using Vector = float __attribute__ ((vector_size (maxLanes * sizeof (float))));
+
+    struct State
+    {
+        std::array<float*, maxLanes> samples {};
+        Vector span {}, base {}, sign {};
+        Vector bandHighState {}, bandLowState {}, colourFirstState {}, colourSecondState {};
+    };
+
+    template <int written>
+    void runSamples (State& s, int from, int to) const noexcept
+    {
+        if (banded && coloured)
+            runSamples<written, true, true> (s, from, to);
+        else if (banded)
+            runSamples<written, true, false> (s, from, to);
+        else
+            runSamples<written, false, true> (s, from, to);
+    }
+
+    /** Samples from..to - 1 of every lane through the filters; the first `written` lanes keep them. */
+    template <int written, bool isBanded, bool isColoured>
+    void runSamples (State& s, int from, int to) const noexcept
+    {
+        const auto& p = s.samples;
+        for (int i = from; i < to; ++i)
+        {
+            Vector x { p[0][i], p[1][i], p[2][i], p[3][i] };
+            if constexpr (isBanded)
+            {
+                Vector& u = s.bandHighState;
+                Vector& v = s.bandLowState;
+                u = u + (x - u) * bandHigh;
+                v = v + (u - v) * bandLow;
+                x = u - v;
+            }
+            if constexpr (isColoured)
+            {
+                const Vector w = s.base + s.sign * (static_cast<float> (i) / s.span);
+                const Vector c = colourStart + w * (colourOpen - colourStart);
+                Vector& u = s.colourFirstState;
+                Vector& v = s.colourSecondState;
+                u = u + (x - u) * c;
+                v = v + (u - v) * c;
+                x = v;
+            }
+            for (int l = 0; l < written; ++l)
+                p[(size_t) l][i] = x[l];
+        }
+    }
 };

@@ -612,11 +612,15 @@ void ReverseSwell::filterEvents (const std::array<BuiltEvent, 2>& built, int cou
         filter.colourOpen = DspMath::onePoleCoefficient (std::min (0.49 * sampleRate, openCutoffHz), sampleRate);
     }
 
+    // Unused lanes share the first channel's samples with a length of 0.
     std::array<EventFilter::Lane, EventFilter::maxLanes> lanes;
-    size_t lane = 0;
+    lanes.fill ({ count > 0 ? built[0].event->samples[0].data() : nullptr, 0, false });
     for (int e = 0; e < count; ++e)
         for (int ch = 0; ch < numChannels; ++ch)
-            lanes[lane++] = { built[(size_t) e].event->samples[(size_t) ch].data(), built[(size_t) e].event->length, built[(size_t) e].isTail };
+        {
+            const auto& b = built[(size_t) e];
+            lanes[(size_t) (e * numChannels + ch)] = { b.event->samples[(size_t) ch].data(), b.event->length, b.isTail };
+        }
     filter.run (lanes);
 }
 
