@@ -44,10 +44,10 @@ inline float readLinearAt (const float* table, int lastIndex, float position) no
 
 /** Reads `table` at each of `count` positions within [0, lastIndex], interpolating linearly between
     entry trunc(p) and the next one (the last entry stands for itself). The positions go through in
-    pieces: the index and fraction arithmetic and the interpolation vectorise, only the two table
-    loads per position cannot. Where the positions move slowly (a long envelope read from a short
-    table), each run of positions within one interval loads its two entries once and interpolates
-    as a vector. `output` may be `positions`. */
+    pieces. Where they move fast, the index and fraction arithmetic and the interpolation vectorise and
+    only the two table loads per position cannot. Where they move slowly (a long envelope read from a
+    short table), each run of positions within one interval loads its two entries once and
+    interpolates as a vector. `output` may be `positions`. */
 inline void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
 {
     constexpr int pieceLength = 256;
@@ -58,31 +58,32 @@ inline void readLinear (const float* table, int lastIndex, const float* position
         const int n = std::min (pieceLength, count - start);
         const float* p = positions + start;
         float* out = output + start;
-        for (int i = 0; i < n; ++i)
-        {
-            lower[i] = static_cast<int> (p[i]);
-            upper[i] = std::min (lower[i], lastIndex - 1) + 1;
-            fraction[i] = p[i] - static_cast<float> (lower[i]);
-        }
 
         // Runs of eight or more positions per interval on average make runs worth finding.
         if (std::abs (p[n - 1] - p[0]) * 8.0f < static_cast<float> (n))
         {
             for (int i = 0; i < n;)
             {
-                const int interval = lower[i];
+                const int interval = static_cast<int> (p[i]);
                 int end = i + 1;
-                while (end < n && lower[end] == interval)
+                while (end < n && static_cast<int> (p[end]) == interval)
                     ++end;
                 const float lowerEntry = table[interval];
-                const float upperEntry = table[upper[i]];
+                const float upperEntry = table[std::min (interval, lastIndex - 1) + 1];
+                const float base = static_cast<float> (interval);
                 for (int j = i; j < end; ++j)
-                    out[j] = interpolate (lowerEntry, upperEntry, fraction[j]);
+                    out[j] = interpolate (lowerEntry, upperEntry, p[j] - base);
                 i = end;
             }
             continue;
         }
 
+        for (int i = 0; i < n; ++i)
+        {
+            lower[i] = static_cast<int> (p[i]);
+            upper[i] = std::min (lower[i], lastIndex - 1) + 1;
+            fraction[i] = p[i] - static_cast<float> (lower[i]);
+        }
         for (int i = 0; i < n; ++i)
         {
             out[i] = table[lower[i]];
