@@ -75,26 +75,50 @@ void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, Revers
     std::fill (destination.begin() + inside, destination.end(), 0.0f);
 }
 
-/** The sum of the squares, in double. Four interleaved partial sums let the additions overlap (and
-    vectorise) instead of each waiting for the one before. */
+/** A sum of squares in double, built up piece by piece as samples become final. Four interleaved
+    partial sums let the additions overlap (and vectorise) instead of each waiting for the one
+    before; samples go in by groups of four, and the few left over at the very end one by one after
+    the partial sums are combined. */
+class SquareSum
+{
+public:
+    /** Adds the next `count` samples: a multiple of four, except for the last piece. */
+    void add (const float* samples, int count) noexcept
+    {
+        jassert (leftOver == 0);
+        int i = 0;
+        for (; i + 4 <= count; i += 4)
+            for (size_t j = 0; j < partial.size(); ++j)
+            {
+                const double x = samples[i + (int) j];
+                partial[j] += x * x;
+            }
+        for (; i < count; ++i)
+            last[(size_t) leftOver++] = samples[i];
+    }
+
+    double total() const noexcept
+    {
+        double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+        for (int i = 0; i < leftOver; ++i)
+        {
+            const double x = last[(size_t) i];
+            sum += x * x;
+        }
+        return sum;
+    }
+
+private:
+    std::array<double, 4> partial {};
+    std::array<float, 3> last {};
+    int leftOver = 0;
+};
+
 double sumOfSquares (const float* samples, int count) noexcept
 {
-    std::array<double, 4> partial {};
-    int i = 0;
-    for (; i + 4 <= count; i += 4)
-        for (size_t j = 0; j < partial.size(); ++j)
-        {
-            const double x = samples[i + (int) j];
-            partial[j] += x * x;
-        }
-
-    double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
-    for (; i < count; ++i)
-    {
-        const double x = samples[i];
-        sum += x * x;
-    }
-    return sum;
+    SquareSum sum;
+    sum.add (samples, count);
+    return sum.total();
 }
 
 float lowpassCoefficient (double cutoffHz, double sampleRate) noexcept
@@ -442,8 +466,8 @@ void ReverseSwell::renderSpectral (int length, float level, float startSemitones
     // Channel by channel: the phase draws of channel 0's hops all come before channel 1's.
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        synthesise (ch, length, startSemitones, endSemitones);
-        engineGains[(size_t) ch] = levelGain (ch, length, level);
+        const float rms = static_cast<float> (std::sqrt (synthesise (ch, length, startSemitones, endSemitones) / length));
+        engineGains[(size_t) ch] = rms > 1e-9f ? level / rms : 0.0f;
     }
 }
 
@@ -492,12 +516,13 @@ void ReverseSwell::drawFrame (MagnitudeOfBin magnitudeOf) noexcept
     frameIm[(size_t) hopSize] = 0.0f;
 }
 
-void ReverseSwell::synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept
+double ReverseSwell::synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept
 {
     const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
     const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
     const auto& chord = chordSpectra[(size_t) channel];
     auto* output = engineBuffers[(size_t) channel].data();
+    SquareSum energy;
 
     for (int hop = 0; hop < length; hop += hopSize)
     {
@@ -524,14 +549,14 @@ void ReverseSwell::synthesise (int channel, int length, float startSemitones, fl
             output[hop + j] += frame[j] * synthesisWindow[(size_t) j];
         for (int j = overlapping; j < count; ++j)
             output[hop + j] = frame[j] * synthesisWindow[(size_t) j];
+
+        // No later frame reaches back before the next hop.
+        const int finalEnd = hop + hopSize < length ? hop + hopSize : length;
+        energy.add (output + hop, finalEnd - hop);
     }
+    return energy.total();
 }
 
-float ReverseSwell::levelGain (int channel, int length, float level) const noexcept
-{
-    const float rms = static_cast<float> (std::sqrt (sumOfSquares (engineBuffers[(size_t) channel].data(), length) / length));
-    return rms > 1e-9f ? level / rms : 0.0f;
-}
 
 void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
 {

@@ -152,10 +152,10 @@ private:
     void renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept;
     void analyseChannel (int channel, int segmentLength) noexcept;
     void stackChord (int channel) noexcept;
-    void synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
+    /** Returns the sum of the squares of the samples it wrote. */
+    double synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
     template <typename MagnitudeOfBin>
     void drawFrame (MagnitudeOfBin magnitudeOf) noexcept;
-    float levelGain (int channel, int length, float segmentLevel) const noexcept;
 
     /** An event built for the current hit, waiting for its filter pass. */
     struct BuiltEvent
