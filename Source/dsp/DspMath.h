@@ -1,9 +1,12 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
 
 /** Small numeric conventions shared by the engines. */
 namespace DspMath
@@ -93,6 +96,57 @@ inline void readLinear (const float* table, int lastIndex, const float* position
             out[i] = interpolate (out[i], upperValue[i], fraction[i]);
     }
 }
+
+/** 2^x computed the way the C library's exp2f computes it (x = k/32 + r; 2^(k/32) from a table,
+    2^r from a cubic, all in double, rounded once to float), which gives the same floats as std::exp2
+    on this platform (tested over millions of values) but runs inline and vectorises. Only for
+    |x| < 64, which needs none of exp2f's overflow and underflow handling. */
+class Exp2
+{
+public:
+    Exp2()
+    {
+        for (size_t i = 0; i < table.size(); ++i)
+            table[i] = bitsOf (static_cast<double> (std::exp2 (static_cast<long double> (i) / tableSize))) - (uint64_t (i) << 47);
+    }
+
+    float operator() (float x) const noexcept
+    {
+        constexpr double shift = 0x1.8p+47; // adding it rounds x to a multiple of 1/32
+        constexpr double c0 = 0x1.c6af84b912394p-5, c1 = 0x1.ebfce50fac4f3p-3, c2 = 0x1.62e42ff0c52d6p-1;
+        const double xd = x;
+        const double shifted = xd + shift;
+        const uint64_t k = bitsOf (shifted);
+        const double r = xd - (shifted - shift);
+        const double scale = doubleOf (table[k % tableSize] + (k << 47));
+        const double z = c0 * r + c1;
+        double y = c2 * r + 1.0;
+        y = z * (r * r) + y;
+        return static_cast<float> (y * scale);
+    }
+
+private:
+    static constexpr int tableSize = 32;
+
+    static uint64_t bitsOf (double d) noexcept
+    {
+        uint64_t u;
+        std::memcpy (&u, &d, sizeof (u));
+        return u;
+    }
+
+    static double doubleOf (uint64_t u) noexcept
+    {
+        double d;
+        std::memcpy (&d, &u, sizeof (d));
+        return d;
+    }
+
+    std::array<uint64_t, tableSize> table {}; // 2^(i/32), less i/32 in the exponent field
+};
+
+/** Made when the library loads, so the audio thread never waits for it. */
+inline const Exp2 exp2;
 
 /** Marks a free voice or event slot. */
 inline constexpr int idleStartDelay = INT_MAX;

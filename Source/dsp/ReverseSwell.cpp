@@ -437,7 +437,7 @@ void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
     if (isTail)
     {
         for (int i = 1; i < length; ++i)
-            map[i] = std::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
+            map[i] = DspMath::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
         map[0] = 0.0f;
         for (int i = 1; i < length; ++i)
             map[i] = std::min (map[i - 1] + map[i], last);
@@ -445,7 +445,7 @@ void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
     else
     {
         for (int i = length - 2; i >= 0; --i)
-            map[i] = std::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
+            map[i] = DspMath::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
         map[length - 1] = 0.0f;
         for (int i = length - 2; i >= 0; --i)
             map[i] = std::min (map[i + 1] + map[i], last);

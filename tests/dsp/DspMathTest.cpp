@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
 
+#include <cstdint>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -60,4 +62,25 @@ TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
         DspMath::readLinear (table.data(), (int) table.size() - 1, positions.data(), positions.data(), c.count);
         EXPECT_EQ (positions, expected) << c.what << ", in place";
     }
+}
+
+TEST (DspMath, Exp2GivesTheCLibrarysFloats)
+{
+    // Every 41st float pattern with |x| < 64, ordinary and subnormal results alike, and the pitch
+    // steps a read map takes: the same float as std::exp2, to the bit.
+    int compared = 0;
+    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 41)
+    {
+        float x;
+        const auto pattern = static_cast<uint32_t> (bits);
+        std::memcpy (&x, &pattern, sizeof (x));
+        if (! (std::abs (x) < 64.0f))
+            continue;
+        ++compared;
+        ASSERT_EQ (DspMath::exp2 (x), std::exp2 (x)) << std::hexfloat << x;
+    }
+    EXPECT_GT (compared, 50000000);
+
+    for (int i = 0; i < 67200; ++i)
+        ASSERT_EQ (DspMath::exp2 (((float) i / 67199.0f * 24.0f - 24.0f) / 12.0f), std::exp2 (((float) i / 67199.0f * 24.0f - 24.0f) / 12.0f)) << i;
 }
