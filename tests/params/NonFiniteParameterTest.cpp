@@ -86,8 +86,8 @@ TEST_P (NonFiniteParameterSet, OutputAndSavedStateStayFinite)
     const double rate = 48000.0;
     const auto input = DrumLoop::rockPattern (rate, 3.0).channels();
     const auto half = (long) input[0].size() / 2;
-    const Output firstHalf{ { input[0].begin(), input[0].begin() + half }, { input[1].begin(), input[1].begin() + half } };
-    const Output secondHalf{ { input[0].begin() + half, input[0].end() }, { input[1].begin() + half, input[1].end() } };
+    const Output firstHalf { { input[0].begin(), input[0].begin() + half }, { input[1].begin(), input[1].begin() + half } };
+    const Output secondHalf { { input[0].begin() + half, input[0].end() }, { input[1].begin() + half, input[1].end() } };
 
     const int parameterCount = VeskAudioProcessor().getParameters().size();
     constexpr int everyParameter = -1;
@@ -120,12 +120,12 @@ TEST_P (NonFiniteParameterSet, OutputAndSavedStateStayFinite)
 }
 
 INSTANTIATE_TEST_SUITE_P (EveryParameter, NonFiniteParameterSet,
-                          testing::Values (Case{ "NaNSet", nan, HostCall::setValue },
-                                           Case{ "NaNNotifying", nan, HostCall::setValueNotifyingHost },
-                                           Case{ "PlusInfinitySet", inf, HostCall::setValue },
-                                           Case{ "PlusInfinityNotifying", inf, HostCall::setValueNotifyingHost },
-                                           Case{ "MinusInfinitySet", -inf, HostCall::setValue },
-                                           Case{ "MinusInfinityNotifying", -inf, HostCall::setValueNotifyingHost }),
+                          testing::Values (Case { "NaNSet", nan, HostCall::setValue },
+                                           Case { "NaNNotifying", nan, HostCall::setValueNotifyingHost },
+                                           Case { "PlusInfinitySet", inf, HostCall::setValue },
+                                           Case { "PlusInfinityNotifying", inf, HostCall::setValueNotifyingHost },
+                                           Case { "MinusInfinitySet", -inf, HostCall::setValue },
+                                           Case { "MinusInfinityNotifying", -inf, HostCall::setValueNotifyingHost }),
                           [] (const testing::TestParamInfo<Case>& info) { return std::string (info.param.name); });
 
 // A float or bool parameter holding NaN works as its default: the processor renders and saves exactly
