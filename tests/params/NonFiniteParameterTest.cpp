@@ -44,7 +44,7 @@ std::string savedXml (VeskAudioProcessor& processor)
     juce::MemoryBlock state;
     processor.getStateInformation (state);
     const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    return xml != nullptr ? xml->toString().toStdString() : std::string{};
+    return xml != nullptr ? xml->toString().toStdString() : std::string {};
 }
 
 void expectFiniteSavedValues (VeskAudioProcessor& processor)
@@ -183,8 +183,8 @@ TEST (NonFiniteParameter, ReaderSubstitutesTheFallback)
     };
     for (const auto& c : cases)
     {
-        const std::atomic<float> raw{ c.raw };
-        const RawParameterValue parameter{ raw, fallback };
+        const std::atomic<float> raw { c.raw };
+        const RawParameterValue parameter { raw, fallback };
         EXPECT_EQ (ParameterRead::value (parameter), c.value) << c.raw;
         EXPECT_EQ (ParameterRead::clamped (parameter, 0.0f, 1.0f), c.clampedToUnit) << c.raw;
         EXPECT_EQ (ParameterRead::isOn (parameter), c.on) << c.raw;
