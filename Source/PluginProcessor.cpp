@@ -32,11 +32,11 @@ std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const char* id, con
                                                          juce::AudioParameterChoiceAttributes().withAutomatable (automatable));
 }
 
-int latencyForMode (int mode, double sampleRate) noexcept
-{
-    const double seconds = mode == 0 ? 0.25 : (mode == 1 ? 0.6 : 1.5);
-    return DspMath::nearest (seconds * sampleRate);
-}
+/** The look-ahead of "Low", "Medium" and "High". */
+constexpr double latencyModeSeconds[] = { 0.25, 0.6, 1.5 };
+
+/** Modes 0 and 1 are the short look-aheads; any other value means the longest. */
+int latencyModeIndex (int mode) noexcept { return mode == 0 || mode == 1 ? mode : 2; }
 
 /** A NaN or infinity from the host would stay in the detector's history, the band filters and the
     reverb for the rest of the session (and in the look-ahead ring for a while), so it enters as silence. */
@@ -131,6 +131,12 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
 
     sampleRate = newSampleRate;
     maxLatencySamples = juce::jmax (1, DspMath::nearest (1.5 * sampleRate));
+    static_assert (std::size (latencyModeSeconds) == std::tuple_size_v<decltype (modeLatencies)>);
+    for (int mode = 0; mode < (int) modeLatencies.size(); ++mode)
+    {
+        const int latency = DspMath::nearest (latencyModeSeconds[mode] * sampleRate);
+        modeLatencies[(size_t) mode].store (latency > 0 ? juce::jmin (maxLatencySamples, latency) : 1);
+    }
     latencySamples.store (maxLatencySamples);
 
     const int channels = getTotalNumOutputChannels();
@@ -141,7 +147,7 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     reverseSwell.prepare (sampleRate, channels < 2 ? 1 : 2);
     reverseSwell.reset();
 
-    updateLatency();
+    requestLatencyUpdate();
 }
 
 void VeskAudioProcessor::releaseResources()
@@ -156,20 +162,33 @@ void VeskAudioProcessor::parameterChanged (const juce::String& parameterID, floa
 {
     if (parameterID != ParameterIDs::latencyMode)
         return;
-    updateLatency();
+    requestLatencyUpdate();
     updateHostDisplay();
+}
+
+void VeskAudioProcessor::requestLatencyUpdate()
+{
+    latencyUpdateRequested.store (true);
+    // The thread that wins the running flag serves every request made until it lets go; the request
+    // is checked again after letting go, so one made just before that is never left behind.
+    while (latencyUpdateRequested.load() && ! latencyUpdateRunning.exchange (true))
+    {
+        while (latencyUpdateRequested.exchange (false))
+            updateLatency();
+        latencyUpdateRunning.store (false);
+    }
 }
 
 void VeskAudioProcessor::updateLatency()
 {
-    if (maxLatencySamples >= 1)
-    {
-        const int mode = static_cast<int> (ParameterRead::value (values.latencyMode));
-        const int latency = latencyForMode (mode, sampleRate);
-        latencySamples.exchange (latency > 0 ? juce::jmin (maxLatencySamples, latency) : 1);
-    }
+    const int mode = static_cast<int> (ParameterRead::value (values.latencyMode));
+    const int latency = modeLatencies[(size_t) latencyModeIndex (mode)].load();
+    if (latency > 0) // 0 before the first prepareToPlay: the latency stays as it is
+        latencySamples.exchange (latency);
     setLatencySamples (latencySamples.load());
 }
+
+int VeskAudioProcessor::blockLatency() const noexcept { return juce::jmin (latencySamples.load(), maxLatencySamples); }
 
 void VeskAudioProcessor::pushCurveTable (CurveKind kind, const CurveTable& moduleTable, int templateIndex) noexcept
 {
@@ -304,7 +323,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 
     if (ParameterRead::isOn (values.bypass))
     {
-        lookahead.swapBlock (buffer, numChannels, numSamples, latencySamples.load());
+        lookahead.swapBlock (buffer, numChannels, numSamples, blockLatency());
         return;
     }
 
@@ -315,7 +334,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         inputPeak = juce::jmax (inputPeak, buffer.getMagnitude (ch, 0, numSamples));
     updateMeter (inputLevel, inputPeak);
 
-    const int latency = latencySamples.load();
+    const int latency = blockLatency();
     detectOnsets (buffer, numChannels, numSamples, latency);
 
     lookahead.swapBlock (buffer, numChannels, numSamples, latency);

@@ -93,7 +93,12 @@ public:
 
 private:
     void scanMidi (const juce::MidiBuffer& midi) noexcept;
+    /** Runs the latency update now, or hands it to the thread already running it. */
+    void requestLatencyUpdate();
     void updateLatency();
+    /** The latency of this block, never longer than the ring even while a latency computed for an
+        earlier rate is about to be replaced. */
+    int blockLatency() const noexcept;
     void takeParameters() noexcept;
     void detectOnsets (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept;
     static void updateMeter (std::atomic<float>& meter, float peak) noexcept;
@@ -104,6 +109,15 @@ private:
     void pushStoredCurves();
 
     ParameterValues values { parameters };
+
+    // The look-ahead of each latency mode at the prepared rate, 0 until prepared: what a latency change
+    // on another thread reads, instead of the rate fields that prepareToPlay writes.
+    std::array<std::atomic<int>, 3> modeLatencies {};
+    // One thread at a time runs the latency update (JUCE keeps the reported latency in a plain int); a
+    // thread that finds it running leaves its request to that thread rather than wait for it.
+    std::atomic<bool> latencyUpdateRequested { false };
+    std::atomic<bool> latencyUpdateRunning { false };
+
     CurveTableHandover swellHandover, shapeHandover;
 
     // Gain envelopes of blocks longer than the stack scratch; grown only when a host exceeds it.

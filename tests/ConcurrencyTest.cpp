@@ -1,6 +1,7 @@
 // The message thread and the audio thread working on one processor at the same time, as in a host:
 // curves pushed, presets applied, states restored, the latency mode changed and editors opened and
-// closed while blocks are processed. Run under ThreadSanitizer this must report nothing.
+// closed while blocks are processed, and the latency mode changed while the host prepares again. Run
+// under ThreadSanitizer this must report nothing.
 #include "PluginProcessor.h"
 #include "params/ParameterIDs.h"
 
@@ -133,5 +134,57 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
     EXPECT_GT (blocksProcessed.load(), 0);
     EXPECT_EQ (processor.latencySamples.load(), latencyForMode[lastMode]);
     EXPECT_EQ (processor.getLatencySamples(), latencyForMode[lastMode]);
+}
+
+// A host preparing again (another rate, a new device) while the user switches the latency mode. Once both
+// threads are done, the latency is the one of the last mode at the last rate: no update was lost to the
+// other thread, and the ring was never read past its end in between.
+TEST (Concurrency, LatencyModeSwitchedWhilePreparing)
+{
+    constexpr double rates[] = { 96000.0, 44100.0, 48000.0 };
+    constexpr int block = 256;
+    constexpr int prepares = 90;
+    const int latencyForModeAtLastRate[] = { 12000, 28800, 72000 }; // the last prepare is at 48 kHz
+    static_assert (rates[(prepares - 1) % 3] == 48000.0);
+
+    VeskAudioProcessor processor;
+    processor.setRandomSeed (9);
+    std::atomic<bool> audioDone { false };
+    std::atomic<bool> outputFinite { true };
+
+    std::thread audioThread ([&] {
+        juce::AudioBuffer<float> buffer (2, block);
+        juce::MidiBuffer midi;
+        for (int n = 0; n < prepares; ++n)
+        {
+            processor.prepareToPlay (rates[n % 3], block);
+            for (int b = 0; b < 8; ++b)
+            {
+                buffer.clear();
+                buffer.setSample (0, 0, 1.0f); // a click per block keeps the delay line busy
+                buffer.setSample (1, 0, -1.0f);
+                processor.processBlock (buffer, midi);
+                for (int ch = 0; ch < 2; ++ch)
+                    if (! std::isfinite (buffer.getMagnitude (ch, 0, block)))
+                        outputFinite = false;
+            }
+        }
+        audioDone = true;
+    });
+
+    int lastMode = 2;
+    int switches = 0;
+    while (! audioDone.load())
+    {
+        lastMode = (lastMode + 1) % 3;
+        setAsHost (processor, ParameterIDs::latencyMode, (float) lastMode);
+        ++switches;
+    }
+    audioThread.join();
+
+    EXPECT_TRUE (outputFinite.load());
+    EXPECT_GT (switches, prepares); // the two threads overlapped
+    EXPECT_EQ (processor.latencySamples.load(), latencyForModeAtLastRate[lastMode]);
+    EXPECT_EQ (processor.getLatencySamples(), latencyForModeAtLastRate[lastMode]);
 }
 } // namespace

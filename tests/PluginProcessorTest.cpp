@@ -160,6 +160,22 @@ TEST (Processor, LatencyModeSwitchShortensTheDelayWithoutClearing)
     EXPECT_FLOAT_EQ (out[0][0], ramp[40960 - 12000]);
 }
 
+// A latency computed for an earlier, higher rate can stand for a moment while a latency change on another
+// thread and a new prepareToPlay cross; the delay line then holds it to the longest look-ahead of its ring.
+TEST (Processor, LatencyLongerThanTheRingIsHeldToTheLongestLookahead)
+{
+    for (const bool bypassed : { false, true })
+    {
+        ProcessorHarness h (44100.0, 1, 512);
+        makeDryOnly (h);
+        h.set ("bypass", bypassed ? 1.0f : 0.0f);
+        h.prepare();
+        h.processor.latencySamples.store (144000); // High at 96 kHz; this ring holds 66150 + 8192
+        const auto out = h.renderMono (impulseAt (70000, 0));
+        EXPECT_EQ (firstNonZero (out[0]), 66150) << (bypassed ? "bypassed" : "processing");
+    }
+}
+
 TEST (Processor, BypassDelaysTheDrySignalAndFreezesEverythingElse)
 {
     ProcessorHarness h;

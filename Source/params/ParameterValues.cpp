@@ -4,11 +4,12 @@
 
 namespace
 {
-std::atomic<float>& rawValue (const juce::AudioProcessorValueTreeState& tree, const char* id)
+RawParameterValue rawValue (const juce::AudioProcessorValueTreeState& tree, const char* id)
 {
     auto* value = tree.getRawParameterValue (id);
-    jassert (value != nullptr); // every ID of the layout exists
-    return *value;
+    auto* parameter = tree.getParameter (id);
+    jassert (value != nullptr && parameter != nullptr); // every ID of the layout exists
+    return { *value, ParameterRead::defaultValue (*parameter) };
 }
 } // namespace
 

@@ -14,6 +14,9 @@ namespace
 constexpr juce::uint32 stateMagic = 0x21324356;
 constexpr int envelopeHeaderSize = 8;
 
+// The element and attribute names JUCE's parameter tree gives each parameter's entry.
+const juce::Identifier entryType ("PARAM"), idKey ("id"), valueKey ("value");
+
 /** Reads the XML of a state block exactly as AudioProcessor::getXmlFromBinary does, but also refuses a
     text that was cut short: JUCE's parser accepts a document whose root start tag or whose closing tags
     are incomplete, which would restore half a state from a truncated block. A complete document always
@@ -46,7 +49,6 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
     cannot be read) keeps its current value instead, so such parameters get an entry holding that value. */
 juce::ValueTree restorableParameterTree (const juce::ValueTree& restored, juce::AudioProcessorValueTreeState& parameters)
 {
-    static const juce::Identifier entryType ("PARAM"), idKey ("id"), valueKey ("value");
     auto tree = restored.createCopy();
 
     // An entry whose value reads as NaN (a damaged or hand-edited state) is dropped: NaN passes a
@@ -64,6 +66,17 @@ juce::ValueTree restorableParameterTree (const juce::ValueTree& restored, juce::
             tree.appendChild (juce::ValueTree (entryType, { { idKey, id }, { valueKey, current } }), nullptr);
         }
     }
+    return tree;
+}
+
+/** The parameter tree to save. A parameter that holds NaN (a host set it; JUCE's parameters keep it)
+    is saved as its default, the value the audio reads in its place. */
+juce::ValueTree savableParameterTree (juce::ValueTree tree, const juce::AudioProcessorValueTreeState& parameters)
+{
+    for (auto entry : tree)
+        if (entry.hasProperty (valueKey) && ! std::isfinite ((double) entry.getProperty (valueKey)))
+            if (const auto* parameter = parameters.getParameter (entry.getProperty (idKey).toString()))
+                entry.setProperty (valueKey, ParameterRead::defaultValue (*parameter), nullptr);
     return tree;
 }
 
@@ -157,7 +170,7 @@ void writeAsGesture (juce::AudioProcessorValueTreeState& tree, const PresetWrite
 void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::ValueTree root (VeskStateKeys::kRoot);
-    root.appendChild (parameters.copyState(), nullptr);
+    root.appendChild (savableParameterTree (parameters.copyState(), parameters), nullptr);
 
     juce::ValueTree curves (VeskStateKeys::kCustomCurves);
     curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (swellCurvePoints), nullptr);
@@ -227,7 +240,7 @@ void VeskAudioProcessor::applyFactoryPreset (int index)
 
 void VeskAudioProcessor::pushStoredCurves()
 {
-    const auto pushIfDrawable = [this] (CurveKind kind, const CurvePoints& points, const std::atomic<float>& templateChoice)
+    const auto pushIfDrawable = [this] (CurveKind kind, const CurvePoints& points, const RawParameterValue& templateChoice)
     {
         if (points.size() >= 2)
             pushCurvePoints (kind, sortedByX (points), ParameterRead::choice (templateChoice, curveTemplateCount (kind) - 1));

@@ -185,6 +185,20 @@ void ModulePanel::configureKnob (juce::Slider& knob, juce::Label& caption, const
     attachment = std::make_unique<SliderAttachment> (processor.parameters, parameterID, knob);
 }
 
+void ModulePanel::configureChoiceBox (juce::ComboBox& box, juce::Label& caption, const juce::String& captionText,
+                                      const juce::String& parameterID, std::unique_ptr<ComboBoxAttachment>& attachment,
+                                      const juce::String& tooltip)
+{
+    VeskLookAndFeel::setBoxColours (box, Theme::textPrimary);
+    addChoices (box, processor.parameters, parameterID);
+    box.setTooltip (tooltip);
+    addAndMakeVisible (box);
+    attachment = std::make_unique<ComboBoxAttachment> (processor.parameters, parameterID, box);
+
+    configureCaption (caption, captionText, juce::Justification::centredLeft, Theme::textSecondary);
+    addAndMakeVisible (caption);
+}
+
 void ModulePanel::configureBand()
 {
     bandSlider.setSliderStyle (juce::Slider::TwoValueHorizontal);
@@ -227,27 +241,17 @@ void ModulePanel::configureSwellControls()
     configureKnob (colourKnob, colourLabel, "COLOR", "rsColor", colourAttachment, {});
     colourKnob.setTooltip ("Lowpass that opens as the swell rises into the hit, so it brightens into the transient. 0 = off.");
 
-    VeskLookAndFeel::setBoxColours (harmonyBox, Theme::textPrimary);
-    addChoices (harmonyBox, tree, "rsHarmony");
-    harmonyBox.setTooltip ("Spectral mode: each swell blooms into this chord, built from the hit's own timbre. 'Played (MIDI)' follows the "
-                           "chord you hold on a MIDI track routed to Vesk.");
-    addAndMakeVisible (harmonyBox);
-    harmonyAttachment = std::make_unique<ComboBoxAttachment> (tree, "rsHarmony", harmonyBox);
-    configureCaption (harmonyLabel, "HARMONY", juce::Justification::centredLeft, Theme::textSecondary);
-    addAndMakeVisible (harmonyLabel);
+    configureChoiceBox (harmonyBox, harmonyLabel, "HARMONY", "rsHarmony", harmonyAttachment,
+                        "Spectral mode: each swell blooms into this chord, built from the hit's own timbre. 'Played (MIDI)' follows the "
+                        "chord you hold on a MIDI track routed to Vesk.");
 
     configureKnob (pitchKnob, pitchLabel, "PITCH", "rsPitch", pitchAttachment, " st");
     pitchKnob.setTooltip ("Pitch riser, in semitones. Positive sweeps the swell up into the hit (resolving on its true pitch); negative "
                           "dives down. In tail mode the sweep runs outward from the hit. 0 = off.");
 
-    VeskLookAndFeel::setBoxColours (directionBox, Theme::textPrimary);
-    addChoices (directionBox, tree, "rsDirection");
-    directionBox.setTooltip ("Where the swell sits relative to the hit. Before = builds into the hit (the classic swell). After = a tail "
-                             "that decays out of the hit. Both = one onset fires a riser and a tail.");
-    addAndMakeVisible (directionBox);
-    directionAttachment = std::make_unique<ComboBoxAttachment> (tree, "rsDirection", directionBox);
-    configureCaption (directionLabel, "DIR", juce::Justification::centredLeft, Theme::textSecondary);
-    addAndMakeVisible (directionLabel);
+    configureChoiceBox (directionBox, directionLabel, "DIR", "rsDirection", directionAttachment,
+                        "Where the swell sits relative to the hit. Before = builds into the hit (the classic swell). After = a tail "
+                        "that decays out of the hit. Both = one onset fires a riser and a tail.");
 
     showHarmonyFor (currentModeIndex());
     resized();

@@ -95,6 +95,9 @@ private:
 
     void configureKnob (juce::Slider& knob, juce::Label& caption, const juce::String& captionText, const juce::String& parameterID,
                         std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix);
+    /** A chooser bound to a choice parameter, listing its choices, with its caption to the left. */
+    void configureChoiceBox (juce::ComboBox& box, juce::Label& caption, const juce::String& captionText, const juce::String& parameterID,
+                             std::unique_ptr<ComboBoxAttachment>& attachment, const juce::String& tooltip);
     void configureSwellControls();
     void configureBand();
 
