@@ -28,13 +28,30 @@ struct Jump
     uint64_t operator() (uint64_t seed) const noexcept { return (seed * factor + offset) & modulusMask; }
 };
 
-/** The jump of `steps` steps. Products wrap modulo 2^64, which keeps them right modulo 2^48. */
+/** `second` after `first`. Products wrap modulo 2^64, which keeps them right modulo 2^48. */
+constexpr Jump then (const Jump& first, const Jump& second) noexcept
+{
+    return { (first.factor * second.factor) & modulusMask, (first.offset * second.factor + second.offset) & modulusMask };
+}
+
+/** The jump of `steps` steps, by squaring: a handful of products for any count. */
 constexpr Jump jumpOf (int steps) noexcept
 {
     Jump jump;
-    for (int i = 0; i < steps; ++i)
-        jump = { (jump.factor * multiplier) & modulusMask, (jump.offset * multiplier + increment) & modulusMask };
+    Jump power { multiplier, increment }; // 2^bit steps
+    for (; steps > 0; steps >>= 1)
+    {
+        if ((steps & 1) != 0)
+            jump = then (jump, power);
+        power = then (power, power);
+    }
     return jump;
+}
+
+/** Moves `random` on by `count` draws without making them. */
+inline void skip (juce::Random& random, int count) noexcept
+{
+    random.setSeed (static_cast<juce::int64> (jumpOf (count) (static_cast<uint64_t> (random.getSeed()))));
 }
 
 /** Hands the top `bits` bits (1 to 31) of each of the next `count` values of random.nextInt(), as

@@ -501,18 +501,22 @@ void ReverseSwell::stackChord (int channel) noexcept
 }
 
 template <typename MagnitudeOfBin>
-void ReverseSwell::drawFrame (MagnitudeOfBin magnitudeOf) noexcept
+void ReverseSwell::drawFrame (MagnitudeOfBin magnitudeOf, int audibleBins) noexcept
 {
-    // A random phase for every bin, 0 and the last included: the top 12 bits of a draw each.
-    RandomDraws::forEachTopBits (random, phaseTableBits, numBins, [&] (int k, int phase) {
+    // A random phase for every bin, 0 and the last included: the top 12 bits of a draw each. Bins from
+    // `audibleBins` on are silent, so their draws are skipped rather than made.
+    RandomDraws::forEachTopBits (random, phaseTableBits, audibleBins, [&] (int k, int phase) {
         const float magnitude = magnitudeOf (k);
         frameRe[(size_t) k] = magnitude * phaseCos[(size_t) phase];
         frameIm[(size_t) k] = magnitude * phaseSin[(size_t) phase];
     });
+    RandomDraws::skip (random, numBins - audibleBins);
+    std::fill (frameRe.begin() + audibleBins, frameRe.end(), 0.0f);
+    std::fill (frameIm.begin() + audibleBins, frameIm.end(), 0.0f);
 
     // A real frame without DC whose Nyquist bin has zero phase.
     frameRe[0] = frameIm[0] = 0.0f;
-    frameRe[(size_t) hopSize] = magnitudeOf (hopSize);
+    frameRe[(size_t) hopSize] = audibleBins > hopSize ? magnitudeOf (hopSize) : 0.0f;
     frameIm[(size_t) hopSize] = 0.0f;
 }
 
@@ -532,11 +536,11 @@ double ReverseSwell::synthesise (int channel, int length, float startSemitones, 
         {
             const float semitones = startSemitones + (static_cast<float> (hop) / sweepSpan) * (endSemitones - startSemitones);
             const int inside = stretchPositions (std::exp2 (semitones / 12.0f), sweptPositions);
-            drawFrame ([&] (int k) { return k < inside ? DspMath::readLinearAt (chord.data(), lastBin, sweptPositions[(size_t) k]) : 0.0f; });
+            drawFrame ([&] (int k) { return DspMath::readLinearAt (chord.data(), lastBin, sweptPositions[(size_t) k]); }, inside);
         }
         else
         {
-            drawFrame ([&] (int k) { return chord[(size_t) k]; });
+            drawFrame ([&] (int k) { return chord[(size_t) k]; }, numBins);
         }
         fft.inverse (frameRe.data(), frameIm.data());
 

@@ -155,7 +155,7 @@ private:
     /** Returns the sum of the squares of the samples it wrote. */
     double synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
     template <typename MagnitudeOfBin>
-    void drawFrame (MagnitudeOfBin magnitudeOf) noexcept;
+    void drawFrame (MagnitudeOfBin magnitudeOf, int audibleBins) noexcept;
 
     /** An event built for the current hit, waiting for its filter pass. */
     struct BuiltEvent

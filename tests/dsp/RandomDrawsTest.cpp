@@ -37,3 +37,15 @@ TEST (RandomDraws, MatchJuceRandomDrawForDrawAndLeaveItInTheSameState)
         EXPECT_EQ (batched.nextInt(), reference.nextInt()) << "seed " << c.seed << ": the generators part ways afterwards";
     }
 }
+
+TEST (RandomDraws, SkippingLeavesTheGeneratorWhereThatManyDrawsWould)
+{
+    for (const int count : { 0, 1, 2, 3, 7, 64, 1023, 1025, 100000 })
+    {
+        juce::Random drawn (99), skipped (99);
+        for (int i = 0; i < count; ++i)
+            drawn.nextInt();
+        RandomDraws::skip (skipped, count);
+        EXPECT_EQ (skipped.getSeed(), drawn.getSeed()) << count << " draws";
+    }
+}
