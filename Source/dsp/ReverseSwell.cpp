@@ -433,14 +433,16 @@ void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
     const float last = static_cast<float> (length - 1);
     auto* map = readPositions.data();
 
-    // The steps first, then their running sums: the sums wait for each other, the steps do not.
+    // The steps first, then their running sums, then the limit: the sums wait for each other, the
+    // steps and the limit do not. The steps are positive, so the sums only grow, and a sum limited
+    // on the way equals the unlimited sum limited afterwards.
     if (isTail)
     {
         for (int i = 1; i < length; ++i)
             map[i] = DspMath::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
         map[0] = 0.0f;
         for (int i = 1; i < length; ++i)
-            map[i] = std::min (map[i - 1] + map[i], last);
+            map[i] += map[i - 1];
     }
     else
     {
@@ -448,8 +450,10 @@ void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
             map[i] = DspMath::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
         map[length - 1] = 0.0f;
         for (int i = length - 2; i >= 0; --i)
-            map[i] = std::min (map[i + 1] + map[i], last);
+            map[i] += map[i + 1];
     }
+    for (int i = 0; i < length; ++i)
+        map[i] = std::min (map[i], last);
 }
 
 void ReverseSwell::analyseSegment (int segmentLength) noexcept
