@@ -45,13 +45,16 @@ inline float readLinearAt (const float* table, int lastIndex, float position) no
     return interpolate (table[lower], table[upper], position - static_cast<float> (lower));
 }
 
-/** Reads `table` at each of `count` positions within [0, lastIndex], interpolating linearly between
-    entry trunc(p) and the next one (the last entry stands for itself). The positions go through in
-    pieces. Where they move fast, the index and fraction arithmetic and the interpolation vectorise and
-    only the two table loads per position cannot. Where they move slowly (a long envelope read from a
-    short table), each run of positions within one interval loads its two entries once and
-    interpolates as a vector. `output` may be `positions`. */
-inline void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
+/** Reads each table at each of `count` positions within [0, lastIndex], interpolating linearly
+    between entry trunc(p) and the next one (the last entry stands for itself); the tables share the
+    positions and so the index arithmetic. The positions go through in pieces. Where they move fast,
+    the index and fraction arithmetic and the interpolation vectorise and only the two table loads
+    per position cannot. Where they move slowly (a long envelope read from a short table), each run of
+    positions within one interval loads its entries once and interpolates as a vector. outputs[0]
+    may be `positions`. */
+template <size_t numTables>
+void readLinear (const std::array<const float*, numTables>& tables, int lastIndex, const float* positions,
+                 const std::array<float*, numTables>& outputs, int count) noexcept
 {
     constexpr int pieceLength = 256;
     int lower[pieceLength], upper[pieceLength];
@@ -60,7 +63,6 @@ inline void readLinear (const float* table, int lastIndex, const float* position
     {
         const int n = std::min (pieceLength, count - start);
         const float* p = positions + start;
-        float* out = output + start;
 
         // Runs of eight or more positions per interval on average make runs worth finding.
         if (std::abs (p[n - 1] - p[0]) * 8.0f < static_cast<float> (n))
@@ -71,11 +73,19 @@ inline void readLinear (const float* table, int lastIndex, const float* position
                 int end = i + 1;
                 while (end < n && static_cast<int> (p[end]) == interval)
                     ++end;
-                const float lowerEntry = table[interval];
-                const float upperEntry = table[std::min (interval, lastIndex - 1) + 1];
+                std::array<float, numTables> lowerEntries, upperEntries;
+                for (size_t t = 0; t < numTables; ++t)
+                {
+                    lowerEntries[t] = tables[t][interval];
+                    upperEntries[t] = tables[t][std::min (interval, lastIndex - 1) + 1];
+                }
                 const float base = static_cast<float> (interval);
                 for (int j = i; j < end; ++j)
-                    out[j] = interpolate (lowerEntry, upperEntry, p[j] - base);
+                {
+                    const float f = p[j] - base;
+                    for (size_t t = 0; t < numTables; ++t)
+                        outputs[t][start + j] = interpolate (lowerEntries[t], upperEntries[t], f);
+                }
                 i = end;
             }
             continue;
@@ -87,14 +97,25 @@ inline void readLinear (const float* table, int lastIndex, const float* position
             upper[i] = std::min (lower[i], lastIndex - 1) + 1;
             fraction[i] = p[i] - static_cast<float> (lower[i]);
         }
-        for (int i = 0; i < n; ++i)
+        for (size_t t = 0; t < numTables; ++t)
         {
-            out[i] = table[lower[i]];
-            upperValue[i] = table[upper[i]];
+            const float* table = tables[t];
+            float* out = outputs[t] + start;
+            for (int i = 0; i < n; ++i)
+            {
+                out[i] = table[lower[i]];
+                upperValue[i] = table[upper[i]];
+            }
+            for (int i = 0; i < n; ++i)
+                out[i] = interpolate (out[i], upperValue[i], fraction[i]);
         }
-        for (int i = 0; i < n; ++i)
-            out[i] = interpolate (out[i], upperValue[i], fraction[i]);
     }
+}
+
+/** One table read at each position, as above. `output` may be `positions`. */
+inline void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
+{
+    readLinear<1> ({ table }, lastIndex, positions, { output }, count);
 }
 
 /** 2^x computed the way the C library's exp2f computes it (x = k/32 + r; 2^(k/32) from a table,

@@ -377,7 +377,10 @@ void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, 
                 renderReverb (reverbRendered, segmentLength);
             }
             if (pitchSemitones != 0.0f)
+            {
                 buildReadMap (isTail, length);
+                readThroughMap (event);
+            }
         }
         else
         {
@@ -463,6 +466,17 @@ void ReverseSwell::analyseSegment (int segmentLength) noexcept
         analyseChannel (ch, segmentLength);
         stackChord (ch);
     }
+}
+
+void ReverseSwell::readThroughMap (SwellEvent& event) const noexcept
+{
+    // Both channels at the same positions.
+    const int last = event.length - 1;
+    if (numChannels == 2)
+        DspMath::readLinear<2> ({ engineBuffers[0].data(), engineBuffers[1].data() }, last, readPositions.data(),
+                                { event.samples[0].data(), event.samples[1].data() }, event.length);
+    else
+        DspMath::readLinear (engineBuffers[0].data(), last, readPositions.data(), event.samples[0].data(), event.length);
 }
 
 void ReverseSwell::renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept
@@ -591,12 +605,12 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, fl
     // The Spectral engine's output is the source as it stands. The Reverb engine's is read through the
     // map, whose positions all lie within the rendered length; at pitch 0 the map steps one sample at
     // a time, so a tail reads the reverb output as it stands and a riser reads it backwards.
+    // (The map was read into the event by readThroughMap.)
     const float* source = engine;
     if (mode == reverbEngine)
     {
         if (pitchSemitones != 0.0f)
         {
-            DspMath::readLinear (engine, length - 1, readPositions.data(), output, length);
             source = output;
         }
         else if (! isTail)

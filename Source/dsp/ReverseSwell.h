@@ -149,6 +149,8 @@ private:
     void analyseSegment (int segmentLength) noexcept;
     void renderReverb (int length, int segmentLength) noexcept;
     void buildReadMap (bool isTail, int length) noexcept;
+    /** The Reverb engine's output read through the map into the event's channels. */
+    void readThroughMap (SwellEvent& event) const noexcept;
     void renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept;
     void analyseChannel (int channel, int segmentLength) noexcept;
     void stackChord (int channel) noexcept;

@@ -28,6 +28,7 @@ TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
     for (auto& entry : table)
         entry = 2.0f * random.nextFloat() - 1.0f;
     const float last = (float) table.size() - 1.0f;
+    const std::vector<float> mirrored (table.rbegin(), table.rend());
 
     struct Case
     {
@@ -59,8 +60,14 @@ TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
         DspMath::readLinear (table.data(), (int) table.size() - 1, positions.data(), output.data(), c.count);
         EXPECT_EQ (output, expected) << c.what;
 
-        DspMath::readLinear (table.data(), (int) table.size() - 1, positions.data(), positions.data(), c.count);
+        // Two tables at the same positions, the first output in place of the positions.
+        std::vector<float> second (output.size()), expectedSecond (output.size());
+        for (int i = 0; i < c.count; ++i)
+            expectedSecond[(size_t) i] = readOne (mirrored, positions[(size_t) i]);
+        DspMath::readLinear<2> ({ table.data(), mirrored.data() }, (int) table.size() - 1, positions.data(), { positions.data(), second.data() },
+                                c.count);
         EXPECT_EQ (positions, expected) << c.what << ", in place";
+        EXPECT_EQ (second, expectedSecond) << c.what << ", second table";
     }
 }
 
