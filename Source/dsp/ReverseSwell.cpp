@@ -162,7 +162,8 @@ void ReverseSwell::prepare (double newSampleRate, int channels)
         channel.assign ((size_t) eventCapacity, 0.0f);
     for (auto& channel : engineBuffers)
         channel.assign ((size_t) eventCapacity, 0.0f);
-    readPositions.assign ((size_t) eventCapacity, 0.0f);
+    for (auto& map : readMaps)
+        map.assign ((size_t) eventCapacity, 0.0f);
     envelopeValues.assign ((size_t) eventCapacity, 0.0f);
 
     reset();
@@ -342,6 +343,7 @@ void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, 
     int builtCount = 0;
     int capturedSegment = -1; // the segment length in the capture buffers
     int reverbRendered = 0;   // how much of that segment's reverb render the engine buffers hold
+    bool mapsBuilt = false;
 
     for (const bool isTail : { false, true })
     {
@@ -378,8 +380,14 @@ void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, 
             }
             if (pitchSemitones != 0.0f)
             {
-                buildReadMap (isTail, length);
-                readThroughMap (event);
+                // Both maps of the hit at once, when the first event is built.
+                if (! mapsBuilt)
+                {
+                    const auto mapLength = [&] (bool forTail) { return std::min (eventCapacity, eventLength (forTail, latency, lengthScale)); };
+                    buildReadMaps (riser ? mapLength (false) : 0, tail ? mapLength (true) : 0);
+                    mapsBuilt = true;
+                }
+                readThroughMap (event, readMaps[isTail ? 1 : 0].data());
             }
         }
         else
@@ -425,38 +433,63 @@ void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
     }
 }
 
-void ReverseSwell::buildReadMap (bool isTail, int length) noexcept
+void ReverseSwell::buildReadMaps (int riserLength, int tailLength) noexcept
 {
     // The map's step is the playback speed: a riser reaches speed 1 (true pitch) on the hit, starting
     // near 2^(-p/12); a tail starts at speed 1 and ends at 2^(p/12). Each position is the sum of the
     // steps from the hit's side of the event, never past the last sample. (At pitch 0 every step is
-    // exactly 1 and shaping reads the reverb output directly, without a map.)
+    // exactly 1 and shaping reads the reverb output directly, without a map.) A length of 0 leaves
+    // that map alone.
     const float p = pitchSemitones;
-    const float span = static_cast<float> (std::max (length - 1, 1));
-    const float last = static_cast<float> (length - 1);
-    auto* map = readPositions.data();
+    const auto spanOf = [] (int length) { return static_cast<float> (std::max (length - 1, 1)); };
+    auto* riserMap = readMaps[0].data();
+    auto* tailMap = readMaps[1].data();
 
     // The steps first, then their running sums, then the limit: the sums wait for each other, the
     // steps and the limit do not. The steps are positive, so the sums only grow, and a sum limited
     // on the way equals the unlimited sum limited afterwards.
-    if (isTail)
+    if (riserLength > 0)
     {
-        for (int i = 1; i < length; ++i)
-            map[i] = DspMath::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
-        map[0] = 0.0f;
-        for (int i = 1; i < length; ++i)
-            map[i] += map[i - 1];
+        const float span = spanOf (riserLength);
+        for (int i = riserLength - 2; i >= 0; --i)
+            riserMap[i] = DspMath::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
+        riserMap[riserLength - 1] = 0.0f;
     }
+    if (tailLength > 0)
+    {
+        const float span = spanOf (tailLength);
+        for (int i = 1; i < tailLength; ++i)
+            tailMap[i] = DspMath::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
+        tailMap[0] = 0.0f;
+    }
+
+    // The two sums side by side (the riser's from its end backwards, the tail's from its start), so
+    // that each one's additions overlap the other's.
+    const int riserSteps = std::max (riserLength - 1, 0);
+    const int tailSteps = std::max (tailLength - 1, 0);
+    float riserSum = 0.0f, tailSum = 0.0f;
+    for (int k = 0; k < std::max (riserSteps, tailSteps); ++k)
+    {
+        if (k < riserSteps)
+            riserMap[riserLength - 2 - k] = riserSum = riserSum + riserMap[riserLength - 2 - k];
+        if (k < tailSteps)
+            tailMap[k + 1] = tailSum = tailSum + tailMap[k + 1];
+    }
+
+    for (const auto& [map, length] : { std::pair { riserMap, riserLength }, std::pair { tailMap, tailLength } })
+        for (int i = 0; i < length; ++i)
+            map[i] = std::min (map[i], static_cast<float> (length - 1));
+}
+
+void ReverseSwell::readThroughMap (SwellEvent& event, const float* map) const noexcept
+{
+    // Both channels at the same positions.
+    const int last = event.length - 1;
+    if (numChannels == 2)
+        DspMath::readLinear<2> ({ engineBuffers[0].data(), engineBuffers[1].data() }, last, map,
+                                { event.samples[0].data(), event.samples[1].data() }, event.length);
     else
-    {
-        for (int i = length - 2; i >= 0; --i)
-            map[i] = DspMath::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
-        map[length - 1] = 0.0f;
-        for (int i = length - 2; i >= 0; --i)
-            map[i] += map[i + 1];
-    }
-    for (int i = 0; i < length; ++i)
-        map[i] = std::min (map[i], last);
+        DspMath::readLinear (engineBuffers[0].data(), last, map, event.samples[0].data(), event.length);
 }
 
 void ReverseSwell::analyseSegment (int segmentLength) noexcept
@@ -466,17 +499,6 @@ void ReverseSwell::analyseSegment (int segmentLength) noexcept
         analyseChannel (ch, segmentLength);
         stackChord (ch);
     }
-}
-
-void ReverseSwell::readThroughMap (SwellEvent& event) const noexcept
-{
-    // Both channels at the same positions.
-    const int last = event.length - 1;
-    if (numChannels == 2)
-        DspMath::readLinear<2> ({ engineBuffers[0].data(), engineBuffers[1].data() }, last, readPositions.data(),
-                                { event.samples[0].data(), event.samples[1].data() }, event.length);
-    else
-        DspMath::readLinear (engineBuffers[0].data(), last, readPositions.data(), event.samples[0].data(), event.length);
 }
 
 void ReverseSwell::renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept

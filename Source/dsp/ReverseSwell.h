@@ -148,9 +148,9 @@ private:
 
     void analyseSegment (int segmentLength) noexcept;
     void renderReverb (int length, int segmentLength) noexcept;
-    void buildReadMap (bool isTail, int length) noexcept;
-    /** The Reverb engine's output read through the map into the event's channels. */
-    void readThroughMap (SwellEvent& event) const noexcept;
+    void buildReadMaps (int riserLength, int tailLength) noexcept;
+    /** The Reverb engine's output read through a map into the event's channels. */
+    void readThroughMap (SwellEvent& event, const float* map) const noexcept;
     void renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept;
     void analyseChannel (int channel, int segmentLength) noexcept;
     void stackChord (int channel) noexcept;
@@ -196,7 +196,7 @@ private:
     std::array<std::vector<float>, 2> captureBuffers;
     std::array<std::vector<float>, 2> engineBuffers;
     std::array<float, 2> engineGains { 1.0f, 1.0f }; // what shaping multiplies each engine channel by
-    std::vector<float> readPositions;
+    std::array<std::vector<float>, 2> readMaps; // a riser's and a tail's positions in the reverb render
     std::vector<float> envelopeValues; // the swell envelope over the event being built
     std::array<SwellEvent, maxEvents> events;
 
