@@ -393,7 +393,7 @@ void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, 
         else
         {
             // A riser sweeps up into the hit's true pitch, a tail away from it.
-            renderSpectral (length, segmentLevel (segmentLength), isTail ? 0.0f : -pitchSemitones, isTail ? pitchSemitones : 0.0f);
+            renderSpectral (event, segmentLevel (segmentLength), isTail ? 0.0f : -pitchSemitones, isTail ? pitchSemitones : 0.0f);
         }
 
         fillEnvelope (length, isTail);
@@ -501,12 +501,14 @@ void ReverseSwell::analyseSegment (int segmentLength) noexcept
     }
 }
 
-void ReverseSwell::renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept
+void ReverseSwell::renderSpectral (SwellEvent& event, float level, float startSemitones, float endSemitones) noexcept
 {
-    // Channel by channel: the phase draws of channel 0's hops all come before channel 1's.
+    // Channel by channel: the phase draws of channel 0's hops all come before channel 1's. The event's
+    // own channels hold the output until it is shaped in place.
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const float rms = static_cast<float> (std::sqrt (synthesise (ch, length, startSemitones, endSemitones) / length));
+        const double energy = synthesise (ch, event.samples[(size_t) ch].data(), event.length, startSemitones, endSemitones);
+        const float rms = static_cast<float> (std::sqrt (energy / event.length));
         engineGains[(size_t) ch] = rms > 1e-9f ? level / rms : 0.0f;
     }
 }
@@ -560,12 +562,11 @@ void ReverseSwell::drawFrame (MagnitudeOfBin magnitudeOf, int audibleBins) noexc
     frameIm[(size_t) hopSize] = 0.0f;
 }
 
-double ReverseSwell::synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept
+double ReverseSwell::synthesise (int channel, float* output, int length, float startSemitones, float endSemitones) noexcept
 {
     const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
     const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
     const auto& chord = chordSpectra[(size_t) channel];
-    auto* output = engineBuffers[(size_t) channel].data();
     SquareSum energy;
 
     for (int hop = 0; hop < length; hop += hopSize)
@@ -624,22 +625,17 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, fl
     const auto* envelope = envelopeValues.data();
     auto* output = event.samples[(size_t) channel].data();
 
-    // The Spectral engine's output is the source as it stands. The Reverb engine's is read through the
-    // map, whose positions all lie within the rendered length; at pitch 0 the map steps one sample at
-    // a time, so a tail reads the reverb output as it stands and a riser reads it backwards.
-    // (The map was read into the event by readThroughMap.)
-    const float* source = engine;
-    if (mode == reverbEngine)
+    // The Spectral engine's output is already in the event. The Reverb engine's is read through the
+    // map (already done, into the event), whose positions all lie within the rendered length; at
+    // pitch 0 the map steps one sample at a time, so a tail reads the reverb output as it stands and
+    // a riser reads it backwards. Shaping works in place where the source is the event itself.
+    const float* source = output;
+    if (mode == reverbEngine && pitchSemitones == 0.0f)
     {
-        if (pitchSemitones != 0.0f)
-        {
-            source = output;
-        }
-        else if (! isTail)
-        {
+        if (isTail)
+            source = engine;
+        else
             std::reverse_copy (engine, engine + length, output);
-            source = output;
-        }
     }
 
     // The Spectral engine's output is levelled to the segment, then faded in and out over its first

@@ -151,11 +151,11 @@ private:
     void buildReadMaps (int riserLength, int tailLength) noexcept;
     /** The Reverb engine's output read through a map into the event's channels. */
     void readThroughMap (SwellEvent& event, const float* map) const noexcept;
-    void renderSpectral (int length, float level, float startSemitones, float endSemitones) noexcept;
+    void renderSpectral (SwellEvent& event, float level, float startSemitones, float endSemitones) noexcept;
     void analyseChannel (int channel, int segmentLength) noexcept;
     void stackChord (int channel) noexcept;
     /** Returns the sum of the squares of the samples it wrote. */
-    double synthesise (int channel, int length, float startSemitones, float endSemitones) noexcept;
+    double synthesise (int channel, float* output, int length, float startSemitones, float endSemitones) noexcept;
     template <typename MagnitudeOfBin>
     void drawFrame (MagnitudeOfBin magnitudeOf, int audibleBins) noexcept;
 
