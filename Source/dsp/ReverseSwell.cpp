@@ -160,7 +160,7 @@ void ReverseSwell::prepare (double newSampleRate, int channels)
     }
     for (auto& channel : captureBuffers)
         channel.assign ((size_t) eventCapacity, 0.0f);
-    for (auto& channel : engineBuffers)
+    for (auto& channel : reverbOutput)
         channel.assign ((size_t) eventCapacity, 0.0f);
     for (auto& map : readMaps)
         map.assign ((size_t) eventCapacity, 0.0f);
@@ -420,7 +420,7 @@ void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const auto* segment = captureBuffers[(size_t) ch].data();
-        auto* output = engineBuffers[(size_t) ch].data();
+        auto* output = reverbOutput[(size_t) ch].data();
         if (ch >= reverb.getNumChannels())
         {
             std::fill (output, output + length, 0.0f);
@@ -486,10 +486,10 @@ void ReverseSwell::readThroughMap (SwellEvent& event, const float* map) const no
     // Both channels at the same positions.
     const int last = event.length - 1;
     if (numChannels == 2)
-        DspMath::readLinear<2> ({ engineBuffers[0].data(), engineBuffers[1].data() }, last, map,
+        DspMath::readLinear<2> ({ reverbOutput[0].data(), reverbOutput[1].data() }, last, map,
                                 { event.samples[0].data(), event.samples[1].data() }, event.length);
     else
-        DspMath::readLinear (engineBuffers[0].data(), last, map, event.samples[0].data(), event.length);
+        DspMath::readLinear (reverbOutput[0].data(), last, map, event.samples[0].data(), event.length);
 }
 
 void ReverseSwell::analyseSegment (int segmentLength) noexcept
@@ -621,7 +621,7 @@ void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
 void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
 {
     const int length = event.length;
-    const auto* engine = engineBuffers[(size_t) channel].data();
+    const auto* reverb = reverbOutput[(size_t) channel].data();
     const auto* envelope = envelopeValues.data();
     auto* output = event.samples[(size_t) channel].data();
 
@@ -633,9 +633,9 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, fl
     if (mode == reverbEngine && pitchSemitones == 0.0f)
     {
         if (isTail)
-            source = engine;
+            source = reverb;
         else
-            std::reverse_copy (engine, engine + length, output);
+            std::reverse_copy (reverb, reverb + length, output);
     }
 
     // The Spectral engine's output is levelled to the segment, then faded in and out over its first

@@ -8,7 +8,6 @@
 #include "dsp/TriggerValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 #include <array>
 #include <complex>
@@ -194,7 +193,7 @@ private:
     int numChordVoices = 1;
 
     std::array<std::vector<float>, 2> captureBuffers;
-    std::array<std::vector<float>, 2> engineBuffers;
+    std::array<std::vector<float>, 2> reverbOutput; // the Reverb engine's render, which a hit's events share
     std::array<float, 2> engineGains { 1.0f, 1.0f }; // what shaping multiplies each engine channel by
     std::array<std::vector<float>, 2> readMaps; // a riser's and a tail's positions in the reverb render
     std::vector<float> envelopeValues; // the swell envelope over the event being built
