@@ -621,7 +621,7 @@ void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
 void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
 {
     const int length = event.length;
-    const auto* reverb = reverbOutput[(size_t) channel].data();
+    const auto* rendered = reverbOutput[(size_t) channel].data();
     const auto* envelope = envelopeValues.data();
     auto* output = event.samples[(size_t) channel].data();
 
@@ -633,9 +633,9 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, fl
     if (mode == reverbEngine && pitchSemitones == 0.0f)
     {
         if (isTail)
-            source = reverb;
+            source = rendered;
         else
-            std::reverse_copy (reverb, reverb + length, output);
+            std::reverse_copy (rendered, rendered + length, output);
     }
 
     // The Spectral engine's output is levelled to the segment, then faded in and out over its first
