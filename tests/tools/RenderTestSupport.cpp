@@ -2,17 +2,29 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <stdexcept>
+#include <string>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
 namespace RenderTestSupport
 {
-ScratchFolder::ScratchFolder()
-    : root (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("vesk-render-test", ""))
+namespace
 {
-    root.createDirectory();
+/** mkdtemp creates the folder under a name no other test process can also pick: ctest runs the
+    tests of this file side by side, and a shared folder would be deleted under a running test. */
+juce::File makeUniqueTemporaryFolder()
+{
+    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vesk-render-test-XXXXXX").getFullPathName();
+    std::string path (pattern.toStdString());
+    if (mkdtemp (path.data()) == nullptr)
+        throw std::runtime_error ("cannot create a scratch folder from " + path);
+    return juce::File (juce::String::fromUTF8 (path.c_str()));
 }
+} // namespace
+
+ScratchFolder::ScratchFolder() : root (makeUniqueTemporaryFolder()) {}
 
 ScratchFolder::~ScratchFolder() { root.deleteRecursively(); }
 
