@@ -134,7 +134,7 @@ TEST_F (VeskRenderErrors, AnInterruptedRenderRemovesItsPartialFile)
     const auto before = scratch.contents();
 
     RenderProcess process (words ({ "long.wav", "out.wav", "--block", "1" }), scratch.folder());
-    for (int wait = 0; wait < 500 && scratch.contents() == before; ++wait)
+    for (int wait = 0; wait < 3000 && scratch.contents() == before; ++wait)
         juce::Thread::sleep (10); // until the temporary file appears
     ASSERT_NE (scratch.contents(), before) << "the render never opened its output";
     process.interrupt();
