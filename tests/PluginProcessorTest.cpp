@@ -242,6 +242,36 @@ TEST (Processor, MidiHeldNotes)
     EXPECT_FALSE (h.processor.heldNotes[50]);
 }
 
+TEST (Processor, NoteBytesOutsideTheMidiRangeAreIgnored)
+{
+    ProcessorHarness h;
+    makeDryOnly (h);
+    h.set ("latencyMode", 0.0f);
+    h.prepare();
+
+    // Raw events as a host may pass them: data bytes of 128 and more name no note.
+    juce::MidiBuffer midi;
+    for (int note = 128; note < 256; ++note)
+    {
+        const juce::uint8 noteOn[] { 0x90, (juce::uint8) note, 100 };
+        midi.addEvent (noteOn, 3, 0);
+    }
+    const juce::uint8 validNoteOn[] { 0x91, 61, 100 };
+    midi.addEvent (validNoteOn, 3, 1);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    h.processor.processBlock (buffer, midi);
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (h.processor.heldNotes[(size_t) note], note == 61) << note;
+
+    // The processor is intact: the dry path still comes out one look-ahead late, at full level.
+    const auto out = h.renderMono (impulseAt (12100, 0, 0.5f));
+    EXPECT_EQ (firstNonZero (out[0]), 12000);
+    EXPECT_FLOAT_EQ (out[0][12000], 0.5f);
+}
+
 TEST (Processor, MetersRiseAtOnceAndDecayPerBlock)
 {
     ProcessorHarness h (48000.0, 2, 256);
