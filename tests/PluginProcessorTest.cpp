@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -270,6 +271,52 @@ TEST (Processor, NoteBytesOutsideTheMidiRangeAreIgnored)
     const auto out = h.renderMono (impulseAt (12100, 0, 0.5f));
     EXPECT_EQ (firstNonZero (out[0]), 12000);
     EXPECT_FLOAT_EQ (out[0][12000], 0.5f);
+}
+
+// The module counters follow the enable switches alone: a failed roll or a mix of 0 still counts.
+TEST (Processor, ModuleOnsetCountersFollowTheEnableSwitches)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
+
+    struct Case
+    {
+        bool swellOn, shapeOn;
+        float probability, swellMix, shapeMix;
+    };
+    const Case cases[] = {
+        { true, true, 0.0f, 0.5f, 1.0f },
+        { true, false, 1.0f, 0.0f, 1.0f },
+        { false, true, 1.0f, 0.5f, 0.0f },
+        { false, false, 1.0f, 0.5f, 1.0f },
+    };
+    const auto loop = DrumLoop::rockPattern (48000.0, 2.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "swell " << c.swellOn << ", shape " << c.shapeOn << ", probability " << c.probability);
+        ProcessorHarness h;
+        h.set ("rsEnable", c.swellOn ? 1.0f : 0.0f);
+        h.set ("vsEnable", c.shapeOn ? 1.0f : 0.0f);
+        h.set ("probability", c.probability);
+        h.set ("rsMix", c.swellMix);
+        h.set ("vsMix", c.shapeMix);
+        h.prepare();
+        h.render (loop.channels());
+        const int onsets = h.processor.onsetCount.load();
+        ASSERT_GT (onsets, 3);
+        EXPECT_EQ (h.processor.swellOnsetCount.load(), c.swellOn ? onsets : 0);
+        EXPECT_EQ (h.processor.shapeOnsetCount.load(), c.shapeOn ? onsets : 0);
+    }
+}
+
+TEST (Processor, RingHasOneChannelPerOutputChannel)
+{
+    for (int channels : { 1, 2 })
+    {
+        ProcessorHarness h (48000.0, channels);
+        h.prepare();
+        EXPECT_EQ (h.processor.lookahead.buffer.getNumChannels(), channels);
+    }
 }
 
 TEST (Processor, MetersRiseAtOnceAndDecayPerBlock)
