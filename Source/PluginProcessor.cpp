@@ -211,10 +211,13 @@ void VeskAudioProcessor::scanMidi (const juce::MidiBuffer& midi) noexcept
     for (const auto metadata : midi)
     {
         const auto message = metadata.getMessage();
-        if (message.isNoteOn())
-            heldNotes[(size_t) message.getNoteNumber()] = true;
-        else if (message.isNoteOff()) // includes note-ons of velocity 0
-            heldNotes[(size_t) message.getNoteNumber()] = false;
+        if (message.isNoteOnOrOff())
+        {
+            // Raw bytes from a host may carry a "note number" of 128 or more, which is no note.
+            const int note = message.getNoteNumber();
+            if (note < (int) heldNotes.size())
+                heldNotes[(size_t) note] = message.isNoteOn(); // a note-on of velocity 0 releases
+        }
         else if (message.isController() && (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
             heldNotes.fill (false);
     }

@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
@@ -240,6 +241,82 @@ TEST (Processor, MidiHeldNotes)
     process ({ juce::MidiMessage::noteOn (1, 50, (juce::uint8) 100) });
     h.prepare();
     EXPECT_FALSE (h.processor.heldNotes[50]);
+}
+
+TEST (Processor, NoteBytesOutsideTheMidiRangeAreIgnored)
+{
+    ProcessorHarness h;
+    makeDryOnly (h);
+    h.set ("latencyMode", 0.0f);
+    h.prepare();
+
+    // Raw events as a host may pass them: data bytes of 128 and more name no note.
+    juce::MidiBuffer midi;
+    for (int note = 128; note < 256; ++note)
+    {
+        const juce::uint8 noteOn[] { 0x90, (juce::uint8) note, 100 };
+        midi.addEvent (noteOn, 3, 0);
+    }
+    const juce::uint8 validNoteOn[] { 0x91, 61, 100 };
+    midi.addEvent (validNoteOn, 3, 1);
+
+    juce::AudioBuffer<float> buffer (2, 64);
+    buffer.clear();
+    h.processor.processBlock (buffer, midi);
+
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (h.processor.heldNotes[(size_t) note], note == 61) << note;
+
+    // The processor is intact: the dry path still comes out one look-ahead late, at full level.
+    const auto out = h.renderMono (impulseAt (12100, 0, 0.5f));
+    EXPECT_EQ (firstNonZero (out[0]), 12000);
+    EXPECT_FLOAT_EQ (out[0][12000], 0.5f);
+}
+
+// The module counters follow the enable switches alone: a failed roll or a mix of 0 still counts.
+TEST (Processor, ModuleOnsetCountersFollowTheEnableSwitches)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
+
+    struct Case
+    {
+        bool swellOn, shapeOn;
+        float probability, swellMix, shapeMix;
+    };
+    const Case cases[] = {
+        { true, true, 0.0f, 0.5f, 1.0f },
+        { true, false, 1.0f, 0.0f, 1.0f },
+        { false, true, 1.0f, 0.5f, 0.0f },
+        { false, false, 1.0f, 0.5f, 1.0f },
+    };
+    const auto loop = DrumLoop::rockPattern (48000.0, 2.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "swell " << c.swellOn << ", shape " << c.shapeOn << ", probability " << c.probability);
+        ProcessorHarness h;
+        h.set ("rsEnable", c.swellOn ? 1.0f : 0.0f);
+        h.set ("vsEnable", c.shapeOn ? 1.0f : 0.0f);
+        h.set ("probability", c.probability);
+        h.set ("rsMix", c.swellMix);
+        h.set ("vsMix", c.shapeMix);
+        h.prepare();
+        h.render (loop.channels());
+        const int onsets = h.processor.onsetCount.load();
+        ASSERT_GT (onsets, 3);
+        EXPECT_EQ (h.processor.swellOnsetCount.load(), c.swellOn ? onsets : 0);
+        EXPECT_EQ (h.processor.shapeOnsetCount.load(), c.shapeOn ? onsets : 0);
+    }
+}
+
+TEST (Processor, RingHasOneChannelPerOutputChannel)
+{
+    for (int channels : { 1, 2 })
+    {
+        ProcessorHarness h (48000.0, channels);
+        h.prepare();
+        EXPECT_EQ (h.processor.lookahead.buffer.getNumChannels(), channels);
+    }
 }
 
 TEST (Processor, MetersRiseAtOnceAndDecayPerBlock)
