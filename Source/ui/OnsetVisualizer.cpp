@@ -31,18 +31,24 @@ void OnsetVisualizer::timerCallback()
     repaint();
 }
 
-void OnsetVisualizer::fillFireColumns (juce::Graphics& g, const std::array<float, historySize>& marks, juce::Colour colour,
-                                       float columnWidth) const
+void OnsetVisualizer::fillFireColumns (juce::Graphics& g, float columnWidth) const
 {
+    // Tick by tick, oldest first: a tick's swell column, then its shape column over it, then the next
+    // tick's columns over both (they overlap where a column is wider than a tick).
     const float height = (float) getHeight() - 4.0f;
-    for (int k = 0; k < historySize; ++k)
+    const auto fillColumn = [&] (int k, float mark, juce::Colour colour)
     {
-        const float mark = marks[(size_t) ((writeIndex + k) % historySize)];
         if (mark > 0.004f)
         {
             g.setColour (colour.withAlpha (0.55f * mark));
             g.fillRect (juce::Rectangle<float> ((float) k * columnWidth, 2.0f, juce::jmax (columnWidth, 1.0f), height));
         }
+    };
+    for (int k = 0; k < historySize; ++k)
+    {
+        const auto slot = (size_t) ((writeIndex + k) % historySize);
+        fillColumn (k, swellMarks[slot], Theme::swellAccent);
+        fillColumn (k, shapeMarks[slot], Theme::shapeAccent);
     }
 }
 
@@ -57,9 +63,7 @@ void OnsetVisualizer::paint (juce::Graphics& g)
     g.setColour (Theme::border);
     g.drawRoundedRectangle ({ 0.5f, 0.5f, (float) juce::jmax (0, w - 1), (float) juce::jmax (0, h - 1) }, 8.0f, 1.0f);
 
-    // The swell columns first, so that a tick where both modules fired shows the shape accent on top.
-    fillFireColumns (g, swellMarks, Theme::swellAccent, columnWidth);
-    fillFireColumns (g, shapeMarks, Theme::shapeAccent, columnWidth);
+    fillFireColumns (g, columnWidth);
 
     if (w - 4 > 4)
     {

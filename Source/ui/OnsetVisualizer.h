@@ -20,7 +20,8 @@ public:
     void timerCallback() override;
 
 private:
-    void fillFireColumns (juce::Graphics& g, const std::array<float, historySize>& marks, juce::Colour colour, float columnWidth) const;
+    /** The fire columns, oldest tick first; where both modules fired, the shape accent covers the swell's. */
+    void fillFireColumns (juce::Graphics& g, float columnWidth) const;
 
     VeskAudioProcessor& processor;
     std::array<float, historySize> levelHistory {};

@@ -148,3 +148,27 @@ TEST_F (OnsetVisualizerTest, TheLevelEnvelopeSpansTwentySevenPixelsEachSideAndCl
         EXPECT_COLOUR_NEAR (pixel (4, 32 + reach + 1), Theme::surface) << level;
     }
 }
+
+TEST (OnsetVisualizer, EachTicksColumnsAreDrawnBeforeTheNextTicksSoANewerSwellCoversAnOlderShape)
+{
+    // 120 pixels wide: a tick is half a pixel, and every column is one pixel wide, so the column of tick
+    // k + 1 covers the right half of tick k's column.
+    VeskAudioProcessor processor;
+    OnsetVisualizer view { processor };
+    view.setBounds (0, 0, 120, 64);
+
+    for (int tick = 0; tick < OnsetVisualizer::historySize; ++tick)
+    {
+        if (tick == 100)
+            ++processor.shapeOnsetCount;
+        if (tick == 101)
+            ++processor.swellOnsetCount;
+        view.timerCallback();
+    }
+
+    // After a full ring the oldest tick is drawn first, so tick 100 spans x 50 .. 51 and tick 101 x 50.5 .. 51.5.
+    const auto image = UiTest::paint (view);
+    const auto shapeUnder = blend (Theme::surface, Theme::shapeAccent, 0x8c);
+    EXPECT_COLOUR_NEAR (image.getPixelAt (50, 40), blend (shapeUnder, Theme::swellAccent, 0x8c / 2));
+    EXPECT_COLOUR_NEAR (image.getPixelAt (51, 40), blend (Theme::surface, Theme::swellAccent, 0x8c / 2));
+}
