@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Runs the built VST3 and LV2 plug-ins inside Ardour (a real host, Debian's `ardour` package), on its
+# dummy audio backend, without a display:
+#  - each format plays a burst pattern for 10 s while Ardour records its input and its output; the
+#    output must equal vesk-render's output of the recorded input (to 1e-6), and Ardour must see the
+#    1.5 s look-ahead as latency;
+#  - VST3 parameters set in a session must come back after saving and loading it.
+# Not part of `make test` (Ardour is large and runs in real time); run it after changing anything a
+# host sees. Needs: a build (`make build`), `apt-get install ardour python3`.
+# Usage: scripts/ardour-check/check-in-ardour.sh [build folder]
+# VESK_KEEP_ARDOUR_CHECK=1 keeps the sessions, takes and logs (the folder is printed).
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+build="$(cd "${1:-$here/../../build}" && pwd)"
+artefacts="$build/Vesk_artefacts/Release"
+for tool in ardour7-lua python3; do
+  command -v "$tool" >/dev/null || { echo "ardour-check: $tool is missing (apt-get install ardour python3)" >&2; exit 2; }
+done
+
+# A home of its own: Ardour's settings, caches and plug-in folders stay out of the user's.
+home="$(mktemp -d)"
+[ -n "${VESK_KEEP_ARDOUR_CHECK:-}" ] && echo "ardour-check: working in $home"
+trap '[ -n "${VESK_KEEP_ARDOUR_CHECK:-}" ] || rm -rf "$home"' EXIT
+mkdir -p "$home/.config/ardour7/scripts" "$home/.lv2" "$home/.vst3"
+cat >"$home/.config/ardour7/config" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>
+XML
+cp "$here/bursts.lua" "$home/.config/ardour7/scripts/"
+cp -r "$artefacts/LV2/Vesk.lv2" "$home/.lv2/"
+cp -r "$artefacts/VST3/Vesk.vst3" "$home/.vst3/"
+export HOME="$home"
+# Ardour only takes a VST3 bundle from the scanner's index once it has listed the bundle itself.
+ardour7-lua "$here/discover.lua" "$home/session-discover" >"$home/ardour-discover.log" 2>&1
+LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$home/.vst3/Vesk.vst3"
+
+# Ardour's own chatter goes to a log; the script's lines and errors are shown.
+status=0
+for format in lv2 vst3; do
+  session="$home/session-$format"
+  log="$home/ardour-$format.log"
+  if ! ardour7-lua "$here/record.lua" "$format" "$session" >"$log" 2>&1 || ! grep -q "latency reported" "$log"; then
+    echo "$format: Ardour did not record the session:" >&2; grep -iE "error|assert" "$log" >&2 || tail -5 "$log" >&2
+    status=1; continue
+  fi
+  latency="$(grep -o "latency reported to Ardour: [0-9]* samples" "$log")"
+  echo "$format: $latency (expected 72000)"
+  [ "$latency" = "latency reported to Ardour: 72000 samples" ] || status=1
+  mkdir -p "$home/work-$format"
+  if result="$(python3 "$here/compare.py" "$session" "$build/tools/vesk-render" "$home/work-$format")"; then
+    echo "$format: same output as vesk-render; $result"
+  else
+    echo "$format: NOT the output of vesk-render; $result" >&2
+    status=1
+  fi
+done
+
+ardour7-lua "$here/state.lua" "$home/session-state" >"$home/ardour-state.log" 2>&1 || true
+if grep -q "^state: ok" "$home/ardour-state.log"; then
+  echo "vst3: parameters came back after saving and loading the session"
+else
+  echo "vst3: the session's parameters did not come back:" >&2; grep -E "^state:|rror" "$home/ardour-state.log" >&2 || true
+  status=1
+fi
+[ "$status" = 0 ] && echo "ardour-check: passed" || echo "ardour-check: FAILED" >&2
+exit "$status"
