@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs the built VST3 and LV2 plug-ins inside Ardour (a real host, Debian's `ardour` package), on its
 # dummy audio backend, without a display:
-#  - each format plays a burst pattern for 10 s while Ardour records its input and its output; the
-#    output must equal vesk-render's output of the recorded input (to 1e-6), and Ardour must see the
-#    1.5 s look-ahead as latency;
+#  - each format plays a burst pattern for 10 s while Ardour records its input and its output, at
+#    48 kHz in blocks of 256, 96 kHz in blocks of 64 and 44.1 kHz in blocks of 1024; the output must
+#    equal vesk-render's output of the recorded input (to 1e-6), and Ardour must see the 1.5 s
+#    look-ahead as latency;
 #  - VST3 parameters set in a session must come back after saving and loading it.
 # Not part of `make test` (Ardour is large and runs in real time); run it after changing anything a
 # host sees. Needs: a build (`make build`), `apt-get install ardour python3`.
@@ -36,23 +37,32 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$home/
 
 # Ardour's own chatter goes to a log; the script's lines and errors are shown.
 status=0
-for format in lv2 vst3; do
-  session="$home/session-$format"
-  log="$home/ardour-$format.log"
-  if ! ardour7-lua "$here/record.lua" "$format" "$session" >"$log" 2>&1 || ! grep -q "latency reported" "$log"; then
-    echo "$format: Ardour did not record the session:" >&2; grep -iE "error|assert" "$log" >&2 || tail -5 "$log" >&2
-    status=1; continue
-  fi
-  latency="$(grep -o "latency reported to Ardour: [0-9]* samples" "$log")"
-  echo "$format: $latency (expected 72000)"
-  [ "$latency" = "latency reported to Ardour: 72000 samples" ] || status=1
-  mkdir -p "$home/work-$format"
-  if result="$(python3 "$here/compare.py" "$session" "$build/tools/vesk-render" "$home/work-$format")"; then
-    echo "$format: same output as vesk-render; $result"
-  else
-    echo "$format: NOT the output of vesk-render; $result" >&2
-    status=1
-  fi
+# Sample rate and block size: the usual setting, then a fast rate with small blocks and a CD rate with
+# large ones.
+for setting in "48000 256" "96000 64" "44100 1024"; do
+  read -r rate block <<<"$setting"
+  expected=$(( (rate * 3 + 1) / 2 )) # the 1.5 s look-ahead, rounded
+  for format in lv2 vst3; do
+    name="$format at $rate Hz, blocks of $block"
+    session="$home/session-$format-$rate"
+    log="$home/ardour-$format-$rate.log"
+    if ! ardour7-lua "$here/record.lua" "$format" "$session" "$rate" "$block" >"$log" 2>&1 || ! grep -q "latency reported" "$log"; then
+      echo "$name: Ardour did not record the session:" >&2
+      grep -iE "error|assert" "$log" >&2 || tail -5 "$log" >&2
+      status=1
+      continue
+    fi
+    latency="$(grep -o "latency reported to Ardour: [0-9]* samples" "$log")"
+    echo "$name: $latency (expected $expected)"
+    [ "$latency" = "latency reported to Ardour: $expected samples" ] || status=1
+    mkdir -p "$home/work-$format-$rate"
+    if result="$(python3 "$here/compare.py" "$session" "$build/tools/vesk-render" "$home/work-$format-$rate" "$rate" "$block")"; then
+      echo "$name: same output as vesk-render; $result"
+    else
+      echo "$name: NOT the output of vesk-render; $result" >&2
+      status=1
+    fi
+  done
 done
 
 ardour7-lua "$here/state.lua" "$home/session-state" >"$home/ardour-state.log" 2>&1 || true

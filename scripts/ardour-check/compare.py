@@ -1,21 +1,24 @@
 """Compares what Ardour recorded of Vesk's output with vesk-render's output of the same recorded input.
 
-Usage: compare.py SESSION_FOLDER VESK_RENDER WORK_FOLDER
+Usage: compare.py SESSION_FOLDER VESK_RENDER WORK_FOLDER RATE BLOCK
 The takes are 32-bit float WAV files that go above full scale, so they are read here rather than
 through sox, which would clip them."""
 import array
 import glob
+import math
 import os
 import struct
 import subprocess
 import sys
 
-RATE = 48000
+RATE, BLOCK = int(sys.argv[4]), int(sys.argv[5])
 # Risers are made from the audio one look-ahead (1.5 s) before their hit and last 500 ms: from here on
 # the output depends only on what the take recorded, not on what Vesk heard before it started.
-SETTLED = 100000
+SETTLED = round(2.1 * RATE)
 TOLERANCE = 1e-6
-MAX_SHIFT = 24000
+MAX_SHIFT = 2048
+LOOKAHEAD = round(1.5 * RATE)
+DETECTOR_HOP = 256
 
 
 def read_float_wav(path):
@@ -65,8 +68,8 @@ def render(vesk_render, dry, lead, work):
     """vesk-render's output of the dry take, run as if `lead` silent samples had come before it."""
     dry_path, rendered_path = os.path.join(work, 'dry.wav'), os.path.join(work, 'rendered.wav')
     write_float_wav(dry_path, [array.array('f', bytes(4 * lead)) + channel for channel in dry])
-    # Ardour ran the plug-in in blocks of 256 samples; a hit's swell depends on where its block starts.
-    subprocess.run([vesk_render, dry_path, rendered_path, '--bits', '32f', '--block', '256', '--quiet'], check=True)
+    # Ardour ran the plug-in in blocks of BLOCK samples; a hit's swell depends on where its block starts.
+    subprocess.run([vesk_render, dry_path, rendered_path, '--bits', '32f', '--block', str(BLOCK), '--quiet'], check=True)
     return [channel[lead:] for channel in read_float_wav(rendered_path)]
 
 
@@ -91,18 +94,19 @@ def main():
     if len(wet[0]) < SETTLED + RATE:
         sys.exit('the takes are too short to compare')
 
-    # Ardour places each take by its own latency compensation, so the wet take may start before or
-    # after the dry one, by up to a fraction of a second: line a peak of the settled output up with
-    # each nearby peak of the wet take and keep the shift that fits best on average (the largest
+    # Ardour places each take by its own latency compensation: the wet take comes out a little before
+    # or after the dry one, or, now and then, a whole look-ahead late (when Ardour placed it before
+    # it had taken the plug-in's latency in). Line a peak of the settled output up with each peak of
+    # the wet take near those places and keep the shift that fits best on average (the largest
     # difference would mislead while the block phase is still unknown).
     rendered = render(vesk_render, dry, 0, work)
     anchor = peaks(rendered[0], SETTLED, SETTLED + RATE)[0]
-    nearby = peaks(wet[0], anchor - MAX_SHIFT, anchor + MAX_SHIFT + 1)
+    nearby = [i for late in (0, LOOKAHEAD) for i in peaks(wet[0], anchor + late - MAX_SHIFT, anchor + late + MAX_SHIFT + 1)]
     shift = min((i - anchor for i in nearby), key=lambda s: mean_difference(rendered, wet, s))
 
-    # Where the plug-in's blocks fell relative to the take is unknown when Ardour split a cycle before
-    # it started: try each phase of the 256-sample blocks until one gives the same samples.
-    for lead in range(256):
+    # Where the plug-in's blocks and its detector's 256-sample hops fell relative to the take is unknown
+    # (Ardour may split a cycle before it starts): try each phase until one gives the same samples.
+    for lead in range(math.lcm(BLOCK, DETECTOR_HOP)):
         if lead > 0:
             rendered = render(vesk_render, dry, lead, work)
         if largest_difference(rendered, wet, shift, stride=7, give_up_above=TOLERANCE) <= TOLERANCE:
