@@ -27,6 +27,31 @@ void makeDryOnly (ProcessorHarness& h)
     h.set ("rsEnable", 0.0f);
     h.set ("vsEnable", 0.0f);
 }
+/** Renders like ProcessorHarness::render, but from channels that lie one after the other in one
+    allocation, each starting `offset` floats past an aligned address, as a host's buffers may. */
+std::vector<std::vector<float>> renderFromHostMemory (ProcessorHarness& h, const std::vector<std::vector<float>>& input, int block,
+                                                      int offset)
+{
+    const int length = (int) input[0].size();
+    const int stride = block + 16;
+    std::vector<std::vector<float>> output (input.size(), std::vector<float> ((size_t) length));
+    juce::HeapBlock<float> memory ((size_t) (stride * (int) input.size()), true);
+    std::vector<float*> channels;
+    for (int ch = 0; ch < (int) input.size(); ++ch)
+        channels.push_back (memory.get() + ch * stride + offset);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < length; start += block)
+    {
+        const int n = juce::jmin (block, length - start);
+        for (size_t ch = 0; ch < input.size(); ++ch)
+            std::copy (input[ch].begin() + start, input[ch].begin() + start + n, channels[ch]);
+        juce::AudioBuffer<float> buffer (channels.data(), (int) channels.size(), n);
+        h.processor.processBlock (buffer, midi);
+        for (size_t ch = 0; ch < input.size(); ++ch)
+            std::copy (channels[ch], channels[ch] + n, output[ch].begin() + start);
+    }
+    return output;
+}
 } // namespace
 
 TEST (Processor, Identity)
@@ -306,6 +331,37 @@ TEST (Processor, ModuleOnsetCountersFollowTheEnableSwitches)
         ASSERT_GT (onsets, 3);
         EXPECT_EQ (h.processor.swellOnsetCount.load(), c.swellOn ? onsets : 0);
         EXPECT_EQ (h.processor.shapeOnsetCount.load(), c.shapeOn ? onsets : 0);
+    }
+}
+
+TEST (Processor, OutputDoesNotDependOnWhereTheHostsBuffersLie)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum kit not installed";
+
+    struct Case
+    {
+        double rate;
+        int block;
+        float engine;
+    };
+    for (const auto& c : { Case { 96000.0, 64, 0.0f }, Case { 44100.0, 1000, 1.0f }, Case { 48000.0, 256, 1.0f } })
+    {
+        SCOPED_TRACE (testing::Message() << c.rate << " Hz, blocks of " << c.block << ", engine " << c.engine);
+        const auto loop = DrumLoop::rockPattern (c.rate, 3.0).channels();
+        std::vector<std::vector<float>> outputs[2];
+        for (int offset : { 0, 1 })
+        {
+            ProcessorHarness h (c.rate, 2, c.block);
+            h.set ("rsMode", c.engine);
+            h.set ("rsDirection", 2.0f); // risers and tails
+            h.set ("latencyMode", 0.0f);
+            h.prepare();
+            outputs[offset] = offset == 0 ? h.render (loop, c.block) : renderFromHostMemory (h, loop, c.block, offset);
+            ASSERT_GT (h.processor.swellOnsetCount.load(), 3);
+        }
+        for (size_t ch = 0; ch < 2; ++ch)
+            ASSERT_EQ (outputs[0][ch], outputs[1][ch]) << "channel " << ch;
     }
 }
 
