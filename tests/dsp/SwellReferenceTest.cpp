@@ -18,6 +18,18 @@ struct PlainSwell
     int numChannels = 2;
     int mode = 0;
     float pitch = 0.0f, colour = 0.0f, loHz = 20.0f, hiHz = 20000.0f, lengthMs = 1400.0f, reverbAmount = 0.4f;
+
+    /** The module's own settings, read the plain way. */
+    void take (const ReverseSwellSettings& s)
+    {
+        mode = (int) s.mode;
+        pitch = s.pitch;
+        colour = s.colour;
+        loHz = s.loHz;
+        hiHz = s.hiHz;
+        lengthMs = s.lengthMs;
+        reverbAmount = s.reverb;
+    }
     std::vector<float> chordOffsets { 0.0f };
     CurveTable envelope {};
     juce::Random random;
@@ -293,13 +305,7 @@ TEST_F (SwellAgainstPlainRender, EveryEventMatchesTheSampleBySampleRender)
         PlainSwell plain;
         plain.sampleRate = c.rate;
         plain.numChannels = c.channels;
-        plain.mode = c.mode;
-        plain.pitch = c.pitch;
-        plain.colour = c.colour;
-        plain.loHz = c.loHz;
-        plain.hiHz = c.hiHz;
-        plain.lengthMs = c.lengthMs;
-        plain.reverbAmount = settings.reverb;
+        plain.take (settings);
         plain.chordOffsets.clear();
         for (int v = 0; v < swell->chordVoiceCount(); ++v)
             plain.chordOffsets.push_back (swell->chordOffset (v));
