@@ -429,8 +429,8 @@ void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
 
         std::reverse_copy (segment, segment + segmentLength, output);
         std::fill (output + segmentLength, output + length, 0.0f);
-        reverb.processBlock (ch, output, length);
     }
+    reverb.processBlock ({ reverbOutput[0].data(), reverbOutput[1].data() }, length);
 }
 
 void ReverseSwell::buildReadMaps (int riserLength, int tailLength) noexcept

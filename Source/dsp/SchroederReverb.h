@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <vector>
 
 /** A small Schroeder network per channel: four damped feedback combs in parallel, their sum scaled
@@ -127,35 +128,40 @@ public:
         return y;
     }
 
-    /** Runs `numSamples` samples of `channel` through its network in place: the same arithmetic as
-        processSample on each sample in turn, but in runs between the delay lines' wrap points. The
-        four combs share one pass, so their independent feedback loops overlap; each all-pass is a pass
-        of its own, which needs no sample it writes within a run and so vectorises. */
-    void processBlock (int channel, float* samples, int numSamples) noexcept
+    /** Runs `numSamples` samples of every prepared channel through its network in place (`channels`
+        holds one pointer per prepared channel): the same arithmetic as processSample on each sample
+        in turn, but in runs between the delay lines' wrap points. The combs of both channels share
+        one pass as the lanes of one vector, so their independent feedback loops overlap; each
+        all-pass is a pass of its own, which needs no sample it writes within a run and so vectorises. */
+    void processBlock (const std::array<float*, 2>& channels, int numSamples) noexcept
     {
-        auto& channelCombs = combs[(size_t) channel];
         for (int done = 0; done < numSamples;)
         {
             int run = numSamples - done;
-            for (const auto& comb : channelCombs)
-                run = std::min (run, (int) comb.buffer.size() - comb.index);
-            processCombRun (channelCombs, samples + done, run);
+            for (int ch = 0; ch < numChannels; ++ch)
+                for (const auto& comb : combs[(size_t) ch])
+                    run = std::min (run, (int) comb.buffer.size() - comb.index);
+            if (numChannels == 2)
+                processCombRun<2> ({ channels[0] + done, channels[1] + done }, run);
+            else
+                processCombRun<1> ({ channels[0] + done, nullptr }, run);
             done += run;
         }
 
-        for (auto& allpass : allpasses[(size_t) channel])
-        {
-            for (int done = 0; done < numSamples;)
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (auto& allpass : allpasses[(size_t) ch])
             {
-                const int run = std::min (numSamples - done, (int) allpass.buffer.size() - allpass.index);
-                float* y = samples + done;
-                float* line = allpass.buffer.data() + allpass.index;
-                for (int i = 0; i < run; ++i)
-                    y[i] = Allpass::step (line[i], y[i]);
-                allpass.index = advance (allpass.index, run, (int) allpass.buffer.size());
-                done += run;
+                for (int done = 0; done < numSamples;)
+                {
+                    const int run = std::min (numSamples - done, (int) allpass.buffer.size() - allpass.index);
+                    float* y = channels[(size_t) ch] + done;
+                    float* line = allpass.buffer.data() + allpass.index;
+                    for (int i = 0; i < run; ++i)
+                        y[i] = Allpass::step (line[i], y[i]);
+                    allpass.index = advance (allpass.index, run, (int) allpass.buffer.size());
+                    done += run;
+                }
             }
-        }
     }
 
     void setFeedback (float feedback) noexcept
@@ -183,35 +189,100 @@ private:
     static constexpr int channelStretch = 23;
     static constexpr float combSumScale = 0.25f;
 
-    /** The combs over a run that none of their lines wraps within; the sum replaces the input. The
-        combs' states are held in locals meanwhile, so that they stay in registers. */
-    static void processCombRun (std::array<Comb, combsPerChannel>& channelCombs, float* samples, int run) noexcept
+    /** Four floats in one SIMD register (GCC's and Clang's vector extension): the arithmetic is lane
+        by lane and rounds as float arithmetic does. */
+    using CombVector = float __attribute__ ((vector_size (combsPerChannel * sizeof (float))));
+
+    static CombVector loadVector (const float* p) noexcept
     {
-        std::array<float*, combsPerChannel> lines;
-        std::array<float, combsPerChannel> stores, damps, feedbacks;
-        for (size_t k = 0; k < lines.size(); ++k)
-        {
-            auto& comb = channelCombs[k];
-            lines[k] = comb.buffer.data() + comb.index;
-            stores[k] = comb.store;
-            damps[k] = comb.damp;
-            feedbacks[k] = comb.feedback;
-        }
+        CombVector v;
+        std::memcpy (&v, p, sizeof (v));
+        return v;
+    }
 
-        for (int i = 0; i < run; ++i)
-        {
-            float sum = 0.0f;
-            for (size_t k = 0; k < lines.size(); ++k)
-                sum += Comb::step (lines[k][i], stores[k], damps[k], feedbacks[k], samples[i]);
-            samples[i] = sum * combSumScale;
-        }
+    static void storeVector (float* p, CombVector v) noexcept { std::memcpy (p, &v, sizeof (v)); }
 
-        for (size_t k = 0; k < lines.size(); ++k)
-        {
-            auto& comb = channelCombs[k];
-            comb.store = stores[k];
-            comb.index = advance (comb.index, run, (int) comb.buffer.size());
-        }
+    /** Rows become columns: out[k][j] = in[j][k]. */
+    static std::array<CombVector, 4> transpose (const std::array<CombVector, 4>& in) noexcept
+    {
+        const CombVector t0 = __builtin_shufflevector (in[0], in[1], 0, 4, 1, 5);
+        const CombVector t1 = __builtin_shufflevector (in[0], in[1], 2, 6, 3, 7);
+        const CombVector t2 = __builtin_shufflevector (in[2], in[3], 0, 4, 1, 5);
+        const CombVector t3 = __builtin_shufflevector (in[2], in[3], 2, 6, 3, 7);
+        return { __builtin_shufflevector (t0, t2, 0, 1, 4, 5), __builtin_shufflevector (t0, t2, 2, 3, 6, 7),
+                 __builtin_shufflevector (t1, t3, 0, 1, 4, 5), __builtin_shufflevector (t1, t3, 2, 3, 6, 7) };
+    }
+
+    /** The combs of `channelCount` channels over a run that none of their lines wraps within; each
+        channel's comb sum replaces its input. A channel's four combs are the lanes of one vector,
+        and both channels go through the same loop, so that eight feedback loops overlap. Within the
+        run every line position is read (a value written one delay ago) before it is written, so the
+        lines are read and written four samples at a time and turned round between sample-major and
+        comb-major order in registers. */
+    template <int channelCount>
+    void processCombRun (const std::array<float*, 2>& samples, int run) noexcept
+    {
+        std::array<std::array<float*, combsPerChannel>, channelCount> lines;
+        std::array<CombVector, channelCount> stores, damps, keeps, feedbacks;
+        for (int ch = 0; ch < channelCount; ++ch)
+            for (int k = 0; k < combsPerChannel; ++k)
+            {
+                auto& comb = combs[(size_t) ch][(size_t) k];
+                lines[(size_t) ch][(size_t) k] = comb.buffer.data() + comb.index;
+                stores[(size_t) ch][k] = comb.store;
+                damps[(size_t) ch][k] = comb.damp;
+                keeps[(size_t) ch][k] = 1.0f - comb.damp;
+                feedbacks[(size_t) ch][k] = comb.feedback;
+            }
+
+        constexpr int group = 4; // samples per read and write of a line
+        int i = 0;
+        for (; i + group <= run; i += group)
+            for (int ch = 0; ch < channelCount; ++ch)
+            {
+                const auto& line = lines[(size_t) ch];
+                float* x = samples[(size_t) ch] + i;
+                const CombVector input = loadVector (x);
+                std::array<CombVector, combsPerChannel> outs; // outs[k][j]: comb k, sample i + j
+                for (int k = 0; k < combsPerChannel; ++k)
+                    outs[(size_t) k] = loadVector (line[(size_t) k] + i);
+
+                const auto outsBySample = transpose (outs);
+                std::array<CombVector, group> slotsBySample;
+                auto& store = stores[(size_t) ch];
+                for (int j = 0; j < group; ++j)
+                {
+                    // Comb::step on every lane.
+                    store = outsBySample[(size_t) j] * keeps[(size_t) ch] + store * damps[(size_t) ch];
+                    slotsBySample[(size_t) j] = input[j] + store * feedbacks[(size_t) ch];
+                }
+                const auto slots = transpose (slotsBySample);
+                for (int k = 0; k < combsPerChannel; ++k)
+                    storeVector (line[(size_t) k] + i, slots[(size_t) k]);
+
+                CombVector sum = 0.0f + outs[0];
+                for (int k = 1; k < combsPerChannel; ++k)
+                    sum = sum + outs[(size_t) k];
+                storeVector (x, sum * combSumScale);
+            }
+
+        for (; i < run; ++i)
+            for (int ch = 0; ch < channelCount; ++ch)
+            {
+                float sum = 0.0f;
+                for (int k = 0; k < combsPerChannel; ++k)
+                    sum += Comb::step (lines[(size_t) ch][(size_t) k][i], stores[(size_t) ch][k], damps[(size_t) ch][k],
+                                       feedbacks[(size_t) ch][k], samples[(size_t) ch][i]);
+                samples[(size_t) ch][i] = sum * combSumScale;
+            }
+
+        for (int ch = 0; ch < channelCount; ++ch)
+            for (int k = 0; k < combsPerChannel; ++k)
+            {
+                auto& comb = combs[(size_t) ch][(size_t) k];
+                comb.store = stores[(size_t) ch][k];
+                comb.index = advance (comb.index, run, (int) comb.buffer.size());
+            }
     }
 
     static int advance (int index, int run, int lineLength) noexcept { return index + run == lineLength ? 0 : index + run; }

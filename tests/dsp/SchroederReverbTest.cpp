@@ -129,26 +129,32 @@ TEST (SchroederReverb, BlockProcessingEqualsSampleBySample)
 {
     // Noise in pieces of awkward lengths, so runs stop at every kind of wrap point; the two reverbs
     // must agree exactly, sample for sample, and keep agreeing from one call to the next.
-    SchroederReverb bySample, byBlock;
-    for (auto* reverb : { &bySample, &byBlock })
+    for (int channels : { 1, 2 })
     {
-        reverb->prepare (48000.0, 2);
-        reverb->setFeedback (0.9375f);
-        reverb->setDamping (0.215f);
-    }
+        SchroederReverb bySample, byBlock;
+        for (auto* reverb : { &bySample, &byBlock })
+        {
+            reverb->prepare (48000.0, channels);
+            reverb->setFeedback (0.9375f);
+            reverb->setDamping (0.215f);
+        }
 
-    juce::Random noise (3);
-    for (int channel = 0; channel < 2; ++channel)
+        juce::Random noise (3);
         for (int pieceLength : { 1, 7, 480, 1213, 5000, 1, 3333 })
         {
-            std::vector<float> block ((size_t) pieceLength);
-            for (auto& x : block)
-                x = 2.0f * noise.nextFloat() - 1.0f;
-            std::vector<float> expected (block.size());
-            for (size_t i = 0; i < block.size(); ++i)
-                expected[i] = bySample.processSample (channel, block[i]);
+            std::array<std::vector<float>, 2> block, expected;
+            for (int channel = 0; channel < channels; ++channel)
+            {
+                for (int i = 0; i < pieceLength; ++i)
+                    block[(size_t) channel].push_back (2.0f * noise.nextFloat() - 1.0f);
+                for (float x : block[(size_t) channel])
+                    expected[(size_t) channel].push_back (bySample.processSample (channel, x));
+            }
 
-            byBlock.processBlock (channel, block.data(), pieceLength);
-            ASSERT_EQ (block, expected) << "channel " << channel << ", piece of " << pieceLength;
+            byBlock.processBlock ({ block[0].data(), block[1].data() }, pieceLength);
+            for (int channel = 0; channel < channels; ++channel)
+                ASSERT_EQ (block[(size_t) channel], expected[(size_t) channel])
+                    << channels << " channels: channel " << channel << ", piece of " << pieceLength;
         }
+    }
 }
