@@ -3,6 +3,7 @@
 #include "curves/CurveModel.h"
 #include "dsp/EventFilter.h"
 #include "dsp/RandomDraws.h"
+#include "dsp/VectorDispatch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -413,7 +414,7 @@ void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, 
     filterEvents (built, builtCount);
 }
 
-void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
+VESK_VECTOR_CLONES void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
 {
     // The segment backwards, then silence while the reverb decays; every event starts from a clear reverb.
     reverb.clear();
@@ -433,7 +434,7 @@ void ReverseSwell::renderReverb (int length, int segmentLength) noexcept
     reverb.processBlock ({ reverbOutput[0].data(), reverbOutput[1].data() }, length);
 }
 
-void ReverseSwell::buildReadMaps (int riserLength, int tailLength) noexcept
+VESK_VECTOR_CLONES void ReverseSwell::buildReadMaps (int riserLength, int tailLength) noexcept
 {
     // The map's step is the playback speed: a riser reaches speed 1 (true pitch) on the hit, starting
     // near 2^(-p/12); a tail starts at speed 1 and ends at 2^(p/12). Each position is the sum of the
@@ -481,7 +482,7 @@ void ReverseSwell::buildReadMaps (int riserLength, int tailLength) noexcept
             map[i] = std::min (map[i], static_cast<float> (length - 1));
 }
 
-void ReverseSwell::readThroughMap (SwellEvent& event, const float* map) const noexcept
+VESK_VECTOR_CLONES void ReverseSwell::readThroughMap (SwellEvent& event, const float* map) const noexcept
 {
     // Both channels at the same positions.
     const int last = event.length - 1;
@@ -562,7 +563,7 @@ void ReverseSwell::drawFrame (MagnitudeOfBin magnitudeOf, int audibleBins) noexc
     frameIm[(size_t) hopSize] = 0.0f;
 }
 
-double ReverseSwell::synthesise (int channel, float* output, int length, float startSemitones, float endSemitones) noexcept
+VESK_VECTOR_CLONES double ReverseSwell::synthesise (int channel, float* output, int length, float startSemitones, float endSemitones) noexcept
 {
     const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
     const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
@@ -603,7 +604,7 @@ double ReverseSwell::synthesise (int channel, float* output, int length, float s
 }
 
 
-void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
+VESK_VECTOR_CLONES void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
 {
     // The table positions first, then the table read at them. A tail reads the envelope backwards,
     // so a rising curve becomes a decay out of the hit.
@@ -618,7 +619,7 @@ void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
     DspMath::readLinear (envelopeTable.data(), lastEntry, envelope, envelope, length);
 }
 
-void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
+VESK_VECTOR_CLONES void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept
 {
     const int length = event.length;
     const auto* rendered = reverbOutput[(size_t) channel].data();
@@ -653,7 +654,7 @@ void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, fl
         output[i] = source[i] * gain * envelope[i] * depth;
 }
 
-void ReverseSwell::filterEvents (const std::array<BuiltEvent, 2>& built, int count) const noexcept
+VESK_VECTOR_CLONES void ReverseSwell::filterEvents (const std::array<BuiltEvent, 2>& built, int count) const noexcept
 {
     EventFilter filter;
 

@@ -222,8 +222,8 @@ private:
     template <int channelCount>
     void processCombRun (const std::array<float*, 2>& samples, int run) noexcept
     {
-        std::array<std::array<float*, combsPerChannel>, channelCount> lines;
-        std::array<CombVector, channelCount> stores, damps, keeps, feedbacks;
+        std::array<std::array<float*, combsPerChannel>, (size_t) channelCount> lines;
+        std::array<CombVector, (size_t) channelCount> stores, damps, keeps, feedbacks;
         for (int ch = 0; ch < channelCount; ++ch)
             for (int k = 0; k < combsPerChannel; ++k)
             {
