@@ -76,19 +76,21 @@ void resampleSpectrum (const ReverseSwell::Spectrum& source, float ratio, Revers
     std::fill (destination.begin() + inside, destination.end(), 0.0f);
 }
 
-/** A sum of squares in double, built up piece by piece as samples become final. Four interleaved
-    partial sums let the additions overlap (and vectorise) instead of each waiting for the one
-    before; samples go in by groups of four, and the few left over at the very end one by one after
-    the partial sums are combined. */
+/** A sum of squares in double, built up piece by piece as samples become final. Sixteen interleaved
+    partial sums let the additions overlap (and vectorise) instead of each waiting for the one before;
+    samples go in by groups of sixteen, and the few left over at the very end one by one after the
+    partial sums are combined. */
 class SquareSum
 {
 public:
-    /** Adds the next `count` samples: a multiple of four, except for the last piece. */
+    static constexpr int lanes = 16;
+
+    /** Adds the next `count` samples: a multiple of sixteen, except for the last piece. */
     void add (const float* samples, int count) noexcept
     {
         jassert (leftOver == 0);
         int i = 0;
-        for (; i + 4 <= count; i += 4)
+        for (; i + lanes <= count; i += lanes)
             for (size_t j = 0; j < partial.size(); ++j)
             {
                 const double x = samples[i + (int) j];
@@ -100,7 +102,12 @@ public:
 
     double total() const noexcept
     {
-        double sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+        // Pairwise, so the combining adds overlap too.
+        std::array<double, lanes> sums = partial;
+        for (size_t width = sums.size() / 2; width > 0; width /= 2)
+            for (size_t j = 0; j < width; ++j)
+                sums[j] += sums[j + width];
+        double sum = sums[0];
         for (int i = 0; i < leftOver; ++i)
         {
             const double x = last[(size_t) i];
@@ -110,8 +117,8 @@ public:
     }
 
 private:
-    std::array<double, 4> partial {};
-    std::array<float, 3> last {};
+    std::array<double, lanes> partial {};
+    std::array<float, lanes - 1> last {};
     int leftOver = 0;
 };
 
