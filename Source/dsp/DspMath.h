@@ -112,6 +112,33 @@ void readLinear (const std::array<const float*, numTables>& tables, int lastInde
     }
 }
 
+/** One table read at each of `count` positions that only rise or only fall (an envelope over an
+    event), with the results of readLinear. Each run of positions within one interval is found by a
+    galloping search rather than position by position, and interpolated as a vector. `output` may be
+    `positions`. */
+inline void readLinearMonotonic (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
+{
+    for (int i = 0; i < count;)
+    {
+        const int interval = static_cast<int> (positions[i]);
+        const auto inInterval = [interval] (float p) { return static_cast<int> (p) == interval; };
+
+        // The run ends somewhere in (i + reach / 2, i + reach]: then bisect.
+        int reach = 1;
+        while (i + reach < count && inInterval (positions[i + reach]))
+            reach *= 2;
+        const float* searched = positions + i + reach / 2 + 1;
+        const int end = static_cast<int> (std::partition_point (searched, positions + std::min (i + reach, count), inInterval) - positions);
+
+        const float lowerEntry = table[interval];
+        const float upperEntry = table[std::min (interval, lastIndex - 1) + 1];
+        const float base = static_cast<float> (interval);
+        for (int j = i; j < end; ++j)
+            output[j] = interpolate (lowerEntry, upperEntry, positions[j] - base);
+        i = end;
+    }
+}
+
 /** One table read at each position, as above. `output` may be `positions`. */
 inline void readLinear (const float* table, int lastIndex, const float* positions, float* output, int count) noexcept
 {

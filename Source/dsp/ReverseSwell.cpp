@@ -614,7 +614,7 @@ VESK_VECTOR_CLONES double ReverseSwell::synthesise (int channel, float* output, 
 VESK_VECTOR_CLONES void ReverseSwell::fillEnvelope (int length, bool isTail) noexcept
 {
     // The table positions first, then the table read at them. A tail reads the envelope backwards,
-    // so a rising curve becomes a decay out of the hit.
+    // so a rising curve becomes a decay out of the hit; either way the positions only move one way.
     constexpr int lastEntry = curveTableSize - 1;
     const float span = static_cast<float> (std::max (length - 1, 1));
     auto* envelope = envelopeValues.data();
@@ -623,7 +623,7 @@ VESK_VECTOR_CLONES void ReverseSwell::fillEnvelope (int length, bool isTail) noe
         const float progress = static_cast<float> (i) / span;
         envelope[i] = (isTail ? 1.0f - progress : progress) * static_cast<float> (lastEntry);
     }
-    DspMath::readLinear (envelopeTable.data(), lastEntry, envelope, envelope, length);
+    DspMath::readLinearMonotonic (envelopeTable.data(), lastEntry, envelope, envelope, length);
 }
 
 VESK_VECTOR_CLONES void ReverseSwell::shapeChannel (int channel, SwellEvent& event, bool isTail, float depth) const noexcept

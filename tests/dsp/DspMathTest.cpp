@@ -71,6 +71,49 @@ TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
     }
 }
 
+TEST (DspMath, ReadLinearMonotonicEqualsReadingEachPositionAlone)
+{
+    juce::Random random (12);
+    std::vector<float> table (1024);
+    for (auto& entry : table)
+        entry = 2.0f * random.nextFloat() - 1.0f;
+    const float last = (float) table.size() - 1.0f;
+
+    // Envelopes over long and short events both ways, runs of every length, and positions that stand still.
+    struct Case
+    {
+        const char* what;
+        int count;
+        std::function<float (int)> position;
+    };
+    const Case cases[] = {
+        { "a long riser", 67200, [&] (int i) { return (float) i / 67199.0f * last; } },
+        { "a long tail", 67200, [&] (int i) { return (1.0f - (float) i / 67199.0f) * last; } },
+        { "a short riser", 4800, [&] (int i) { return (float) i / 4799.0f * last; } },
+        { "a very short tail", 97, [&] (int i) { return (1.0f - (float) i / 96.0f) * last; } },
+        { "steps of several intervals", 300, [&] (int i) { return std::min (last, (float) i * 3.7f); } },
+        { "standing still", 500, [&] (int) { return 17.25f; } },
+        { "standing at the last entry", 300, [&] (int) { return last; } },
+        { "one position", 1, [&] (int) { return 3.5f; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<float> positions ((size_t) c.count), expected ((size_t) c.count), output ((size_t) c.count, -9.0f);
+        for (int i = 0; i < c.count; ++i)
+        {
+            positions[(size_t) i] = c.position (i);
+            expected[(size_t) i] = readOne (table, positions[(size_t) i]);
+        }
+
+        DspMath::readLinearMonotonic (table.data(), (int) table.size() - 1, positions.data(), output.data(), c.count);
+        EXPECT_EQ (output, expected) << c.what;
+
+        DspMath::readLinearMonotonic (table.data(), (int) table.size() - 1, positions.data(), positions.data(), c.count);
+        EXPECT_EQ (positions, expected) << c.what << ", in place";
+    }
+}
+
 TEST (DspMath, Exp2GivesTheCLibrarysFloats)
 {
     // Every 41st float pattern with |x| < 64, ordinary and subnormal results alike, and the pitch
