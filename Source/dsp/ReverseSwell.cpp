@@ -511,12 +511,11 @@ void ReverseSwell::analyseSegment (int segmentLength) noexcept
 
 void ReverseSwell::renderSpectral (SwellEvent& event, float level, float startSemitones, float endSemitones) noexcept
 {
-    // Channel by channel: the phase draws of channel 0's hops all come before channel 1's. The event's
-    // own channels hold the output until it is shaped in place.
+    // The event's own channels hold the output until it is shaped in place.
+    const auto energies = synthesise (event, startSemitones, endSemitones);
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        const double energy = synthesise (ch, event.samples[(size_t) ch].data(), event.length, startSemitones, endSemitones);
-        const float rms = static_cast<float> (std::sqrt (energy / event.length));
+        const float rms = static_cast<float> (std::sqrt (energies[(size_t) ch] / event.length));
         engineGains[(size_t) ch] = rms > 1e-9f ? level / rms : 0.0f;
     }
 }
@@ -551,16 +550,16 @@ void ReverseSwell::stackChord (int channel) noexcept
 }
 
 template <typename MagnitudeOfBin>
-void ReverseSwell::drawFrame (MagnitudeOfBin magnitudeOf, int audibleBins) noexcept
+void ReverseSwell::drawFrame (juce::Random& phaseRandom, MagnitudeOfBin magnitudeOf, int audibleBins) noexcept
 {
     // A random phase for every bin, 0 and the last included: the top 12 bits of a draw each. Bins from
     // `audibleBins` on are silent, so their draws are skipped rather than made.
-    RandomDraws::forEachTopBits (random, phaseTableBits, audibleBins, [&] (int k, int phase) {
+    RandomDraws::forEachTopBits (phaseRandom, phaseTableBits, audibleBins, [&] (int k, int phase) {
         const float magnitude = magnitudeOf (k);
         frameRe[(size_t) k] = magnitude * phaseCos[(size_t) phase];
         frameIm[(size_t) k] = magnitude * phaseSin[(size_t) phase];
     });
-    RandomDraws::skip (random, numBins - audibleBins);
+    RandomDraws::skip (phaseRandom, numBins - audibleBins);
     std::fill (frameRe.begin() + audibleBins, frameRe.end(), 0.0f);
     std::fill (frameIm.begin() + audibleBins, frameIm.end(), 0.0f);
 
@@ -570,44 +569,59 @@ void ReverseSwell::drawFrame (MagnitudeOfBin magnitudeOf, int audibleBins) noexc
     frameIm[(size_t) hopSize] = 0.0f;
 }
 
-VESK_VECTOR_CLONES double ReverseSwell::synthesise (int channel, float* output, int length, float startSemitones, float endSemitones) noexcept
+VESK_VECTOR_CLONES std::array<double, 2> ReverseSwell::synthesise (SwellEvent& event, float startSemitones, float endSemitones) noexcept
 {
+    const int length = event.length;
     const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
     const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
-    const auto& chord = chordSpectra[(size_t) channel];
-    SquareSum energy;
+    std::array<SquareSum, 2> energies;
+
+    // Every frame draws a phase for each bin, and all of channel 0's frames draw before channel 1's.
+    // Channel 1 draws from a copy of the generator moved on past channel 0's draws, so the channels
+    // can go through frame by frame together and share each frame's stretch.
+    const int hops = (length + hopSize - 1) / hopSize;
+    std::array<juce::Random, 2> channelRandom { random, random };
+    RandomDraws::skip (channelRandom[1], hops * numBins);
 
     for (int hop = 0; hop < length; hop += hopSize)
     {
         // The pitch is constant within a frame and steps once per hop; a swept frame reads the chord
         // stretched as resampleSpectrum stretches it, bin by bin as the phases are drawn.
+        int inside = numBins;
         if (sweeping)
         {
             const float semitones = startSemitones + (static_cast<float> (hop) / sweepSpan) * (endSemitones - startSemitones);
-            const int inside = stretchPositions (std::exp2 (semitones / 12.0f), sweptPositions);
-            drawFrame ([&] (int k) { return DspMath::readLinearAt (chord.data(), lastBin, sweptPositions[(size_t) k]); }, inside);
+            inside = stretchPositions (std::exp2 (semitones / 12.0f), sweptPositions);
         }
-        else
+
+        for (int ch = 0; ch < numChannels; ++ch)
         {
-            drawFrame ([&] (int k) { return chord[(size_t) k]; }, numBins);
+            const auto& chord = chordSpectra[(size_t) ch];
+            if (sweeping)
+                drawFrame (channelRandom[(size_t) ch], [&] (int k) { return DspMath::readLinearAt (chord.data(), lastBin, sweptPositions[(size_t) k]); }, inside);
+            else
+                drawFrame (channelRandom[(size_t) ch], [&] (int k) { return chord[(size_t) k]; }, numBins);
+            fft.inverse (frameRe.data(), frameIm.data());
+
+            // Overlap-add: the frame's first half adds to the previous frame's second half, its second
+            // half (the first frame: all of it) is new.
+            float* output = event.samples[(size_t) ch].data();
+            const float* frame = fft.output();
+            const int count = std::min (fftSize, length - hop);
+            const int overlapping = hop == 0 ? 0 : std::min (hopSize, count);
+            for (int j = 0; j < overlapping; ++j)
+                output[hop + j] += frame[j] * synthesisWindow[(size_t) j];
+            for (int j = overlapping; j < count; ++j)
+                output[hop + j] = frame[j] * synthesisWindow[(size_t) j];
+
+            // No later frame reaches back before the next hop.
+            const int finalEnd = hop + hopSize < length ? hop + hopSize : length;
+            energies[(size_t) ch].add (output + hop, finalEnd - hop);
         }
-        fft.inverse (frameRe.data(), frameIm.data());
-
-        // Overlap-add: the frame's first half adds to the previous frame's second half, its second half
-        // (the first frame: all of it) is new.
-        const float* frame = fft.output();
-        const int count = std::min (fftSize, length - hop);
-        const int overlapping = hop == 0 ? 0 : std::min (hopSize, count);
-        for (int j = 0; j < overlapping; ++j)
-            output[hop + j] += frame[j] * synthesisWindow[(size_t) j];
-        for (int j = overlapping; j < count; ++j)
-            output[hop + j] = frame[j] * synthesisWindow[(size_t) j];
-
-        // No later frame reaches back before the next hop.
-        const int finalEnd = hop + hopSize < length ? hop + hopSize : length;
-        energy.add (output + hop, finalEnd - hop);
     }
-    return energy.total();
+
+    random = channelRandom[(size_t) numChannels - 1];
+    return { energies[0].total(), energies[1].total() };
 }
 
 

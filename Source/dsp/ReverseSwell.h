@@ -153,10 +153,11 @@ private:
     void renderSpectral (SwellEvent& event, float level, float startSemitones, float endSemitones) noexcept;
     void analyseChannel (int channel, int segmentLength) noexcept;
     void stackChord (int channel) noexcept;
-    /** Returns the sum of the squares of the samples it wrote. */
-    double synthesise (int channel, float* output, int length, float startSemitones, float endSemitones) noexcept;
+    /** Resynthesises every channel of the event from its chord; returns the sums of the squares of
+        the samples it wrote, channel by channel. */
+    std::array<double, 2> synthesise (SwellEvent& event, float startSemitones, float endSemitones) noexcept;
     template <typename MagnitudeOfBin>
-    void drawFrame (MagnitudeOfBin magnitudeOf, int audibleBins) noexcept;
+    void drawFrame (juce::Random& phaseRandom, MagnitudeOfBin magnitudeOf, int audibleBins) noexcept;
 
     /** An event built for the current hit, waiting for its filter pass. */
     struct BuiltEvent
