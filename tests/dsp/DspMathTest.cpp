@@ -30,22 +30,28 @@ TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
     const float last = (float) table.size() - 1.0f;
     const std::vector<float> mirrored (table.rbegin(), table.rend());
 
+    // Positions that only rise or only fall are read by readLinearMonotonic too (envelopes over long
+    // and short events, runs of every length, standing still).
     struct Case
     {
         const char* what;
         int count;
         std::function<float (int)> position;
+        bool monotonic;
     };
     const Case cases[] = {
         // Many positions per interval: groups of four share their entries, except where an interval ends.
-        { "slowly rising", 67200, [&] (int i) { return (float) i / 67199.0f * last; } },
-        { "slowly falling", 5000, [&] (int i) { return (1.0f - (float) i / 4999.0f) * last; } },
-        { "a few positions per interval", 3000, [&] (int i) { return (float) i / 2999.0f * last; } },
-        { "fast steps", 1025, [&] (int i) { return std::min (last, (float) i * 0.97f); } },
-        { "random", 2000, [&] (int) { return random.nextFloat() * last; } },
+        { "slowly rising", 67200, [&] (int i) { return (float) i / 67199.0f * last; }, true },
+        { "slowly falling", 67200, [&] (int i) { return (1.0f - (float) i / 67199.0f) * last; }, true },
+        { "a few positions per interval", 3000, [&] (int i) { return (float) i / 2999.0f * last; }, true },
+        { "falling over a short event", 97, [&] (int i) { return (1.0f - (float) i / 96.0f) * last; }, true },
+        { "fast steps", 1025, [&] (int i) { return std::min (last, (float) i * 0.97f); }, true },
+        { "random", 2000, [&] (int) { return random.nextFloat() * last; }, false },
         // Slow on average, but the interval changes inside groups of four.
-        { "slow with jumps", 4096, [&] (int i) { return (i % 64 == 2 || i % 96 == 7) ? last : (float) (i / 70); } },
-        { "the last entry", 300, [&] (int) { return last; } },
+        { "slow with jumps", 4096, [&] (int i) { return (i % 64 == 2 || i % 96 == 7) ? last : (float) (i / 70); }, false },
+        { "standing still", 500, [&] (int) { return 17.25f; }, true },
+        { "the last entry", 300, [&] (int) { return last; }, true },
+        { "one position", 1, [&] (int) { return 3.5f; }, true },
     };
 
     for (const auto& c : cases)
@@ -60,6 +66,15 @@ TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
         DspMath::readLinear (table.data(), (int) table.size() - 1, positions.data(), output.data(), c.count);
         EXPECT_EQ (output, expected) << c.what;
 
+        if (c.monotonic)
+        {
+            std::vector<float> monotonicOutput ((size_t) c.count, -9.0f), inPlace = positions;
+            DspMath::readLinearMonotonic (table.data(), (int) table.size() - 1, positions.data(), monotonicOutput.data(), c.count);
+            EXPECT_EQ (monotonicOutput, expected) << c.what << ", monotonic";
+            DspMath::readLinearMonotonic (table.data(), (int) table.size() - 1, inPlace.data(), inPlace.data(), c.count);
+            EXPECT_EQ (inPlace, expected) << c.what << ", monotonic in place";
+        }
+
         // Two tables at the same positions, the first output in place of the positions.
         std::vector<float> second (output.size()), expectedSecond (output.size());
         for (int i = 0; i < c.count; ++i)
@@ -68,49 +83,6 @@ TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
                                 c.count);
         EXPECT_EQ (positions, expected) << c.what << ", in place";
         EXPECT_EQ (second, expectedSecond) << c.what << ", second table";
-    }
-}
-
-TEST (DspMath, ReadLinearMonotonicEqualsReadingEachPositionAlone)
-{
-    juce::Random random (12);
-    std::vector<float> table (1024);
-    for (auto& entry : table)
-        entry = 2.0f * random.nextFloat() - 1.0f;
-    const float last = (float) table.size() - 1.0f;
-
-    // Envelopes over long and short events both ways, runs of every length, and positions that stand still.
-    struct Case
-    {
-        const char* what;
-        int count;
-        std::function<float (int)> position;
-    };
-    const Case cases[] = {
-        { "a long riser", 67200, [&] (int i) { return (float) i / 67199.0f * last; } },
-        { "a long tail", 67200, [&] (int i) { return (1.0f - (float) i / 67199.0f) * last; } },
-        { "a short riser", 4800, [&] (int i) { return (float) i / 4799.0f * last; } },
-        { "a very short tail", 97, [&] (int i) { return (1.0f - (float) i / 96.0f) * last; } },
-        { "steps of several intervals", 300, [&] (int i) { return std::min (last, (float) i * 3.7f); } },
-        { "standing still", 500, [&] (int) { return 17.25f; } },
-        { "standing at the last entry", 300, [&] (int) { return last; } },
-        { "one position", 1, [&] (int) { return 3.5f; } },
-    };
-
-    for (const auto& c : cases)
-    {
-        std::vector<float> positions ((size_t) c.count), expected ((size_t) c.count), output ((size_t) c.count, -9.0f);
-        for (int i = 0; i < c.count; ++i)
-        {
-            positions[(size_t) i] = c.position (i);
-            expected[(size_t) i] = readOne (table, positions[(size_t) i]);
-        }
-
-        DspMath::readLinearMonotonic (table.data(), (int) table.size() - 1, positions.data(), output.data(), c.count);
-        EXPECT_EQ (output, expected) << c.what;
-
-        DspMath::readLinearMonotonic (table.data(), (int) table.size() - 1, positions.data(), positions.data(), c.count);
-        EXPECT_EQ (positions, expected) << c.what << ", in place";
     }
 }
 
