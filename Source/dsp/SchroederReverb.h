@@ -131,8 +131,9 @@ public:
     /** Runs `numSamples` samples of every prepared channel through its network in place (`channels`
         holds one pointer per prepared channel): the same arithmetic as processSample on each sample
         in turn, but in runs between the delay lines' wrap points. The combs of both channels share
-        one pass as the lanes of one vector, so their independent feedback loops overlap; each
-        all-pass is a pass of its own, which needs no sample it writes within a run and so vectorises. */
+        one pass, each channel's four as the lanes of one vector, so that eight independent feedback
+        loops overlap; each all-pass is a pass of its own, which needs no sample it writes within a
+        run and so vectorises. */
     void processBlock (const std::array<float*, 2>& channels, int numSamples) noexcept
     {
         for (int done = 0; done < numSamples;)
