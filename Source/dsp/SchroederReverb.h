@@ -272,8 +272,12 @@ private:
             {
                 float sum = 0.0f;
                 for (int k = 0; k < combsPerChannel; ++k)
-                    sum += Comb::step (lines[(size_t) ch][(size_t) k][i], stores[(size_t) ch][k], damps[(size_t) ch][k],
-                                       feedbacks[(size_t) ch][k], samples[(size_t) ch][i]);
+                {
+                    float store = stores[(size_t) ch][k]; // a vector lane cannot be passed by reference
+                    sum += Comb::step (lines[(size_t) ch][(size_t) k][i], store, damps[(size_t) ch][k], feedbacks[(size_t) ch][k],
+                                       samples[(size_t) ch][i]);
+                    stores[(size_t) ch][k] = store;
+                }
                 samples[(size_t) ch][i] = sum * combSumScale;
             }
 
