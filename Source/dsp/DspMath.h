@@ -11,6 +11,10 @@
 /** Small numeric conventions shared by the engines. */
 namespace DspMath
 {
+/** Four floats in one SIMD register (GCC's and Clang's vector extension): the arithmetic is lane by
+    lane and rounds as float arithmetic does. */
+using Float4 = float __attribute__ ((vector_size (4 * sizeof (float))));
+
 /** Nearest integer with halves rounded away from zero (std::round's rule), computed in double. */
 inline int nearest (double x) noexcept { return static_cast<int> (std::round (x)); }
 

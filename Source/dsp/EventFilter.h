@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/DspMath.h"
+
 #include <algorithm>
 #include <array>
 
@@ -67,9 +69,8 @@ struct EventFilter
     }
 
 private:
-    /** Four floats in one SIMD register (GCC's and Clang's vector extension): the arithmetic is
-        lane by lane and rounds as float arithmetic does. */
-    using Vector = float __attribute__ ((vector_size (maxLanes * sizeof (float))));
+    using Vector = DspMath::Float4;
+    static_assert (sizeof (Vector) == maxLanes * sizeof (float));
 
     struct State
     {

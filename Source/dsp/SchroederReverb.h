@@ -190,9 +190,8 @@ private:
     static constexpr int channelStretch = 23;
     static constexpr float combSumScale = 0.25f;
 
-    /** Four floats in one SIMD register (GCC's and Clang's vector extension): the arithmetic is lane
-        by lane and rounds as float arithmetic does. */
-    using CombVector = float __attribute__ ((vector_size (combsPerChannel * sizeof (float))));
+    using CombVector = DspMath::Float4; // a channel's combs, one per lane
+    static_assert (sizeof (CombVector) == combsPerChannel * sizeof (float));
 
     static CombVector loadVector (const float* p) noexcept
     {
