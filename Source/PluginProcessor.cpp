@@ -304,9 +304,13 @@ void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, i
 
             ++onsetCount;
             const auto& onset = onsetDetector.record();
-            const int offset = juce::jmax (0, pieceStart + pushed - 1 - onset.peakOffset);
+            const int peakPosition = pieceStart + pushed - 1 - onset.peakOffset;
+            const int offset = juce::jmax (0, peakPosition);
+            const int voicesBefore = volumeShape.voicesStarted;
+            const int eventsBefore = reverseSwell.eventsBuilt;
             volumeShape.trigger (offset, latency, onset);
             reverseSwell.trigger (offset, latency, lookahead, numSamples, onset);
+            blockOnsets.add ({ peakPosition, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
             if (swellOn)
                 ++swellOnsetCount;
             if (shapeOn)
@@ -322,6 +326,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const int numSamples = buffer.getNumSamples();
 
     scanMidi (midi);
+    blockOnsets.clear();
     silenceNonFiniteSamples (buffer, numChannels, numSamples);
 
     if (ParameterRead::isOn (values.bypass))

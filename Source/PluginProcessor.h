@@ -2,6 +2,7 @@
 
 #include "curves/CurveModel.h"
 #include "curves/CurveTableHandover.h"
+#include "dsp/BlockOnsets.h"
 #include "dsp/LookaheadBuffer.h"
 #include "dsp/OnsetDetector.h"
 #include "dsp/ReverseSwell.h"
@@ -84,6 +85,10 @@ public:
     std::atomic<int> shapeOnsetCount { 0 };
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };
+
+    /** The onsets of the last block processed (none while bypassed); read between blocks on the
+        thread that runs processBlock. */
+    BlockOnsets blockOnsets;
 
     CurvePoints swellCurvePoints;
     CurvePoints shapeCurvePoints;

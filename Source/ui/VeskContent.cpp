@@ -1,7 +1,6 @@
 #include "ui/VeskContent.h"
 
 #include "PluginProcessor.h"
-#include "state/FactoryPresets.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
@@ -111,12 +110,10 @@ void VeskContent::configurePresetBox()
 {
     VeskLookAndFeel::setBoxColours (presetBox, juce::Colours::black);
     presetBox.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
-    const auto& presets = getVeskFactoryPresets();
-    for (size_t i = 0; i < presets.size(); ++i)
-        presetBox.addItem (presets[i].name, (int) i + 1);
     presetBox.setTextWhenNothingSelected ("Preset");
     presetBox.onChange = [this] { applySelectedPreset(); };
-    presetBox.setTooltip ("Factory presets - full plugin states curated per source type. Each preset sets every parameter and both curves.");
+    presetBox.setTooltip ("Factory presets - full plugin states curated per source type. Each preset sets every parameter and both curves. "
+                          "Your own presets follow them: Save preset... keeps the current settings under a name.");
     addAndMakeVisible (presetBox);
 }
 
@@ -150,14 +147,7 @@ void VeskContent::configureBypassAndLatency()
                                                                                                   latencyBox);
 }
 
-void VeskContent::applySelectedPreset()
-{
-    const int index = presetBox.getSelectedItemIndex();
-    if (index < 0)
-        return;
-    processor.applyFactoryPreset (index);
-    presetBox.setColour (juce::ComboBox::textColourId, juce::Colours::white);
-}
+void VeskContent::applySelectedPreset() { presetBox.applySelection(); }
 
 void VeskContent::timerCallback()
 {

@@ -32,13 +32,13 @@ juce::int64 countClipped (const juce::AudioBuffer<float>& buffer, int start, int
 
 namespace OfflineRender
 {
-Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Settings& settings,
+Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
             const Progress& progress)
 {
     Report report;
     report.sampleRate = reader.sampleRate;
     const int channels = (int) reader.numChannels;
-    if (! setMatchingLayout (processor, channels) || writer.getNumChannels() != channels)
+    if (! setMatchingLayout (processor, channels) || (writer != nullptr && writer->getNumChannels() != channels))
     {
         report.outcome = Outcome::unsupportedLayout;
         return report;
@@ -82,13 +82,15 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
         if (settings.midi != nullptr)
             settings.midi->addBlockEvents (midi, position, numSamples);
         processor.processBlock (block, midi);
+        if (settings.onsets != nullptr)
+            settings.onsets->addBlock (processor.blockOnsets, position, reader.sampleRate); // the input starts at stream position 0
 
         const int firstKept = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, skipped - position);
         const int kept = numSamples - firstKept;
-        if (kept > 0)
+        if (kept > 0 && writer != nullptr)
         {
             report.clippedSamples += countClipped (block, firstKept, kept);
-            if (! writer.writeFromAudioSampleBuffer (block, firstKept, kept))
+            if (! writer->writeFromAudioSampleBuffer (block, firstKept, kept))
             {
                 report.outcome = Outcome::writeFailed;
                 break;

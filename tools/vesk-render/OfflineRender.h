@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "vesk-render/MidiSchedule.h"
+#include "vesk-render/OnsetReport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -18,6 +19,7 @@ struct Settings
     bool compensateLatency = true;      // drop the look-ahead so the output lines up with the input
     std::optional<juce::int64> seed;    // reseeds the random draws after prepare when given
     const MidiSchedule* midi = nullptr; // note events to deliver, or none
+    OnsetReport* onsets = nullptr;      // receives every block's onsets, or none
 };
 
 enum class Outcome
@@ -47,7 +49,8 @@ using Progress = std::function<bool (double fractionDone)>;
 
 /** Prepares the processor for the reader's rate and channel count (mono or stereo), then renders
     the whole input plus the processor's tail into `writer`, which must have the reader's channel
-    count; without compensation the look-ahead's worth of samples is written too. */
-Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter& writer, const Settings& settings,
+    count; without compensation the look-ahead's worth of samples is written too. With no writer the
+    render runs all the same (for the onsets) and writes nothing. */
+Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
             const Progress& progress = {});
 } // namespace OfflineRender

@@ -1,6 +1,7 @@
 #include "vesk-render/PresetLookup.h"
 
 #include "state/FactoryPresets.h"
+#include "state/UserPresetStore.h"
 #include "vesk-render/NumberText.h"
 
 namespace PresetLookup
@@ -27,6 +28,14 @@ juce::String listing()
     const auto presetNames = names();
     for (int index = 0; index < presetNames.size(); ++index)
         text << juce::String (index).paddedLeft (' ', 2) << "  " << presetNames[index] << "\n";
+
+    const UserPresetStore store;
+    if (const auto userNames = store.names(); ! userNames.isEmpty())
+    {
+        text << "\nYour presets (in " << store.folder().getFullPathName() << "):\n";
+        for (const auto& name : userNames)
+            text << "    " << name << "\n";
+    }
     return text;
 }
 } // namespace PresetLookup

@@ -4,6 +4,8 @@
 #include "vesk-render/PresetLookup.h"
 #include "vesk-render/StateFile.h"
 
+#include "state/UserPresetStore.h"
+
 namespace
 {
 juce::String applyState (VeskAudioProcessor& processor, const juce::File& file)
@@ -17,10 +19,20 @@ juce::String applyState (VeskAudioProcessor& processor, const juce::File& file)
 
 juce::String applyPreset (VeskAudioProcessor& processor, const juce::String& preset)
 {
-    const int index = PresetLookup::find (preset);
-    if (index < 0)
+    if (const int index = PresetLookup::find (preset); index >= 0)
+    {
+        processor.applyFactoryPreset (index);
+        return {};
+    }
+
+    const UserPresetStore store;
+    if (store.fileFor (preset) == juce::File())
         return "unknown preset \"" + preset + "\"; the presets are:\n" + PresetLookup::listing().trimEnd();
-    processor.applyFactoryPreset (index);
+
+    juce::MemoryBlock state;
+    if (const auto loaded = store.load (preset, state); loaded.failed())
+        return loaded.getErrorMessage();
+    processor.setStateInformation (state.getData(), (int) state.getSize());
     return {};
 }
 

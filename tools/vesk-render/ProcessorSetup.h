@@ -6,7 +6,7 @@
 /** Brings a processor into the settings a command line asks for. */
 namespace ProcessorSetup
 {
-/** Applies, in this order: the saved state, the factory preset, then the --set and --latency
+/** Applies, in this order: the saved state, the preset (factory or the user's own), then the --set and --latency
     assignments in command-line order. The drawn curves a state or preset carries stay in force
     until their template parameter changes, so a later --set of "rsPreset" or "vsPreset" picks that
     template's formula instead. Returns why something could not be applied (an unreadable state, an

@@ -1,5 +1,6 @@
 #include "vesk-render/RenderOptions.h"
 
+#include "dsp/BlockOnsets.h"
 #include "vesk-render/NumberText.h"
 
 #include <functional>
@@ -7,6 +8,7 @@
 namespace
 {
 constexpr int largestBlockSize = 65536;
+static_assert (largestBlockSize <= BlockOnsets::longestCompleteBlock, "the hit report must hold every onset of a block");
 
 /** Applies one option's value to the options; returns an error text, empty when it fits. */
 using OptionHandler = std::function<juce::String (RenderOptions&, const juce::String& value)>;
@@ -108,6 +110,7 @@ std::vector<OptionSpec> optionTable (const juce::File& workingDirectory)
         { "--set", true, parseSetting },
         { "--latency", true, parseLatency },
         { "--midi", true, fileOption (&Options::midiFile, "--midi") },
+        { "--onsets", true, fileOption (&Options::onsetsFile, "--onsets") },
         { "--seed", true, parseSeed },
         { "--bits", true, parseBits },
         { "--block", true, parseBlockSize },
@@ -145,8 +148,12 @@ juce::String checkPositionals (const RenderOptions& options, const juce::StringA
 {
     if (options.action != RenderOptions::Action::render)
         return positionals.isEmpty() ? juce::String() : "the listing options take no INPUT or OUTPUT (got \"" + positionals[0] + "\")";
-    if (positionals.size() < 2)
-        return positionals.isEmpty() ? "missing INPUT and OUTPUT" : "missing OUTPUT";
+    // With a hit report to write, the output audio is optional.
+    const bool outputOptional = options.onsetsFile != juce::File();
+    if (positionals.isEmpty())
+        return outputOptional ? "missing INPUT" : "missing INPUT and OUTPUT";
+    if (positionals.size() < 2 && ! outputOptional)
+        return "missing OUTPUT";
     if (positionals.size() > 2)
         return "unexpected argument \"" + positionals[2] + "\" (INPUT and OUTPUT are already given)";
     return {};
@@ -219,7 +226,8 @@ ParsedCommandLine parseCommandLine (const juce::StringArray& arguments, const ju
     if (parsed.error.isEmpty() && options.action == RenderOptions::Action::render)
     {
         options.input = workingDirectory.getChildFile (positionals[0]);
-        options.output = workingDirectory.getChildFile (positionals[1]);
+        if (positionals.size() > 1)
+            options.output = workingDirectory.getChildFile (positionals[1]);
     }
     return parsed;
 }
@@ -238,6 +246,7 @@ int bitsPerSample (RenderOptions::SampleFormat format) noexcept
 juce::String usageText()
 {
     return R"text(Usage: vesk-render INPUT OUTPUT [options]
+       vesk-render INPUT --onsets FILE.csv [options]
        vesk-render --list-presets
        vesk-render --list-params [--state FILE] [--preset NAME|INDEX] [--set ID=VALUE]...
        vesk-render --help | --version
@@ -249,7 +258,9 @@ appears when the render is complete.
 
 Settings, applied in this order:
   --state FILE           start from a state saved by the stand-alone ("Save current state...")
-  --preset NAME|INDEX    apply a factory preset, by name (any case) or index; see --list-presets
+  --preset NAME|INDEX    apply a factory preset, by name (any case) or index, or one of your own
+                         presets (saved with "Save preset..." in the plug-in), by name; see
+                         --list-presets
   --set ID=VALUE         set one parameter in its own units (dB, ms, Hz, 0..1); a choice takes its
                          index or its text ("rsHarmony=Played (MIDI)"), a switch on/off, true/false
                          or 1/0; values snap to the parameter's step. Repeatable; see --list-params
@@ -267,9 +278,13 @@ Output:
                          output is aligned with INPUT and runs 2 s past its end for the tails
   --block N              processing block size in samples, 1 to 65536 (default 512)
   --quiet                no progress bar and no summary line
+  --onsets FILE.csv      also write the hit report: one row per detected onset with its time in
+                         seconds in INPUT's timeline, its strength, loudness and brightness (0..1)
+                         and whether the Reverse Swell and the Volume Shape fired for it (1/0,
+                         after their probability rolls). OUTPUT may then be left out
 
 Information:
-  --list-presets         the factory presets with their indices
+  --list-presets         the factory presets with their indices, then your own presets
   --list-params          every parameter: ID, name, type, range, default, the value a render with
                          the same --state, --preset and --set options would use, and the choices
   --help                 this text
@@ -284,6 +299,7 @@ done (the message says why), 2 when the command line is malformed, 130 when inte
 Examples:
   vesk-render drums.wav drums-vesk.wav --preset "Trap Snare Bloom"
   vesk-render vox.flac vox-ghost.wav --preset 2 --set rsMix=0.6 --latency medium --bits 32f
+  vesk-render drums.wav --onsets hits.csv --preset "Drum Bus Movement" --set threshold=-30
   vesk-render pads.wav pads-chords.wav --set rsMode=Spectral --set "rsHarmony=Played (MIDI)" --midi chords.mid --seed 7
 )text";
 }

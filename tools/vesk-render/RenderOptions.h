@@ -35,10 +35,11 @@ struct RenderOptions
 
     Action action = Action::render;
     juce::File input;
-    juce::File output;
-    juce::String preset;  // empty: no factory preset
+    juce::File output;    // juce::File() when only the hit report is wanted
+    juce::String preset;  // empty: no preset
     juce::File stateFile; // juce::File() when no state is given
     juce::File midiFile;  // juce::File() when no MIDI file is given
+    juce::File onsetsFile; // the hit report (CSV) to write, or juce::File()
     std::vector<Setting> settings;
     std::optional<juce::int64> seed;
     bool compensateLatency = true;

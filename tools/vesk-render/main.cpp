@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "vesk-render/MidiSchedule.h"
 #include "vesk-render/OfflineRender.h"
+#include "vesk-render/OnsetReport.h"
 #include "vesk-render/ParameterText.h"
 #include "vesk-render/PresetLookup.h"
 #include "vesk-render/ProcessorSetup.h"
@@ -109,17 +110,23 @@ struct Output
     std::unique_ptr<juce::AudioFormatWriter> writer; // destroyed first: closes the temporary file
 };
 
+/** Why `file` cannot be written to (empty when it can); `role` names it in the message. */
+juce::String destinationProblem (const juce::File& file, const juce::String& role)
+{
+    const auto folder = file.getParentDirectory();
+    if (file.isDirectory())
+        return role + " " + path (file) + " is a directory";
+    if (! folder.exists())
+        return role + " folder " + path (folder) + " does not exist";
+    if (! folder.isDirectory())
+        return role + " folder " + path (folder) + " is a file, not a folder";
+    return {};
+}
+
 Output openOutput (const juce::File& file, double sampleRate, int channels, int bits, juce::String& error)
 {
     const auto folder = file.getParentDirectory();
-    if (! file.hasFileExtension ("wav"))
-        error = "output " + path (file) + " must be a .wav file";
-    else if (file.isDirectory())
-        error = "output " + path (file) + " is a directory";
-    else if (! folder.exists())
-        error = "output folder " + path (folder) + " does not exist";
-    else if (! folder.isDirectory())
-        error = "output folder " + path (folder) + " is a file, not a folder";
+    error = file.hasFileExtension ("wav") ? destinationProblem (file, "output") : "output " + path (file) + " must be a .wav file";
     if (error.isNotEmpty())
         return {};
 
@@ -157,11 +164,23 @@ juce::String outcomeError (OfflineRender::Outcome outcome, const RenderOptions& 
     return {};
 }
 
-juce::String summaryLine (const RenderOptions& options, const OfflineRender::Report& report)
+/** Writes the hit report under a temporary name and moves it into place once complete. */
+juce::String writeOnsetReport (const OnsetReport& onsets, const juce::File& file)
 {
-    const double seconds = (double) report.samplesWritten / report.sampleRate;
+    const juce::TemporaryFile temporary (file);
+    if (! temporary.getFile().replaceWithText (onsets.csv(), false, false, "\n") || ! temporary.overwriteTargetFileWithTemporary())
+        return "could not write the hit report " + path (file);
+    return {};
+}
+
+juce::String summaryLine (const RenderOptions& options, const OfflineRender::Report& report, juce::int64 inputLength)
+{
+    // Without an output file the render still ran over the input and the tail; its length is the input's.
+    const bool audioWritten = options.output != juce::File();
+    const double seconds = (double) (audioWritten ? report.samplesWritten : inputLength) / report.sampleRate;
     const double realTimeFactor = seconds / juce::jmax (report.wallSeconds, 0.000001);
-    return options.output.getFileName() + ": " + juce::String (seconds, 2) + " s, " + juce::String (report.onsets) + " onsets detected, "
+    const auto name = audioWritten ? options.output.getFileName() : options.onsetsFile.getFileName();
+    return name + ": " + juce::String (seconds, 2) + " s, " + juce::String (report.onsets) + " onsets detected, "
            + juce::String (report.swellEvents) + " swell events, " + juce::String (report.shapeVoices) + " Volume Shape voices, "
            + juce::String (realTimeFactor, 1) + "x real time";
 }
@@ -185,21 +204,33 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
         midi = MidiSchedule (file, reader->sampleRate);
     }
 
+    if (options.onsetsFile != juce::File())
+        if (const auto problem = destinationProblem (options.onsetsFile, "hit report"); problem.isNotEmpty())
+            return fail (problem);
+
     const int bits = bitsPerSample (options.sampleFormat);
-    auto output = openOutput (options.output, reader->sampleRate, (int) reader->numChannels, bits, error);
-    if (output.writer == nullptr)
-        return fail (error);
+    Output output;
+    if (options.output != juce::File())
+    {
+        output = openOutput (options.output, reader->sampleRate, (int) reader->numChannels, bits, error);
+        if (output.writer == nullptr)
+            return fail (error);
+    }
 
     OfflineRender::Settings settings;
     settings.blockSize = options.blockSize;
     settings.compensateLatency = options.compensateLatency;
     settings.seed = options.seed;
     settings.midi = &midi;
+    OnsetReport onsets;
+    if (options.onsetsFile != juce::File())
+        settings.onsets = &onsets;
 
     OfflineRender::Report report;
     {
-        ProgressBar bar (options.output.getFileName(), ! options.quiet && isatty (STDERR_FILENO) != 0);
-        report = OfflineRender::run (processor, *reader, *output.writer, settings,
+        const auto shownName = (options.output != juce::File() ? options.output : options.onsetsFile).getFileName();
+        ProgressBar bar (shownName, ! options.quiet && isatty (STDERR_FILENO) != 0);
+        report = OfflineRender::run (processor, *reader, output.writer.get(), settings,
                                      [&bar] (double fractionDone)
                                      {
                                          bar.show (fractionDone);
@@ -213,15 +244,22 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
         return fail (outcomeError (report.outcome, options), interrupted ? exitInterrupted : exitFailure);
     }
 
-    output.writer.reset(); // completes the WAV header
-    if (! output.temporary->overwriteTargetFileWithTemporary())
-        return fail ("could not move the finished render to " + path (options.output));
+    if (settings.onsets != nullptr)
+        if (const auto problem = writeOnsetReport (onsets, options.onsetsFile); problem.isNotEmpty())
+            return fail (problem);
+
+    if (output.writer != nullptr)
+    {
+        output.writer.reset(); // completes the WAV header
+        if (! output.temporary->overwriteTargetFileWithTemporary())
+            return fail ("could not move the finished render to " + path (options.output));
+    }
 
     if (report.clippedSamples > 0 && options.sampleFormat != RenderOptions::SampleFormat::float32)
         std::cerr << "vesk-render: warning: " << report.clippedSamples << " samples beyond full scale were clipped in the " << bits
                   << "-bit output (--bits 32f keeps them, or lower outputGain)" << std::endl;
     if (! options.quiet)
-        std::cout << summaryLine (options, report) << std::endl;
+        std::cout << summaryLine (options, report, reader->lengthInSamples) << std::endl;
     return EXIT_SUCCESS;
 }
 } // namespace
