@@ -157,3 +157,20 @@ TEST (RenderOptions, UsageNamesEveryOption)
                                 "--quiet", "--list-presets", "--list-params", "--help", "--version" })
         EXPECT_TRUE (usage.contains (option)) << option;
 }
+
+TEST (RenderOptions, AHitReportMakesTheOutputAudioOptional)
+{
+    const auto reportOnly = parse ("drums.wav --onsets hits.csv");
+    ASSERT_TRUE (reportOnly.error.isEmpty()) << reportOnly.error;
+    EXPECT_EQ (reportOnly.options.onsetsFile, workingDirectory.getChildFile ("hits.csv"));
+    EXPECT_EQ (reportOnly.options.output, juce::File());
+
+    const auto both = parse ("--onsets=/reports/hits.csv drums.wav out.wav");
+    ASSERT_TRUE (both.error.isEmpty()) << both.error;
+    EXPECT_EQ (both.options.onsetsFile, juce::File ("/reports/hits.csv"));
+    EXPECT_EQ (both.options.output, workingDirectory.getChildFile ("out.wav"));
+
+    EXPECT_EQ (parse ("--onsets hits.csv").error, "missing INPUT");
+    EXPECT_EQ (parse ("drums.wav --onsets").error, "--onsets needs a value");
+    EXPECT_EQ (parse ("drums.wav").error, "missing OUTPUT");
+}

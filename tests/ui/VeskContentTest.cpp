@@ -123,12 +123,14 @@ TEST_F (VeskContentTest, LatencyAndBypassAreBoundToTheirParameters)
 TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsApplied)
 {
     const auto& presets = getVeskFactoryPresets();
-    ASSERT_EQ (content.presetBox.getNumItems(), (int) presets.size());
+    // No presets of the player's own (the tests' data folder is empty): the factory ones, then the actions.
+    ASSERT_EQ (content.presetBox.getNumItems(), (int) presets.size() + 3);
     for (size_t i = 0; i < presets.size(); ++i)
     {
         EXPECT_EQ (content.presetBox.getItemText ((int) i), presets[i].name);
         EXPECT_EQ (content.presetBox.getItemId ((int) i), (int) i + 1);
     }
+    EXPECT_EQ (content.presetBox.getItemText ((int) presets.size()), "Save preset...");
     EXPECT_EQ (content.presetBox.getSelectedItemIndex(), -1);
     EXPECT_EQ (content.presetBox.getTextWhenNothingSelected(), "Preset");
     EXPECT_EQ (content.presetBox.findColour (juce::ComboBox::textColourId), juce::Colours::black);

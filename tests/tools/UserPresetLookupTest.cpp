@@ -1,0 +1,71 @@
+// vesk-render finds the player's own presets by name.
+#include "state/UserPresetStore.h"
+#include "support/ProcessorHarness.h"
+#include "tools/RenderTestSupport.h"
+#include "vesk-render/ProcessorSetup.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** The test process's own preset folder (its data folder is a private one), emptied afterwards. */
+class UserPresetLookup : public ::testing::Test
+{
+protected:
+    void TearDown() override { store.folder().deleteRecursively(); }
+
+    void saveFrom (ProcessorHarness& harness, const juce::String& name)
+    {
+        juce::MemoryBlock state;
+        harness.processor.getStateInformation (state);
+        ASSERT_TRUE (store.save (name, state).wasOk());
+    }
+
+    const UserPresetStore store;
+};
+
+juce::String configureWithPreset (VeskAudioProcessor& processor, const juce::String& preset)
+{
+    RenderOptions options;
+    options.preset = preset;
+    return ProcessorSetup::configure (processor, options);
+}
+} // namespace
+
+TEST_F (UserPresetLookup, APresetIsFoundByNameInAnyCaseAndSettingsStillFollowIt)
+{
+    ProcessorHarness saved;
+    saved.processor.applyFactoryPreset (5);
+    saved.set ("threshold", -41.0f);
+    saved.set ("rsDirection", 2.0f);
+    saveFrom (saved, "Wide Bus");
+
+    VeskAudioProcessor processor;
+    RenderOptions options;
+    options.preset = "wide bus";
+    options.settings = { { "rsMix", "0.25" } };
+    ASSERT_EQ (ProcessorSetup::configure (processor, options), "");
+    const auto value = [&processor] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
+    EXPECT_EQ (value ("threshold"), -41.0f);
+    EXPECT_EQ (value ("rsDirection"), 2.0f);
+    EXPECT_EQ (value ("rsMix"), 0.25f);
+    EXPECT_EQ (processor.shapeCurvePoints, saved.processor.shapeCurvePoints);
+}
+
+TEST_F (UserPresetLookup, FactoryPresetsComeFirstAndProblemsAreNamed)
+{
+    ProcessorHarness harness;
+    saveFrom (harness, "808");
+    store.folder().getChildFile ("Broken.vpreset").replaceWithText ("VC2!garbage");
+
+    VeskAudioProcessor processor;
+    EXPECT_EQ (configureWithPreset (processor, "3"), "") << "a number within the factory list is a factory preset";
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("hiHz")->load(), 150.0f); // "Kick Pumper"
+    EXPECT_EQ (configureWithPreset (processor, "808"), "") << "a number past it may be a preset's name";
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("hiHz")->load(), 20000.0f);
+
+    EXPECT_EQ (configureWithPreset (processor, "broken"), "The preset \"Broken.vpreset\" cannot be loaded: the file is damaged (cut short).");
+    const auto unknown = configureWithPreset (processor, "Tape Warmth");
+    EXPECT_TRUE (unknown.startsWith ("unknown preset \"Tape Warmth\"; the presets are:\n 0  Init")) << unknown;
+    EXPECT_TRUE (unknown.endsWith ("Your presets (in " + store.folder().getFullPathName() + "):\n    808\n    Broken")) << unknown;
+}
