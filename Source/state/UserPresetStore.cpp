@@ -104,7 +104,7 @@ juce::StringArray UserPresetStore::names() const
     for (const auto& file : presetFolder.findChildFiles (juce::File::findFiles, false, juce::String ("*") + fileExtension))
         if (const auto name = file.getFileNameWithoutExtension(); problemWithName (name).isEmpty() && name == name.trim())
             found.add (name);
-    found.sortNatural();
+    found.sort (true);
     return found;
 }
 

@@ -45,6 +45,7 @@ PresetBox::PresetBox (VeskAudioProcessor& processorToControl, UserPresetStore st
       processor (processorToControl),
       presets (std::move (storeToUse))
 {
+    onChange = [this] { applySelection(); };
     refresh();
 }
 

@@ -26,8 +26,8 @@ public:
     /** Re-reads the folder's presets into the list, keeping the shown preset when it is still there. */
     void refresh();
 
-    /** Carries out the picked item: applies a preset or starts an action. True when a preset was
-        applied (the box then shows it). */
+    /** Carries out the picked item (the box's onChange): applies a preset or starts an action. True
+        when a preset was applied (the box then shows it). */
     bool applySelection();
 
     /** The user preset shown (last loaded or saved), or an empty text. */

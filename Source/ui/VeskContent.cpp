@@ -111,7 +111,6 @@ void VeskContent::configurePresetBox()
     VeskLookAndFeel::setBoxColours (presetBox, juce::Colours::black);
     presetBox.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
     presetBox.setTextWhenNothingSelected ("Preset");
-    presetBox.onChange = [this] { applySelectedPreset(); };
     presetBox.setTooltip ("Factory presets - full plugin states curated per source type. Each preset sets every parameter and both curves. "
                           "Your own presets follow them: Save preset... keeps the current settings under a name.");
     addAndMakeVisible (presetBox);
@@ -146,8 +145,6 @@ void VeskContent::configureBypassAndLatency()
     latencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, "latencyMode",
                                                                                                   latencyBox);
 }
-
-void VeskContent::applySelectedPreset() { presetBox.applySelection(); }
 
 void VeskContent::timerCallback()
 {

@@ -80,7 +80,6 @@ private:
                         std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix, juce::Colour fill);
     void configurePresetBox();
     void configureBypassAndLatency();
-    void applySelectedPreset();
 
     void paintEmblem (juce::Graphics& g, juce::Point<float> origin) const;
     void paintTitle (juce::Graphics& g, juce::Rectangle<float> textArea) const;

@@ -64,10 +64,15 @@ TEST_F (UserPresetStoreTest, NamesFromUsersNeverReachOutsideTheFolder)
 
     // Dots inside a name, digits, spaces and non-ASCII letters are fine; surrounding spaces are dropped.
     ProcessorHarness harness;
-    for (const juce::String name : { "Snare v2.1", "808", juce::String::fromUTF8 ("Überkick ♪"), juce::String::repeatedString ("b", 64) })
+    const auto umlaut = juce::String::fromUTF8 ("Überkick ♪");
+    const auto longest = juce::String::repeatedString ("b", UserPresetStore::longestName);
+    for (const auto& name : { juce::String ("Snare v2.1"), juce::String ("808"), umlaut, longest })
         EXPECT_TRUE (store.save (name, stateOf (harness.processor)).wasOk()) << name;
     EXPECT_TRUE (store.save ("  Room  ", stateOf (harness.processor)).wasOk());
-    EXPECT_EQ (store.names(), juce::StringArray ({ "808", "Room", "Snare v2.1", juce::String::fromUTF8 ("Überkick ♪"), juce::String::repeatedString ("b", 64) }));
+    juce::StringArray expected;
+    for (const auto& name : { juce::String ("808"), longest, juce::String ("Room"), juce::String ("Snare v2.1"), umlaut })
+        expected.add (name);
+    EXPECT_EQ (store.names().joinIntoString ("|"), expected.joinIntoString ("|")); // sorted ignoring case
     EXPECT_TRUE (store.folder().getChildFile ("Room.vpreset").existsAsFile());
     EXPECT_EQ (store.folder().getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 5); // nothing left beside them
 }
@@ -186,7 +191,12 @@ TEST_F (UserPresetStoreTest, DamagedAndForeignFilesGiveAClearMessage)
     };
     store.folder().createDirectory();
     for (const auto& c : cases)
-        ASSERT_TRUE (store.folder().getChildFile (juce::String (c.name) + ".vpreset").replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+    {
+        const auto file = store.folder().getChildFile (juce::String (c.name) + ".vpreset");
+        // (JUCE deletes a file that is replaced with no data.)
+        ASSERT_TRUE (c.bytes.isEmpty() ? file.create().wasOk() : file.replaceWithData (c.bytes.getData(), c.bytes.getSize()));
+        ASSERT_TRUE (file.existsAsFile());
+    }
 
     for (const auto& c : cases)
     {
