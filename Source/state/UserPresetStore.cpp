@@ -26,10 +26,13 @@ juce::String problemWithPresetBytes (const juce::MemoryBlock& bytes, std::unique
     if (bytes.getSize() <= envelopeHeaderSize || std::memcmp (data, "VC2!", 4) != 0)
         return "it is not a Vesk preset file";
 
-    // The state block holds the text's length: a file cut short is refused rather than half restored.
+    // The state block holds the text's length and ends with a zero byte after the text: a file cut
+    // short (which JUCE's lenient parser might still read as half a state) or run on is refused.
     const auto textLength = static_cast<juce::int32> (juce::ByteOrder::littleEndianInt (data + 4));
-    if (textLength <= 0 || (size_t) textLength > bytes.getSize() - envelopeHeaderSize)
+    if (textLength <= 0 || (size_t) textLength + 1 > bytes.getSize() - envelopeHeaderSize)
         return "the file is damaged (cut short)";
+    if ((size_t) textLength + 1 != bytes.getSize() - envelopeHeaderSize || data[bytes.getSize() - 1] != 0)
+        return "the file is damaged (it does not end where its header says)";
 
     const auto* text = data + envelopeHeaderSize;
     if (! juce::CharPointer_UTF8::isValidString (text, textLength))

@@ -20,6 +20,8 @@ void askForNameInDialog (const juce::String& title, const juce::String& initialN
                                                                                 onName (window->getTextEditorContents ("name"));
                                                                         }),
                              true);
+    if (auto* editor = window->getTextEditor ("name"))
+        editor->grabKeyboardFocus(); // typing goes straight into the name
 }
 
 void askToConfirmInDialog (const juce::String& question, const juce::String& confirmButton, std::function<void()> onConfirm)

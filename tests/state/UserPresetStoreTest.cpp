@@ -171,6 +171,8 @@ TEST_F (UserPresetStoreTest, DamagedAndForeignFilesGiveAClearMessage)
     ProcessorHarness harness;
     const auto good = stateOf (harness.processor);
     juce::MemoryBlock cutShort (good.getData(), good.getSize() / 2);
+    juce::MemoryBlock runOn (good);
+    runOn.append ("<x/>", 4);
     juce::MemoryBlock notText (good);
     static_cast<char*> (notText.getData())[40] = (char) 0xff;
 
@@ -184,6 +186,7 @@ TEST_F (UserPresetStoreTest, DamagedAndForeignFilesGiveAClearMessage)
         { "Empty", {}, "it is not a Vesk preset file" },
         { "Text", juce::MemoryBlock ("threshold=-20\n", 14), "it is not a Vesk preset file" },
         { "Cut Short", cutShort, "the file is damaged (cut short)" },
+        { "Run On", runOn, "the file is damaged (it does not end where its header says)" },
         { "Not Text", notText, "the file is damaged (not text)" },
         { "Not XML", envelope ("threshold=-20"), "the file is damaged (not well-formed XML)" },
         { "Other Plugin", envelope ("<OtherPluginState gain=\"1\"/>"), "it holds no Vesk state (its root is <OtherPluginState>)" },
@@ -213,6 +216,42 @@ TEST_F (UserPresetStoreTest, DamagedAndForeignFilesGiveAClearMessage)
     juce::MemoryBlock state;
     EXPECT_EQ (store.load ("Nothing Here", state).getErrorMessage(), "There is no preset \"Nothing Here\".");
     EXPECT_EQ (store.names().size(), (int) std::size (cases)) << "damaged files stay listed, so the player sees why they do not load";
+}
+
+TEST_F (UserPresetStoreTest, CorruptedCopiesOfAPresetLoadWholeOrNotAtAll)
+{
+    ProcessorHarness harness;
+    harness.processor.applyFactoryPreset (2);
+    const auto good = stateOf (harness.processor);
+    ASSERT_TRUE (store.save ("Copy", good).wasOk());
+    const auto file = store.folder().getChildFile ("Copy.vpreset");
+
+    // Cut short anywhere, or a few bytes overwritten anywhere (the sanitizer build runs this too).
+    juce::Random random (16);
+    for (int trial = 0; trial < 300; ++trial)
+    {
+        juce::MemoryBlock damaged (good);
+        if (trial % 2 == 0)
+            damaged.setSize ((size_t) random.nextInt ((int) good.getSize()));
+        else
+            for (int flips = 1 + random.nextInt (4); --flips >= 0;)
+                static_cast<char*> (damaged.getData())[random.nextInt ((int) damaged.getSize())] = (char) random.nextInt (256);
+        ASSERT_TRUE (damaged.isEmpty() ? file.replaceWithText ({}) : file.replaceWithData (damaged.getData(), damaged.getSize()));
+
+        juce::MemoryBlock state;
+        const auto result = store.load ("Copy", state);
+        if (result.failed())
+        {
+            EXPECT_TRUE (result.getErrorMessage().startsWith ("The preset \"Copy.vpreset\" cannot be loaded: ")) << result.getErrorMessage();
+            EXPECT_EQ (state.getSize(), 0u);
+            continue;
+        }
+        // Whatever loads is a whole state the processor takes (a flipped digit is still a value).
+        VeskAudioProcessor processor;
+        const int versionBefore = processor.curvesVersion.load();
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (processor.curvesVersion.load(), versionBefore + 1) << "trial " << trial;
+    }
 }
 
 TEST_F (UserPresetStoreTest, RenameAndDelete)
