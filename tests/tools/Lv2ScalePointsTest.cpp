@@ -25,28 +25,19 @@ const std::string header = "@prefix lv2:   <http://lv2plug.in/ns/lv2core#> .\n@p
 const std::string pluginStatement = "<urn:ostrelaudio:vesk>\n\ta lv2:Plugin ;\n\tpatch:writable\n\t\tplug:rsDirection ;\n\tlv2:port [\n"
                                     "\t\tlv2:index 0 ;\n\t\tlv2:minimum 0 ;\n\t\tlv2:maximum 1 ;\n\t] .\n";
 
-/** What JUCE writes: a float, a three-way and a seven-way choice, a switch and a choice whose range
-    does not start at 0 (JUCE's integer parameters are written the same way). */
-std::string juceDescription()
+/** What JUCE writes (normalised points) or the same description with every point in its parameter's
+    units: a float, a three-way and a seven-way choice, a switch and a choice whose range does not start
+    at 0 (JUCE's integer parameters are written the same way). */
+std::string description (bool ownUnits)
 {
+    using Values = std::vector<std::string>;
     return header + parameter ("rsPitch", "-24", "24", {}, {})
-           + parameter ("rsDirection", "0", "2", { "Before", "After", "Both" }, { "0", "0.5", "1" })
+           + parameter ("rsDirection", "0", "2", { "Before", "After", "Both" }, ownUnits ? Values { "0", "1", "2" } : Values { "0", "0.5", "1" })
            + parameter ("vsPreset", "0", "6", { "Duck", "Pump", "Fade In", "Fade Out", "Sine", "Sawtooth", "Reverse Saw" },
-                        { "0", "0.166667", "0.333333", "0.5", "0.666667", "0.833333", "1" })
+                        ownUnits ? Values { "0", "1", "2", "3", "4", "5", "6" }
+                                 : Values { "0", "0.166667", "0.333333", "0.5", "0.666667", "0.833333", "1" })
            + parameter ("bypass", "0", "1", { "Off", "On" }, { "0", "1" }, true)
-           + parameter ("offsetChoice", "-2", "2", { "Low", "Middle", "High" }, { "0", "0.5", "1" })
-           + pluginStatement;
-}
-
-/** The same description with every scale point in its parameter's units. */
-std::string ownUnitsDescription()
-{
-    return header + parameter ("rsPitch", "-24", "24", {}, {})
-           + parameter ("rsDirection", "0", "2", { "Before", "After", "Both" }, { "0", "1", "2" })
-           + parameter ("vsPreset", "0", "6", { "Duck", "Pump", "Fade In", "Fade Out", "Sine", "Sawtooth", "Reverse Saw" },
-                        { "0", "1", "2", "3", "4", "5", "6" })
-           + parameter ("bypass", "0", "1", { "Off", "On" }, { "0", "1" }, true)
-           + parameter ("offsetChoice", "-2", "2", { "Low", "Middle", "High" }, { "-2", "0", "2" })
+           + parameter ("offsetChoice", "-2", "2", { "Low", "Middle", "High" }, ownUnits ? Values { "-2", "0", "2" } : Values { "0", "0.5", "1" })
            + pluginStatement;
 }
 } // namespace
@@ -55,18 +46,18 @@ std::string ownUnitsDescription()
 // 1/6 to 0.166667), and nothing else in the description changes.
 TEST (Lv2ScalePoints, WritesEveryPointInTheParametersUnits)
 {
-    const auto rewrite = scalePointsInOwnUnits (juceDescription());
+    const auto rewrite = scalePointsInOwnUnits (description (false));
     ASSERT_TRUE (rewrite.ok) << rewrite.error;
-    EXPECT_EQ (rewrite.text, ownUnitsDescription());
+    EXPECT_EQ (rewrite.text, description (true));
     EXPECT_EQ (rewrite.rewrittenParameters, 3);
 }
 
 // The build step may meet a description it has already rewritten (a bundle built without relinking).
 TEST (Lv2ScalePoints, LeavesAnAlreadyRewrittenDescriptionAsItIs)
 {
-    const auto rewrite = scalePointsInOwnUnits (ownUnitsDescription());
+    const auto rewrite = scalePointsInOwnUnits (description (true));
     ASSERT_TRUE (rewrite.ok) << rewrite.error;
-    EXPECT_EQ (rewrite.text, ownUnitsDescription());
+    EXPECT_EQ (rewrite.text, description (true));
     EXPECT_EQ (rewrite.rewrittenParameters, 0);
 }
 
