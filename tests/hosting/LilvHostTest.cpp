@@ -380,6 +380,7 @@ TEST (LilvHost, DefaultSettingsGiveFiniteOutput)
         for (const float sample : channel)
             ASSERT_TRUE (std::isfinite (sample));
 }
+
 // A host offering a choice parameter's scale points sends the chosen point's value; the plug-in must
 // then hold the choice the point is labelled with, for every point of every choice.
 TEST (LilvHost, EveryScalePointSelectsTheChoiceItNames)
