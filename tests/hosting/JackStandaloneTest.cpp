@@ -201,11 +201,12 @@ enum Track
 };
 
 /** A client recording the sender's signal and click marks and both channels of the stand-alone's
-    output, from one cycle on. */
+    output, from one cycle on; before that it only notes whether the stand-alone's output has sound. */
 struct Recorder
 {
     jack_client_t* client = nullptr;
     jack_port_t* in[trackCount] {};
+    std::atomic<bool> heardOutput { false };
     std::atomic<bool> recording { false };
     std::atomic<int> recorded { 0 };
     std::vector<std::vector<float>> tracks { trackCount, std::vector<float> (recordLength) };
@@ -215,7 +216,12 @@ struct Recorder
     int record (jack_nframes_t n)
     {
         if (! recording.load())
+        {
+            const auto* wet = static_cast<const float*> (jack_port_get_buffer (in[wetLeft], n));
+            if (std::any_of (wet, wet + n, [] (float x) { return x != 0.0f; }))
+                heardOutput = true;
             return 0;
+        }
         const int start = recorded.load();
         const int count = std::min ((int) n, recordLength - start);
         for (int t = 0; t < trackCount; ++t)
@@ -333,9 +339,17 @@ TEST (JackStandalone, ClickTrainComesBackDelayedByTheLatencyAndHitsFire)
                                                                                      { "Vesk:out_2", "vesk-test-record:wet_2" } })
         ASSERT_EQ (jack_connect (probe, from.c_str(), to.c_str()), 0) << from << " -> " << to;
 
-    recorder.recording = true;
+    // The stand-alone opens its JACK ports before it has restored its state and started its processor,
+    // and its input stays muted until its message loop has read the settings: the take starts once
+    // the input comes out.
     sender.playing = true;
+    ASSERT_TRUE (waitFor ([&] { return recorder.heardOutput.load(); }, 30s)) << "no sound from the stand-alone:\n" << logTail (appLog);
+    // Freewheeling, the server runs every client to the end of each cycle as fast as they go, so a
+    // busy machine cannot make a client miss a cycle as it can in real time.
+    ASSERT_EQ (jack_set_freewheel (probe, 1), 0);
+    recorder.recording = true;
     const bool complete = waitFor ([&] { return recorder.recorded.load() >= recordLength; }, 30s);
+    jack_set_freewheel (probe, 0);
     jack_client_close (sender.client);
     jack_client_close (recorder.client);
     ASSERT_TRUE (complete) << "recorded " << recorder.recorded.load() << " samples:\n" << logTail (jackLog);
