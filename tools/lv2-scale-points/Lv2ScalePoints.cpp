@@ -45,9 +45,10 @@ bool readBound (const std::string& statement, const char* name, double& value)
     std::smatch match;
     if (! std::regex_search (statement, match, bound))
         return false;
+    const std::string text = match[1].str();
     char* rest = nullptr;
-    value = std::strtod (match[1].str().c_str(), &rest);
-    return rest != nullptr && *rest == '\0';
+    value = std::strtod (text.c_str(), &rest);
+    return rest != text.c_str() && *rest == '\0';
 }
 } // namespace
 
