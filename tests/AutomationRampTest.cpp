@@ -116,7 +116,7 @@ TEST (AutomationRamp, StepGlidesAcrossItsBlockFromThePreviousValue)
     }
 }
 
-// The issue as a listener hears it: a 12 dB step on a steady signal, no module acting, moves the
+// As a listener hears it: a 12 dB step on a steady signal, no module acting, moves the
 // output by at most one ramp step from one sample to the next.
 TEST (AutomationRamp, OutputGainStepHasNoJumpLargerThanTheRampStep)
 {
