@@ -296,7 +296,10 @@ TEST (JackStandalone, ClickTrainComesBackDelayedByTheLatencyAndHitsFire)
     {
         std::function<void()> run;
         ~Guard() { run(); }
-    } guard { cleanUp };
+    } guard { [&] {
+        cleanUp();
+        work.deleteRecursively(); // the logs a failure needs are in its message
+    } };
 
     ASSERT_TRUE (waitFor ([&] { return (probe = openClient ("vesk-test-probe", server)) != nullptr || ! jackd->isRunning(); }, 10s) && probe != nullptr)
         << "jackd did not start:\n" << logTail (jackLog);
@@ -398,6 +401,4 @@ TEST (JackStandalone, ClickTrainComesBackDelayedByTheLatencyAndHitsFire)
         EXPECT_GE (risers, 4);
     }
 
-    cleanUp();
-    EXPECT_TRUE (work.deleteRecursively());
 }
