@@ -146,6 +146,7 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     volumeShape.reset();
     reverseSwell.prepare (sampleRate, channels < 2 ? 1 : 2);
     reverseSwell.reset();
+    outputGainRamp.reset();
 
     requestLatencyUpdate();
 }
@@ -156,6 +157,7 @@ void VeskAudioProcessor::releaseResources()
     lookahead.writePos = 0;
     volumeShape.reset();
     reverseSwell.reset();
+    outputGainRamp.reset();
 }
 
 void VeskAudioProcessor::parameterChanged (const juce::String& parameterID, float)
@@ -363,9 +365,9 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         outputPeak = juce::jmax (outputPeak, buffer.getMagnitude (ch, 0, numSamples));
     updateMeter (outputLevel, outputPeak);
 
-    const float gain = DspMath::decibelsToGain (ParameterRead::value (values.outputGain));
-    if (gain != 1.0f)
-        buffer.applyGain (0, numSamples, gain);
+    outputGainRamp.setTarget (DspMath::decibelsToGain (ParameterRead::value (values.outputGain)));
+    const auto gain = outputGainRamp.advance (numSamples);
+    buffer.applyGainRamp (0, numSamples, gain.start, gain.end); // a steady gain of 1 leaves the block untouched
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VeskAudioProcessor(); }

@@ -3,6 +3,7 @@
 #include "curves/CurveModel.h"
 #include "curves/CurveTableHandover.h"
 #include "dsp/BlockOnsets.h"
+#include "dsp/BlockRamp.h"
 #include "dsp/LookaheadBuffer.h"
 #include "dsp/OnsetDetector.h"
 #include "dsp/ReverseSwell.h"
@@ -124,6 +125,9 @@ private:
     std::atomic<bool> latencyUpdateRunning { false };
 
     CurveTableHandover swellHandover, shapeHandover;
+
+    // "outputGain" as a linear gain, gliding across a block in which it changes.
+    BlockRamp outputGainRamp;
 
     // Gain envelopes of blocks longer than the stack scratch; grown only when a host exceeds it.
     std::vector<float> longBlockScratch;

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git ccache
   juce-modules-source lv2-dev
-  libfftw3-dev libjack-jackd2-dev libasound2-dev
+  libfftw3-dev libjack-jackd2-dev libasound2-dev jackd2
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libfreetype-dev libfontconfig1-dev libgl-dev
   zlib1g-dev libpng-dev libjpeg-dev libflac-dev libvorbis-dev

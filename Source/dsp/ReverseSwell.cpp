@@ -186,6 +186,7 @@ void ReverseSwell::reset() noexcept
         event.position = 0;
     }
     reverb.clear();
+    mix.reset();
 }
 
 void ReverseSwell::updateSettings (const ReverseSwellSettings& settings, const HeldNotes& heldNotes) noexcept
@@ -194,7 +195,7 @@ void ReverseSwell::updateSettings (const ReverseSwellSettings& settings, const H
     reverbAmount = juce::jlimit (0.0f, 1.0f, settings.reverb);
     reverb.setFeedback (0.7f + 0.25f * (0.6f + 0.35f * reverbAmount));
 
-    mix = juce::jlimit (0.0f, 1.0f, settings.mix);
+    mix.setTarget (juce::jlimit (0.0f, 1.0f, settings.mix));
     enabled = settings.enabled;
     triggerControls = { juce::jlimit (0.0f, 1.0f, settings.trigger.probability), juce::jlimit (0.0f, 1.0f, settings.trigger.mutation),
                         juce::jlimit (0.0f, 1.0f, settings.trigger.dynamics) };
@@ -243,7 +244,7 @@ void ReverseSwell::updateChord (int harmonyIndex, const HeldNotes& heldNotes) no
 
 void ReverseSwell::trigger (int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, const OnsetRecord& onset) noexcept
 {
-    if (! enabled || mix < minimumMix)
+    if (! enabled || mix.targetLevel() < minimumMix)
         return;
 
     const auto values = computeTriggerValues (onset, triggerControls, random);
@@ -713,7 +714,8 @@ VESK_VECTOR_CLONES void ReverseSwell::filterEvents (const std::array<BuiltEvent,
 
 void ReverseSwell::mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
 {
-    if (! enabled || mix < minimumMix)
+    const auto level = mix.advance (numSamples);
+    if (! enabled || (level.start < minimumMix && level.end < minimumMix))
     {
         // Playing events are cut; pending ones keep their place in time.
         for (auto& event : events)
@@ -743,7 +745,8 @@ void ReverseSwell::mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) 
         const int count = std::max (0, std::min (numSamples - start, event.length - event.position));
         if (count > 0)
             for (int ch = 0; ch < channels; ++ch)
-                buffer.addFrom (ch, start, event.samples[(size_t) ch].data() + event.position, count, mix);
+                buffer.addFromWithRamp (ch, start, event.samples[(size_t) ch].data() + event.position, count, level.at (start, numSamples),
+                                        level.at (start + count, numSamples));
 
         event.position += count;
         if (event.position >= event.length)

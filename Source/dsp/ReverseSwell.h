@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curves/CurveTableHandover.h"
+#include "dsp/BlockRamp.h"
 #include "dsp/DspMath.h"
 #include "dsp/LookaheadBuffer.h"
 #include "dsp/RealFft.h"
@@ -82,7 +83,8 @@ public:
         tables, then resets. */
     void prepare (double newSampleRate, int channels);
 
-    /** Silences every slot and clears the reverb; settings and the envelope table are kept. */
+    /** Silences every slot and clears the reverb; settings and the envelope table are kept, and the
+        next mix is used without a glide. */
     void reset() noexcept;
 
     void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
@@ -111,7 +113,8 @@ public:
     void buildEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength,
                       float lengthScale, float depth) noexcept;
 
-    /** Adds the due samples of every event, times the mix, into the delayed block. */
+    /** Adds the due samples of every event, times the mix, into the delayed block; a changed mix
+        glides across the block from the one used before. */
     void mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
 
     const SwellEvent& event (int slot) const noexcept { return events[(size_t) slot]; }
@@ -202,7 +205,7 @@ private:
 
     float lengthMs = 500.0f;
     float reverbAmount = 0.4f;
-    float mix = 0.5f;
+    BlockRamp mix { 0.5f };
     bool enabled = true;
     TriggerControls triggerControls;
     float targetLoHz = 20.0f;

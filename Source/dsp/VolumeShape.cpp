@@ -20,6 +20,7 @@ void VolumeShape::reset() noexcept
         voice.makeIdle();
     for (auto& filter : bandFilters)
         filter.reset();
+    mix.reset();
 }
 
 void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
@@ -35,7 +36,7 @@ void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
 
     lengthMs = juce::jlimit (50.0f, 2000.0f, settings.lengthMs);
     intensity = juce::jlimit (0.0f, 1.0f, settings.intensity);
-    mix = juce::jlimit (0.0f, 1.0f, settings.mix);
+    mix.setTarget (juce::jlimit (0.0f, 1.0f, settings.mix));
 
     const float lo = juce::jmin (settings.loHz, settings.hiHz);
     const float hi = juce::jmax (settings.loHz, settings.hiHz);
@@ -92,7 +93,8 @@ int VolumeShape::chooseSlot() const noexcept
 
 void VolumeShape::render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept
 {
-    if (! enabled || mix < silentMix)
+    const auto level = mix.advance (numSamples);
+    if (! enabled || (level.start < silentMix && level.end < silentMix))
     {
         advanceSilently (numSamples);
         return;
@@ -102,7 +104,7 @@ void VolumeShape::render (juce::AudioBuffer<float>& buffer, int numSamples, floa
         return;
 
     renderGain (gainScratch, numSamples);
-    applyGain (buffer, numSamples, gainScratch);
+    applyGain (buffer, numSamples, gainScratch, level);
 }
 
 void VolumeShape::advanceSilently (int numSamples) noexcept
@@ -164,7 +166,7 @@ void VolumeShape::applyVoice (Voice& voice, float* gain, int count) noexcept
     voice.position += count;
 }
 
-void VolumeShape::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain) noexcept
+void VolumeShape::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain, BlockRamp::Glide level) noexcept
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
@@ -174,12 +176,15 @@ void VolumeShape::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, c
             // Only the band is shaped; everything outside it passes unchanged.
             auto& filter = bandFilters[(size_t) juce::jmin (ch, 1)];
             for (int j = 0; j < numSamples; ++j)
-                samples[j] += (gain[j] - 1.0f) * mix * filter.process (samples[j]);
+                samples[j] += (gain[j] - 1.0f) * level.at (j, numSamples) * filter.process (samples[j]);
         }
         else
         {
             for (int j = 0; j < numSamples; ++j)
-                samples[j] = samples[j] * (1.0f - mix) + gain[j] * samples[j] * mix;
+            {
+                const float m = level.at (j, numSamples);
+                samples[j] = samples[j] * (1.0f - m) + gain[j] * samples[j] * m;
+            }
         }
     }
 }

@@ -2,6 +2,7 @@
 
 #include "curves/CurveModel.h"
 #include "curves/CurveTableHandover.h"
+#include "dsp/BlockRamp.h"
 #include "dsp/DspMath.h"
 #include "dsp/TriggerValues.h"
 
@@ -91,7 +92,7 @@ public:
 
     void prepare (double newSampleRate);
 
-    /** Every voice idle, filter memories cleared. */
+    /** Every voice idle, filter memories cleared; the next mix is used without a glide. */
     void reset() noexcept;
 
     /** Takes a table handed over from the message thread. */
@@ -109,7 +110,8 @@ public:
     /** Starts a voice `latency + offset` samples from the current block's start, if the roll passes. */
     void trigger (int offset, int latency, const OnsetRecord& onset) noexcept;
 
-    /** Applies the gain envelope of all voices; `gainScratch` holds at least numSamples floats. */
+    /** Applies the gain envelope of all voices; `gainScratch` holds at least numSamples floats. A
+        changed mix glides across the block from the one used before. */
     void render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept;
 
     bool isBandLimited() const noexcept { return bandLimited; }
@@ -127,12 +129,12 @@ private:
     void renderGain (float* gain, int numSamples) noexcept;
     /** Multiplies the voice's next `count` envelope factors into `gain` and advances it. */
     void applyVoice (Voice& voice, float* gain, int count) noexcept;
-    void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain) noexcept;
+    void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain, BlockRamp::Glide level) noexcept;
 
     double sampleRate = 48000.0;
     float lengthMs = 200.0f;
     float intensity = 1.0f;
-    float mix = 1.0f;
+    BlockRamp mix { 1.0f };
     bool enabled = true;
     TriggerControls controls;
     bool bandLimited = false;

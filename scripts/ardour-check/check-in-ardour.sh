@@ -5,7 +5,10 @@
 #    48 kHz in blocks of 256, 96 kHz in blocks of 64 and 44.1 kHz in blocks of 1024; the output must
 #    equal vesk-render's output of the recorded input (to 1e-6), and Ardour must see the 1.5 s
 #    look-ahead as latency;
-#  - VST3 parameters set in a session must come back after saving and loading it.
+#  - VST3 parameters set in a session must come back after saving and loading it;
+#  - the LV2 choice parameter "latencyMode", set to the value of each of its scale points (as a host's
+#    drop-down sends it), must take the choice the point is labelled with, read back through the
+#    latency the plug-in then reports to Ardour.
 # Not part of `make test` (Ardour is large and runs in real time); run it after changing anything a
 # host sees. Needs: a build (`make build`), `apt-get install ardour python3`.
 # Usage: scripts/ardour-check/check-in-ardour.sh [build folder]
@@ -72,5 +75,31 @@ else
   echo "vst3: the session's parameters did not come back:" >&2; grep -E "^state:|rror" "$home/ardour-state.log" >&2 || true
   status=1
 fi
+# The scale points as the bundle describes them (label=value), in the order written.
+mapfile -t points < <(python3 - "$home/.lv2/Vesk.lv2/dsp.ttl" <<'PY'
+import re, sys
+ttl = open(sys.argv[1]).read()
+statement = re.search(r"plug:latencyMode\n\s*a lv2:Parameter ;(.*?) \.\n", ttl, re.S).group(1)
+for label, value in re.findall(r'rdfs:label "([^"]*)" ;\s*rdf:value (\S+) ;', statement):
+    print(f"{label}={value}")
+PY
+)
+ardour7-lua "$here/choice.lua" "$home/session-choice" "${points[@]}" >"$home/ardour-choice.log" 2>&1 || true
+declare -A choiceLatency=( ["Low (250 ms)"]=12000 ["Medium (600 ms)"]=28800 ["High (1.5 s)"]=72000 )
+if [ "$(grep -c '^choice: "' "$home/ardour-choice.log")" != "${#choiceLatency[@]}" ]; then
+  echo "lv2: latencyMode could not be set from its scale points:" >&2; grep -E "^choice:|rror" "$home/ardour-choice.log" >&2 || true
+  status=1
+fi
+while IFS= read -r line; do
+  label="$(sed -E 's/^choice: "([^"]*)".*/\1/' <<<"$line")"
+  latency="$(sed -E 's/.*latency ([0-9]+) samples$/\1/' <<<"$line")"
+  if [ "$latency" = "${choiceLatency[$label]:-}" ]; then
+    echo "lv2: ${line#choice: } (right)"
+  else
+    echo "lv2: ${line#choice: }, expected ${choiceLatency[$label]:-?} samples (WRONG)" >&2
+    status=1
+  fi
+done < <(grep '^choice: "' "$home/ardour-choice.log")
+
 [ "$status" = 0 ] && echo "ardour-check: passed" || echo "ardour-check: FAILED" >&2
 exit "$status"

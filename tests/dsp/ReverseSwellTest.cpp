@@ -601,13 +601,16 @@ TEST_F (ReverseSwellEvents, APlayingEventWithTheMostLeftIsStolen)
 
 TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesInTime)
 {
+    // A mix dropping below 0.0001 first fades the playing events out across one block, and a mix
+    // coming back fades them in; switching the module off or on acts at once.
     struct Case
     {
         const char* what;
         float mix;
         bool enabled;
+        int fadeBlocks;
     };
-    for (const auto& c : { Case { "mix below 0.0001", 0.00009f, true }, Case { "disabled", 0.5f, false } })
+    for (const auto& c : { Case { "mix below 0.0001", 0.00009f, true, 1 }, Case { "disabled", 1.0f, false, 0 } })
     {
         SCOPED_TRACE (c.what);
         prepareAt (rate, 2);
@@ -627,10 +630,16 @@ TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesIn
         swell->trigger (100, lowLatency, ring, block, fullHit);
         EXPECT_EQ (swell->eventsBuilt, 2) << "no events are built";
 
+        if (c.fadeBlocks > 0)
+        {
+            const auto faded = playOut (block);
+            EXPECT_GT (std::abs (faded[0].front()), 20.0f * std::abs (faded[0].back())) << "the riser fades out";
+            EXPECT_TRUE (swell->event (0).active);
+        }
         auto out = playOut (block);
         EXPECT_TRUE (allZero (out[0]) && allZero (out[1]));
         EXPECT_TRUE (swell->event (0).isIdle()) << "the playing riser is cut";
-        EXPECT_EQ (swell->event (1).startDelay, 100 + lowLatency - 3 * block);
+        EXPECT_EQ (swell->event (1).startDelay, 100 + lowLatency - (3 + c.fadeBlocks) * block);
 
         playOut (40 * block);
         EXPECT_EQ (swell->event (1).startDelay, 0) << "never below 0";
@@ -642,7 +651,11 @@ TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesIn
         out = playOut (block);
         EXPECT_TRUE (swell->event (1).active);
         EXPECT_EQ (swell->event (1).position, block);
-        EXPECT_EQ (out[0], std::vector<float> (tail.begin(), tail.begin() + block)) << "starts on the first block that mixes";
+        if (c.fadeBlocks == 0)
+            EXPECT_EQ (out[0], std::vector<float> (tail.begin(), tail.begin() + block)) << "starts on the first block that mixes";
+        for (int i = 0; c.fadeBlocks > 0 && i < block; ++i)
+            ASSERT_NEAR (out[0][(size_t) i], tail[(size_t) i] * (c.mix + (1.0f - c.mix) * (float) i / (float) block), 1.0e-6f)
+                << "fades in on the first block that mixes, sample " << i;
     }
 }
 

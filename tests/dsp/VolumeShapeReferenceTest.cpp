@@ -31,6 +31,8 @@ public:
         lengthMs = juce::jlimit (50.0f, 2000.0f, s.lengthMs);
         intensity = juce::jlimit (0.0f, 1.0f, s.intensity);
         mix = juce::jlimit (0.0f, 1.0f, s.mix);
+        if (! mixUsed)
+            previousMix = mix; // until a block has used a mix, the latest one applies at once
         const float lo = std::min (s.loHz, s.hiHz);
         const float hi = std::max (s.loHz, s.hiHz);
         bandLimited = hi < 19000.0f || lo > 25.0f;
@@ -74,7 +76,17 @@ public:
 
     void render (juce::AudioBuffer<float>& buffer, int n)
     {
-        if (! enabled || mix < 0.0001f)
+        // A changed mix glides linearly across the block, from the previous block's mix.
+        const float fromMix = previousMix;
+        const float toMix = mix;
+        if (n > 0)
+        {
+            previousMix = mix;
+            mixUsed = true;
+        }
+        const auto mixAt = [&] (int j) { return fromMix + (toMix - fromMix) / (float) n * (float) j; };
+
+        if (! enabled || (fromMix < 0.0001f && toMix < 0.0001f))
         {
             for (auto& voice : voices)
             {
@@ -129,11 +141,11 @@ public:
                 {
                     highState[f] += (x - highState[f]) * highCoef;
                     lowState[f] += (highState[f] - lowState[f]) * lowCoef;
-                    samples[j] = x + (gain[(size_t) j] - 1.0f) * mix * (highState[f] - lowState[f]);
+                    samples[j] = x + (gain[(size_t) j] - 1.0f) * mixAt (j) * (highState[f] - lowState[f]);
                 }
                 else
                 {
-                    samples[j] = x * (1.0f - mix) + gain[(size_t) j] * x * mix;
+                    samples[j] = x * (1.0f - mixAt (j)) + gain[(size_t) j] * x * mixAt (j);
                 }
             }
         }
@@ -152,7 +164,8 @@ private:
     double sampleRate;
     juce::Random random;
     bool enabled = true;
-    float lengthMs = 200.0f, intensity = 1.0f, mix = 1.0f;
+    float lengthMs = 200.0f, intensity = 1.0f, mix = 1.0f, previousMix = 1.0f;
+    bool mixUsed = false;
     float probability = 1.0f, mutation = 0.0f, dynamics = 0.0f;
     bool bandLimited = false;
     float highCoef = 1.0f, lowCoef = 0.0f;

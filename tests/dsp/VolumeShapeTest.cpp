@@ -414,13 +414,16 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
 
 TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero)
 {
+    // A mix dropping to 0 first fades the shaping out across one block, and a mix coming back fades
+    // it in; switching the module off or on acts at once.
     struct Case
     {
         const char* name;
         bool enabled;
         float mix;
+        int fadeLength;
     };
-    for (const auto& c : { Case { "disabled", false, 1.0f }, Case { "mix 0", true, 0.0f } })
+    for (const auto& c : { Case { "disabled", false, 1.0f, 0 }, Case { "mix 0", true, 0.0f, 100 } })
     {
         ShapeRig rig;
         rig.flatCurve (0.5f);
@@ -432,10 +435,17 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero
         rig.settings.enabled = c.enabled;
         rig.settings.mix = c.mix;
         rig.apply();
+        if (c.fadeLength > 0)
+        {
+            const auto faded = rig.renderConstant (c.fadeLength);
+            for (int i = 0; i < c.fadeLength; ++i) // the flat curve's 0.5, less of it on every sample
+                ASSERT_FLOAT_EQ (faded[(size_t) i], 0.5f + 0.5f * (float) i / (float) c.fadeLength) << c.name << ", sample " << i;
+            EXPECT_TRUE (rig.shape.voices[0].active) << c.name;
+        }
         const auto silenced = rig.renderConstant (300);
         EXPECT_EQ (shapedSpan (silenced).first, -1) << c.name << ": the buffer is not touched";
         EXPECT_TRUE (rig.shape.voices[0].isIdle()) << c.name;
-        EXPECT_EQ (rig.shape.voices[1].startDelay, 600) << c.name;
+        EXPECT_EQ (rig.shape.voices[1].startDelay, 600 - c.fadeLength) << c.name;
 
         rig.renderConstant (5000);
         EXPECT_EQ (rig.shape.voices[1].startDelay, 0) << c.name << ": never below zero";
@@ -444,7 +454,8 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero
         rig.settings.mix = 1.0f;
         rig.apply();
         const auto resumed = rig.renderConstant (12000, 700);
-        EXPECT_EQ (shapedSpan (resumed), std::make_pair (0, 9599)) << c.name << ": starts with the first rendered block";
+        // Fading in from mix 0 leaves the first sample as it was.
+        EXPECT_EQ (shapedSpan (resumed), std::make_pair (c.fadeLength > 0 ? 1 : 0, 9599)) << c.name << ": starts with the first rendered block";
     }
 }
 

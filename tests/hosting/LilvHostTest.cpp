@@ -8,11 +8,16 @@
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
+#include <lv2/state/state.h>
 #include <lv2/urid/urid.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <random>
+#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -176,9 +181,43 @@ public:
             std::copy (audioOut[ch].begin(), audioOut[ch].begin() + length, output[ch].begin() + (long) start);
     }
 
+    /** The state block the plug-in hands a host that saves it, decoded from the text it stores. */
+    std::string savedState()
+    {
+        const auto* stateInterface = static_cast<const LV2_State_Interface*> (lilv_instance_get_extension_data (instance, LV2_STATE__interface));
+        if (stateInterface == nullptr)
+            return {};
+        std::string stored;
+        const auto store = [] (LV2_State_Handle handle, uint32_t, const void* value, size_t size, uint32_t, uint32_t) -> LV2_State_Status {
+            static_cast<std::string*> (handle)->assign (static_cast<const char*> (value), size);
+            return LV2_STATE_SUCCESS;
+        };
+        const LV2_Feature* features[] = { nullptr };
+        stateInterface->save (lilv_instance_get_handle (instance), store, &stored, LV2_STATE_IS_POD | LV2_STATE_IS_PORTABLE, features);
+        return decodeStateText (stored.c_str());
+    }
+
     float latency = -1.0f;
 
 private:
+    /** JUCE's text form of a memory block: the byte count, a dot, then six bits per character, least
+        significant bits first, in JUCE's own alphabet. */
+    static std::string decodeStateText (const char* text)
+    {
+        static const std::string alphabet = ".ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+";
+        char* digits = nullptr;
+        const auto size = (size_t) std::strtoul (text, &digits, 10);
+        if (digits == nullptr || *digits != '.')
+            return {};
+        std::string bytes (size, '\0');
+        size_t bit = 0;
+        for (const char* c = digits + 1; *c != '\0'; ++c)
+            for (size_t sixBits = alphabet.find (*c), b = 0; b < 6; ++b, ++bit)
+                if (bit / 8 < size && ((sixBits >> b) & 1) != 0)
+                    bytes[bit / 8] = (char) (bytes[bit / 8] | (1 << (bit % 8)));
+        return bytes;
+    }
+
     const World& world;
     UridMap uridMap;
     LV2_Atom_Forge forge {};
@@ -219,6 +258,54 @@ std::vector<std::vector<float>> process (Instance& instance, const std::vector<s
         start += n;
     }
     return output;
+}
+
+/** The choice parameters with their scale points as the bundle describes them: label and value. */
+std::map<std::string, std::vector<std::pair<std::string, float>>> describedChoices (const World& world)
+{
+    const auto uri = [&] (const char* text) { return lilv_new_uri (world.world, text); };
+    LilvNode* writable = uri (LV2_PATCH__writable);
+    LilvNode* scalePoint = uri (LV2_CORE__scalePoint);
+    LilvNode* portProperty = uri (LV2_CORE__portProperty);
+    LilvNode* toggled = uri (LV2_CORE__toggled);
+    LilvNode* label = uri ("http://www.w3.org/2000/01/rdf-schema#label");
+    LilvNode* value = uri ("http://www.w3.org/1999/02/22-rdf-syntax-ns#value");
+
+    std::map<std::string, std::vector<std::pair<std::string, float>>> choices;
+    lilv_world_load_resource (world.world, lilv_plugin_get_uri (world.plugin)); // the description, not just the manifest
+    LilvNodes* parameters = lilv_world_find_nodes (world.world, lilv_plugin_get_uri (world.plugin), writable, nullptr);
+    LILV_FOREACH (nodes, p, parameters)
+    {
+        const LilvNode* parameter = lilv_nodes_get (parameters, p);
+        if (lilv_world_ask (world.world, parameter, portProperty, toggled))
+            continue; // a switch
+        LilvNodes* points = lilv_world_find_nodes (world.world, parameter, scalePoint, nullptr);
+        std::string id = lilv_node_as_uri (parameter);
+        id = id.substr (id.rfind (':') + 1);
+        LILV_FOREACH (nodes, q, points)
+        {
+            const LilvNode* point = lilv_nodes_get (points, q);
+            LilvNode* pointLabel = lilv_world_get (world.world, point, label, nullptr);
+            LilvNode* pointValue = lilv_world_get (world.world, point, value, nullptr);
+            if (pointLabel != nullptr && pointValue != nullptr)
+                choices[id].emplace_back (lilv_node_as_string (pointLabel), lilv_node_as_float (pointValue));
+            lilv_node_free (pointLabel);
+            lilv_node_free (pointValue);
+        }
+        lilv_nodes_free (points);
+    }
+    lilv_nodes_free (parameters);
+    for (LilvNode* node : { writable, scalePoint, portProperty, toggled, label, value })
+        lilv_node_free (node);
+    return choices;
+}
+
+/** The value of one parameter in a state block, as the plug-in saved it. */
+float savedValue (const std::string& state, const std::string& id)
+{
+    const std::regex entry ("<PARAM id=\"" + id + "\" value=\"([^\"]*)\"");
+    std::smatch match;
+    return std::regex_search (state, match, entry) ? std::stof (match[1].str()) : NAN;
 }
 
 TEST (LilvHost, FindsThePluginAndItsPorts)
@@ -292,5 +379,43 @@ TEST (LilvHost, DefaultSettingsGiveFiniteOutput)
     for (const auto& channel : output)
         for (const float sample : channel)
             ASSERT_TRUE (std::isfinite (sample));
+}
+
+// A host offering a choice parameter's scale points sends the chosen point's value; the plug-in must
+// then hold the choice the point is labelled with, for every point of every choice.
+TEST (LilvHost, EveryScalePointSelectsTheChoiceItNames)
+{
+    const std::map<std::string, std::vector<std::string>> choiceNames {
+        { "rsPreset", { "Bloom", "Sigh", "Ghost", "Spear", "Wave", "Pulse" } },
+        { "rsMode", { "Reverb", "Spectral" } },
+        { "rsDirection", { "Before", "After", "Both" } },
+        { "rsHarmony", { "Unison", "Octave", "Octave Down", "Fifth", "Power", "Major", "Minor", "Octave Stack", "Played (MIDI)" } },
+        { "vsPreset", { "Duck", "Pump", "Fade In", "Fade Out", "Sine", "Sawtooth", "Reverse Saw" } },
+        { "latencyMode", { "Low (250 ms)", "Medium (600 ms)", "High (1.5 s)" } },
+    };
+
+    World world;
+    ASSERT_NE (world.plugin, nullptr);
+    const auto choices = describedChoices (world);
+    ASSERT_EQ (choices.size(), choiceNames.size());
+
+    for (const auto& [id, points] : choices)
+    {
+        ASSERT_EQ (choiceNames.count (id), 1u) << id;
+        const auto& names = choiceNames.at (id);
+        EXPECT_EQ (points.size(), names.size()) << id;
+        for (const auto& [label, value] : points)
+        {
+            Instance instance (world, true);
+            ASSERT_TRUE (instance.isLoaded());
+            instance.queueParameters ({ { id.c_str(), value } });
+            process (instance, noiseBursts (64), { 64 });
+
+            const float held = savedValue (instance.savedState(), id);
+            ASSERT_FALSE (std::isnan (held)) << id << ": no value in the saved state";
+            const auto index = (size_t) std::clamp ((int) held, 0, (int) names.size() - 1);
+            EXPECT_EQ (names[index], label) << id << ": the point \"" << label << "\" (value " << value << ") selected " << held;
+        }
+    }
 }
 } // namespace
