@@ -82,15 +82,7 @@ protected:
         }
     }
 
-    /** True when no slot of `spread` has work left. */
-    bool spreadIsComplete() const
-    {
-        for (int slot = 0; slot < ReverseSwell::maxEvents; ++slot)
-            if (! spread.event (slot).isIdle() && spread.event (slot).ready < spread.event (slot).length)
-                return false;
-        return true;
-    }
-
+    /** Slots of `spread` whose event still has rendering to do. */
     int unfinishedSlots() const
     {
         int count = 0;
@@ -99,6 +91,8 @@ protected:
                 ++count;
         return count;
     }
+
+    bool spreadIsComplete() const { return unfinishedSlots() == 0; }
 
     ReverseSwell spread, whole;
     int numChannels = 2;
