@@ -55,12 +55,6 @@ float lowpassCoefficient (double cutoffHz, double sampleRate) noexcept
     return DspMath::onePoleCoefficient (std::min (std::max (5.0, cutoffHz), 0.49 * sampleRate), sampleRate);
 }
 
-/** The share of `work` that falls to a block of `blockLength` samples when `timeLeft` samples remain:
-    work x blockLength / timeLeft, rounded up so that something is done in every block. */
-int shareOf (int work, int blockLength, int timeLeft) noexcept
-{
-    return static_cast<int> ((static_cast<juce::int64> (work) * blockLength + timeLeft - 1) / timeLeft);
-}
 } // namespace
 
 void ReverseSwell::prepare (double newSampleRate, int channels)
@@ -206,27 +200,12 @@ void ReverseSwell::captureSegment (const LookaheadBuffer& lookahead, int segment
             continue;
         }
 
+        // The segment in at most two runs: up to the ring's end, then from its start.
         const auto* ring = lookahead.buffer.getReadPointer (ch);
-        int index = first;
-        for (int i = 0; i < segmentLength; ++i)
-        {
-            capture[i] = ring[index];
-            if (++index == ringLength)
-                index = 0;
-        }
+        const int firstRun = std::min (segmentLength, ringLength - first);
+        std::copy (ring + first, ring + first + firstRun, capture);
+        std::copy (ring, ring + (segmentLength - firstRun), capture + firstRun);
     }
-}
-
-float ReverseSwell::segmentLevel (const PendingSwell& pending, int segmentLength) const noexcept
-{
-    const int count = numChannels * segmentLength;
-    if (count <= 0)
-        return 0.0f;
-
-    double sum = 0.0;
-    for (int ch = 0; ch < numChannels; ++ch)
-        sum += SquareSum::of (pending.segment[(size_t) ch].data(), segmentLength);
-    return static_cast<float> (std::sqrt (sum / count));
 }
 
 EventFilter ReverseSwell::eventFilter() const noexcept
@@ -269,7 +248,6 @@ void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, 
 
     const int segmentGap = std::max (0, offset + latency - blockLength); // between the segment's end and this block
     const auto filter = eventFilter();
-    int analysedSegment = -1; // the segment length of this hit's newest spectral analysis
 
     for (const bool isTail : { false, true })
     {
@@ -300,13 +278,8 @@ void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, 
         {
             // A riser sweeps up into the hit's true pitch, a tail away from it. The chord is the
             // block's; the phases are the generator's next draws, which it moves past now.
-            if (segmentLength != analysedSegment)
-            {
-                bloom.analyse (segment, segmentLength, chordOffsets.data(), numChordVoices);
-                analysedSegment = segmentLength;
-            }
-            bloom.begin (pending.spectralRender, length, segmentLevel (pending, segmentLength), isTail ? 0.0f : -pitchSemitones,
-                                  isTail ? pitchSemitones : 0.0f, random);
+            bloom.begin (pending.spectralRender, segment, segmentLength, chordOffsets.data(), numChordVoices, length,
+                         isTail ? 0.0f : -pitchSemitones, isTail ? pitchSemitones : 0.0f, random);
             // The output is levelled to the segment, then faded in and out at its ends.
             shaping.fade = std::min (length / 8, maxFadeSamples);
         }
@@ -316,6 +289,7 @@ void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, 
         }
         pending.shaper.begin (shaping, envelopeTable, length, numChannels, outputsOf (slot));
         pending.engineComplete = false;
+        pending.workCredit = 0.0;
 
         // The hit reaches the delayed output offset + latency samples after this block's start.
         event.startDelay = isTail ? std::max (0, offset + latency) : std::max (0, offset + latency - length);
@@ -349,7 +323,7 @@ int ReverseSwell::engineWorkLeft (const PendingSwell& pending) const noexcept
 {
     if (pending.engineComplete)
         return 0;
-    return pending.spectral ? pending.spectralRender.hopsLeft() : pending.reverb.workLeft();
+    return pending.spectral ? pending.spectralRender.workLeft() : pending.reverb.workLeft();
 }
 
 void ReverseSwell::advanceEngine (int slot, int units) noexcept
@@ -402,11 +376,19 @@ void ReverseSwell::advanceWork (int slot, int blockLength) noexcept
         needed = blockLength - event.startDelay;
 
     // The engine's work has to be complete by the event's first sample: while that is still ahead,
-    // this block takes its share of what is left, in proportion to the time that is left.
+    // this block takes its share of what is left, in proportion to the time that is left. Shares are
+    // fractions of a unit (a Spectral frame is a large one); what a block does not do carries over.
     auto& pending = work[(size_t) slot];
     const int left = engineWorkLeft (pending);
-    if (left > 0)
-        advanceEngine (slot, needed > 0 ? left : shareOf (left, blockLength, event.startDelay + blockLength));
+    if (left > 0 && needed > 0)
+        advanceEngine (slot, left);
+    else if (left > 0)
+    {
+        pending.workCredit += static_cast<double> (left) * blockLength / (static_cast<double> (event.startDelay) + blockLength);
+        const int units = static_cast<int> (pending.workCredit);
+        pending.workCredit -= units;
+        advanceEngine (slot, units);
+    }
 
     if (needed > 0)
         shapeUpTo (slot, needed);

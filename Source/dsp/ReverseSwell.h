@@ -129,13 +129,12 @@ private:
     int eventLength (bool isTail, int latency, float lengthScale) const noexcept;
     int segmentLengthFor (int length, int segmentGap, int ringLength) const noexcept;
     void captureSegment (const LookaheadBuffer& lookahead, int segmentLength, int segmentGap, PendingSwell& work) const noexcept;
-    float segmentLevel (const PendingSwell& work, int segmentLength) const noexcept;
     EventFilter eventFilter() const noexcept;
 
     /** Renders the slot's share of its pending work for a block of `blockLength` samples. */
     void advanceWork (int slot, int blockLength) noexcept;
     /** Up to `units` of the work that must precede the first sample: samples of the Reverb engine's
-        render, or frames of the Spectral engine. */
+        render and read, or the Spectral engine's analysis and frames. */
     void advanceEngine (int slot, int units) noexcept;
     int engineWorkLeft (const PendingSwell& work) const noexcept;
     /** Makes samples up to `end` of the slot final; its engine work must be complete. */

@@ -14,6 +14,7 @@ struct PendingSwell
 {
     bool spectral = false;
     bool engineComplete = true;
+    double workCredit = 0.0; // the part of an engine work unit owed by earlier blocks
     std::array<std::vector<float>, 2> segment; // the hit's source audio
     ReverbEngine reverb;
     SpectralBloom::Render spectralRender;

@@ -55,13 +55,23 @@ void SpectralBloom::prepare (int channels) noexcept
         spectrum.fill (0.0f);
 }
 
-void SpectralBloom::analyse (const std::array<const float*, 2>& segment, int segmentLength, const float* chordOffsets, int chordVoices) noexcept
+void SpectralBloom::analyse (Render& render) noexcept
 {
+    const int segmentLength = render.segmentLength;
+    double sum = 0.0;
     for (int ch = 0; ch < numChannels; ++ch)
     {
-        analyseChannel (ch, segment[(size_t) ch], segmentLength);
-        stackChord (ch, chordOffsets, chordVoices);
+        const float* segment = render.segment[(size_t) ch];
+        analyseChannel (ch, segment, segmentLength);
+        stackChord (ch, render.chordOffsets.data(), render.chordVoices);
+        render.chord[(size_t) ch] = chordSpectra[(size_t) ch];
+        sum += SquareSum::of (segment, segmentLength);
     }
+
+    // The segment's RMS across all its channels.
+    const int count = numChannels * segmentLength;
+    render.level = count > 0 ? static_cast<float> (std::sqrt (sum / count)) : 0.0f;
+    render.analysed = true;
 }
 
 void SpectralBloom::analyseChannel (int channel, const float* segment, int segmentLength) noexcept
@@ -93,13 +103,16 @@ void SpectralBloom::stackChord (int channel, const float* chordOffsets, int chor
     }
 }
 
-void SpectralBloom::begin (Render& render, int length, float level, float startSemitones, float endSemitones, juce::Random& random) const noexcept
+void SpectralBloom::begin (Render& render, const std::array<const float*, 2>& segment, int segmentLength, const float* chordOffsets,
+                          int chordVoices, int length, float startSemitones, float endSemitones, juce::Random& random) const noexcept
 {
-    for (int ch = 0; ch < numChannels; ++ch)
-        render.chord[(size_t) ch] = chordSpectra[(size_t) ch];
+    render.segment = segment;
+    render.segmentLength = segmentLength;
+    std::copy (chordOffsets, chordOffsets + chordVoices, render.chordOffsets.begin());
+    render.chordVoices = chordVoices;
+    render.analysed = false;
     render.length = length;
     render.nextHop = 0;
-    render.level = level;
     render.startSemitones = startSemitones;
     render.endSemitones = endSemitones;
     render.energies = {};
@@ -133,15 +146,21 @@ void SpectralBloom::drawFrame (juce::Random& phaseRandom, MagnitudeOfBin magnitu
     frameIm[(size_t) hopSize] = 0.0f;
 }
 
-VESK_VECTOR_CLONES void SpectralBloom::synthesise (Render& render, const std::array<float*, 2>& outputs, int hopCount) noexcept
+VESK_VECTOR_CLONES void SpectralBloom::synthesise (Render& render, const std::array<float*, 2>& outputs, int units) noexcept
 {
+    if (! render.analysed && units > 0)
+    {
+        analyse (render);
+        --units;
+    }
+
     const int length = render.length;
     const float startSemitones = render.startSemitones;
     const float endSemitones = render.endSemitones;
     const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
     const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
 
-    for (int made = 0; made < hopCount && render.nextHop < length; ++made)
+    for (int made = 0; made < units && render.nextHop < length; ++made)
     {
         const int hop = render.nextHop;
 
