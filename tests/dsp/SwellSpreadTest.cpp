@@ -276,7 +276,7 @@ TEST_F (SpreadAgainstWhole, AnyBlockSizeAndALatencyChangeWhileEventsArePending)
     }
 }
 
-TEST_F (SpreadAgainstWhole, ARiserAsLongAsTheLookAheadRendersWholeInItsHitsBlock)
+TEST_F (SpreadAgainstWhole, ARiserAsLongAsTheLookAheadIsReadyInItsHitsBlockAndItsTailSpreads)
 {
     settings.direction = 2.0f;
     settings.mode = 1.0f;
