@@ -10,8 +10,8 @@
     sweep. A riser reads the render backwards, so that the reversed reverb plays into the hit and
     arrives at true pitch on it; a tail reads it forwards, starting at true pitch.
 
-    The render and a riser's backwards read must be complete before the riser's first sample plays;
-    a tail's read goes forwards with the shaping. Work is done in pieces of any size, in order, and
+    The render (and a riser's backwards read) must be complete before the event's first sample
+    plays; a tail's read goes forwards with the shaping. Work is done in pieces of any size, in order, and
     gives the same samples however it is divided. */
 class ReverbEngine
 {
