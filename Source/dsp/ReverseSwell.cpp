@@ -285,7 +285,7 @@ void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, 
         }
         else
         {
-            pending.reverb.begin (segment, segmentLength, length, isTail, pitchSemitones, combFeedback);
+            pending.reverb.begin (segment, segmentLength, length, isTail, pitchSemitones, combFeedback, outputsOf (slot));
         }
         pending.shaper.begin (shaping, envelopeTable, length, numChannels, outputsOf (slot));
         pending.engineComplete = false;
@@ -341,7 +341,7 @@ void ReverseSwell::advanceEngine (int slot, int units) noexcept
     }
     else
     {
-        pending.reverb.advance (units, outputs);
+        pending.reverb.advance (units);
     }
     pending.engineComplete = engineWorkLeft (pending) == 0;
 }
@@ -355,10 +355,9 @@ void ReverseSwell::shapeUpTo (int slot, int end) noexcept
         return;
     jassert (pending.engineComplete);
 
-    const auto outputs = outputsOf (slot);
-    const std::array<const float*, 2> sources = pending.spectral ? std::array<const float*, 2> { outputs[0], outputs[1] }
-                                                                 : pending.reverb.source (outputs, event.ready, end);
-    pending.shaper.shape (sources, event.ready, end);
+    if (! pending.spectral)
+        pending.reverb.readUpTo (event.ready, end);
+    pending.shaper.shape (event.ready, end);
     event.ready = end;
 }
 

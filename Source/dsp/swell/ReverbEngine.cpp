@@ -15,31 +15,39 @@ void ReverbEngine::prepare (double sampleRate, int channels, int capacity, float
     numChannels = channels < 2 ? 1 : 2;
     reverb.prepare (sampleRate, numChannels);
     reverb.setDamping (damping);
-    for (auto& channel : output)
+    for (auto& channel : renderBuffer)
         channel.assign ((size_t) capacity, 0.0f);
-    length = renderedCount = backwardsRead = 0;
+    length = renderedCount = backwardsDone = 0;
 }
 
 void ReverbEngine::begin (const std::array<const float*, 2>& newSegment, int newSegmentLength, int newLength, bool tail,
-                          float pitch, float feedback) noexcept
+                          float pitch, float feedback, const std::array<float*, 2>& eventChannels) noexcept
 {
     segment = newSegment;
     segmentLength = newSegmentLength;
     length = newLength;
     isTail = tail;
     pitchSemitones = pitch;
+    outputs = eventChannels;
+    rendered = sweeps() ? std::array<float*, 2> { renderBuffer[0].data(), renderBuffer[1].data() } : outputs;
     renderedCount = 0;
-    backwardsRead = 0;
+    backwardsDone = 0;
     positionSum = 0.0f;
     reverb.setFeedback (feedback);
 }
 
-void ReverbEngine::advance (int units, const std::array<float*, 2>& outputs) noexcept
+void ReverbEngine::advance (int units) noexcept
 {
     const int renderCount = std::min (units, length - renderedCount);
     render (renderCount);
-    if (readsBackwards() && renderedCount == length)
-        readBackwards (std::min (units - renderCount, length - backwardsRead), outputs);
+    if (renderedCount < length)
+        return;
+
+    const int backwards = std::min (units - renderCount, backwardsWork() - backwardsDone);
+    if (sweeps())
+        readBackwards (backwards);
+    else
+        turnRound (backwards);
 }
 
 VESK_VECTOR_CLONES void ReverbEngine::render (int count) noexcept
@@ -55,12 +63,12 @@ VESK_VECTOR_CLONES void ReverbEngine::render (int count) noexcept
     for (int ch = 0; ch < numChannels; ++ch)
     {
         const float* input = segment[(size_t) ch];
-        float* out = output[(size_t) ch].data();
+        float* out = rendered[(size_t) ch];
         for (int i = from; i < std::min (to, segmentLength); ++i)
             out[i] = input[segmentLength - 1 - i];
         std::fill (out + std::max (from, std::min (to, segmentLength)), out + to, 0.0f);
     }
-    reverb.processBlock ({ output[0].data() + from, output[1].data() + from }, count);
+    reverb.processBlock ({ rendered[0] + from, rendered[1] + from }, count);
     renderedCount = to;
 }
 
@@ -69,7 +77,19 @@ VESK_VECTOR_CLONES void ReverbEngine::render (int count) noexcept
 // the hit's side of the event, never past the last sample. (At pitch 0 every step is exactly 1 and
 // the render is read directly, without a map.)
 
-VESK_VECTOR_CLONES void ReverbEngine::readBackwards (int count, const std::array<float*, 2>& outputs) noexcept
+void ReverbEngine::turnRound (int pairs) noexcept
+{
+    // Pair k is sample k and sample length - 1 - k, the first pairs from both ends first.
+    const int from = backwardsDone;
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        float* out = outputs[(size_t) ch];
+        std::swap_ranges (out + from, out + from + pairs, std::make_reverse_iterator (out + length - from));
+    }
+    backwardsDone += pairs;
+}
+
+VESK_VECTOR_CLONES void ReverbEngine::readBackwards (int count) noexcept
 {
     const float p = pitchSemitones;
     const float span = static_cast<float> (std::max (length - 1, 1));
@@ -78,7 +98,7 @@ VESK_VECTOR_CLONES void ReverbEngine::readBackwards (int count, const std::array
     while (count > 0)
     {
         // Samples end - n .. end - 1, the next ones back from those already read.
-        const int end = length - backwardsRead;
+        const int end = length - backwardsDone;
         const int n = std::min (count, pieceLength);
         const int from = end - n;
         for (int i = end - 1; i >= from; --i)
@@ -87,13 +107,13 @@ VESK_VECTOR_CLONES void ReverbEngine::readBackwards (int count, const std::array
                 positionSum = positionSum + DspMath::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
             positions[i - from] = std::min (positionSum, last);
         }
-        readThroughMap (positions, from, n, outputs);
-        backwardsRead += n;
+        readThroughMap (positions, from, n);
+        backwardsDone += n;
         count -= n;
     }
 }
 
-VESK_VECTOR_CLONES void ReverbEngine::readForwards (int from, int to, const std::array<float*, 2>& outputs) noexcept
+VESK_VECTOR_CLONES void ReverbEngine::readForwards (int from, int to) noexcept
 {
     const float p = pitchSemitones;
     const float span = static_cast<float> (std::max (length - 1, 1));
@@ -108,38 +128,23 @@ VESK_VECTOR_CLONES void ReverbEngine::readForwards (int from, int to, const std:
                 positionSum = positionSum + DspMath::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
             positions[i - start] = std::min (positionSum, last);
         }
-        readThroughMap (positions, start, n, outputs);
+        readThroughMap (positions, start, n);
     }
 }
 
-void ReverbEngine::readThroughMap (const float* positions, int from, int count, const std::array<float*, 2>& outputs) const noexcept
+void ReverbEngine::readThroughMap (const float* positions, int from, int count) const noexcept
 {
     // Both channels at the same positions, all within the rendered length.
     const int last = length - 1;
     if (numChannels == 2)
-        DspMath::readLinear<2> ({ output[0].data(), output[1].data() }, last, positions, { outputs[0] + from, outputs[1] + from }, count);
+        DspMath::readLinear<2> ({ rendered[0], rendered[1] }, last, positions, { outputs[0] + from, outputs[1] + from }, count);
     else
-        DspMath::readLinear (output[0].data(), last, positions, outputs[0] + from, count);
+        DspMath::readLinear (rendered[0], last, positions, outputs[0] + from, count);
 }
 
-std::array<const float*, 2> ReverbEngine::source (const std::array<float*, 2>& outputs, int from, int to) noexcept
+void ReverbEngine::readUpTo (int from, int to) noexcept
 {
-    if (pitchSemitones != 0.0f)
-    {
-        // A riser's read is already in the outputs.
-        if (isTail)
-            readForwards (from, to, outputs);
-        return { outputs[0], outputs[1] };
-    }
-
-    // At pitch 0 a tail reads the render as it stands and a riser reads it backwards.
-    if (isTail)
-        return { output[0].data(), output[1].data() };
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const float* render = output[(size_t) ch].data();
-        float* out = outputs[(size_t) ch];
-        std::reverse_copy (render + length - to, render + length - from, out + from);
-    }
-    return { outputs[0], outputs[1] };
+    // A riser is already read into the event's channels, and so is a tail's render without a sweep.
+    if (isTail && sweeps())
+        readForwards (from, to);
 }

@@ -27,7 +27,7 @@ void SwellShaper::begin (const Settings& newSettings, const CurveTable& envelope
     filterState = EventFilter::start (lanes);
 }
 
-VESK_VECTOR_CLONES void SwellShaper::shape (const std::array<const float*, 2>& sources, int from, int to) noexcept
+VESK_VECTOR_CLONES void SwellShaper::shape (int from, int to) noexcept
 {
     constexpr int lastEntry = curveTableSize - 1;
     const float span = static_cast<float> (std::max (length - 1, 1));
@@ -52,7 +52,6 @@ VESK_VECTOR_CLONES void SwellShaper::shape (const std::array<const float*, 2>& s
 
         for (int ch = 0; ch < numChannels; ++ch)
         {
-            const float* source = sources[(size_t) ch];
             float* output = outputs[(size_t) ch];
             const float gain = settings.gains[(size_t) ch];
 
@@ -62,14 +61,14 @@ VESK_VECTOR_CLONES void SwellShaper::shape (const std::array<const float*, 2>& s
             for (int i = start; i < plainFrom; ++i)
             {
                 const float ramp = static_cast<float> (i) / static_cast<float> (fade);
-                output[i] = source[i] * gain * ramp * envelope[i - start] * depth;
+                output[i] = output[i] * gain * ramp * envelope[i - start] * depth;
             }
             for (int i = plainFrom; i < plainTo; ++i)
-                output[i] = source[i] * gain * envelope[i - start] * depth;
+                output[i] = output[i] * gain * envelope[i - start] * depth;
             for (int i = plainTo; i < start + n; ++i)
             {
                 const float ramp = static_cast<float> (length - 1 - i) / static_cast<float> (fade);
-                output[i] = source[i] * gain * ramp * envelope[i - start] * depth;
+                output[i] = output[i] * gain * ramp * envelope[i - start] * depth;
             }
         }
     }

@@ -27,8 +27,8 @@ public:
 
     void setGains (const std::array<float, 2>& gains) noexcept { settings.gains = gains; }
 
-    /** Shapes samples from..to - 1 of `sources` into the outputs (a source may be its output). */
-    void shape (const std::array<const float*, 2>& sources, int from, int to) noexcept;
+    /** Shapes samples from..to - 1 of the event's channels in place. */
+    void shape (int from, int to) noexcept;
 
 private:
     Settings settings;
