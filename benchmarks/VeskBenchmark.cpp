@@ -308,13 +308,15 @@ void printDrumBus()
     }
 
     const auto s = spread (fastest);
-    const double worst = *std::max_element (fastest.begin(), fastest.end());
+    const auto worstBlock = std::max_element (fastest.begin(), fastest.end());
+    const double worst = *worstBlock;
+    const double worstAt = (double) (worstBlock - fastest.begin()) * blockSize / sampleRate;
     const double deadline = blockSize / sampleRate;
     std::printf ("\nDrum bus: %d instances, heaviest setting (Spectral), %.0f s loop, %d-sample blocks,\n"
                  "summed per block, minimum over %d passes:\n",
                  instances, loop.audio.getNumSamples() / sampleRate, blockSize, passes);
-    std::printf ("  median %8.1f us   worst %8.3f ms = %.3f of the %.2f ms deadline\n", s.median * 1e6, worst * 1e3, worst / deadline,
-                 deadline * 1e3);
+    std::printf ("  median %8.1f us   worst %8.3f ms = %.3f of the %.2f ms deadline (the block at %.2f s)\n", s.median * 1e6, worst * 1e3,
+                 worst / deadline, deadline * 1e3, worstAt);
 }
 
 void printHeaviestHitRenders()
