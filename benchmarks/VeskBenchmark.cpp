@@ -1,5 +1,6 @@
 // Prints what Vesk costs on a real drum loop: real-time factors per setting, the block that renders
-// the heaviest hit, and the render cost of one heaviest hit in each engine.
+// the heaviest hit, the cost of every block around heaviest hits, an eight-instance drum bus, and the
+// render cost of one heaviest hit in each engine.
 #include "PluginProcessor.h"
 #include "dsp/DspMath.h"
 #include "params/ParameterIDs.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
 namespace
 {
@@ -104,34 +106,54 @@ RealTimeFactors realTimeFactors (const DrumLoop& loop, const Setting& setting, i
     overlap. */
 constexpr int heaviestHitSpacing = 75000;
 
-/** Times every block that built swell events for a hit. */
-Spread heaviestHitBlock (int blockSize, int mode)
+/** Every block's processBlock time over snare hits with the heaviest setting, and the blocks that
+    built swell events for a hit. */
+struct HitBlockTimes
+{
+    std::vector<double> times;
+    std::vector<int> hitBlocks;
+    int latency = 0;
+};
+
+HitBlockTimes timeHeaviestHits (int blockSize, int mode)
 {
     const int spacing = heaviestHitSpacing;
+    constexpr int hitCount = 24;
     std::vector<DrumLoop::Hit> hits;
-    for (int i = 0; i < 24; ++i)
+    for (int i = 0; i < hitCount; ++i)
         hits.push_back ({ DrumLoop::Drum::snare, spacing / 2 + i * spacing });
-    const auto loop = DrumLoop::singleHits (sampleRate, hits, spacing * 25);
+    const auto loop = DrumLoop::singleHits (sampleRate, hits, spacing * (hitCount + 2));
 
     VeskAudioProcessor processor;
     processor.setRandomSeed (1);
     makeHeaviest (processor, mode);
     processor.prepareToPlay (sampleRate, blockSize);
 
-    std::vector<double> hitBlocks;
+    HitBlockTimes result;
+    result.latency = processor.latencySamples.load();
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     for (int start = 0; start + blockSize <= loop.audio.getNumSamples(); start += blockSize)
     {
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, loop.audio, ch, start, blockSize);
-        const int eventsBefore = processor.reverseSwell.eventsBuilt;
+        const auto eventsBefore = processor.reverseSwell.eventsBuilt;
         const auto t0 = Clock::now();
         processor.processBlock (block, midi);
-        const double elapsed = secondsSince (t0);
+        result.times.push_back (secondsSince (t0));
         if (processor.reverseSwell.eventsBuilt != eventsBefore)
-            hitBlocks.push_back (elapsed);
+            result.hitBlocks.push_back ((int) result.times.size() - 1);
     }
+    return result;
+}
+
+/** Times every block that built swell events for a hit. */
+Spread heaviestHitBlock (int blockSize, int mode)
+{
+    const auto timed = timeHeaviestHits (blockSize, mode);
+    std::vector<double> hitBlocks;
+    for (const int b : timed.hitBlocks)
+        hitBlocks.push_back (timed.times[(size_t) b]);
     return spread (hitBlocks);
 }
 
@@ -216,6 +238,87 @@ void printHeaviestHitBlocks()
     }
 }
 
+/** Every block from a heaviest hit's block to the end of its events (the look-ahead plus a 1.4 s
+    tail), timed for each of many hits: per block position, the minimum over the hits, so that
+    preemption by other processes does not count. */
+std::vector<double> blocksAroundHeaviestHits (int blockSize)
+{
+    const auto timed = timeHeaviestHits (blockSize, 1);
+    const int window = (timed.latency + DspMath::millisecondsToSamples (1400.0, sampleRate)) / blockSize + 2;
+    std::vector<double> fastest ((size_t) window, 1.0e9);
+    for (const int hitBlock : timed.hitBlocks)
+        for (int k = 0; k < window && hitBlock + k < (int) timed.times.size(); ++k)
+            fastest[(size_t) k] = std::min (fastest[(size_t) k], timed.times[(size_t) (hitBlock + k)]);
+    return fastest;
+}
+
+void printBlocksAroundHeaviestHits()
+{
+    std::printf ("\nEvery block from a heaviest hit (Spectral, High latency) to the end of its events,\n"
+                 "each the minimum over repeated hits:\n");
+    std::printf ("%8s %12s %14s %12s %14s\n", "block", "largest ms", "largest/deadl.", "median us", "largest/median");
+    for (int blockSize : { 64, 128, 256 })
+    {
+        const auto fastest = blocksAroundHeaviestHits (blockSize);
+        const auto s = spread (fastest);
+        const double largest = *std::max_element (fastest.begin(), fastest.end());
+        const double deadline = blockSize / sampleRate;
+        std::printf ("%8d %12.3f %14.3f %12.2f %14.0f   (%zu block positions)\n", blockSize, largest * 1e3, largest / deadline, s.median * 1e6,
+                     largest / s.median, s.count);
+    }
+}
+
+/** Eight instances with the heaviest setting on one drum bus, fed the same loop: per block position,
+    the eight processBlock times summed, then the minimum of that sum over repeated passes. */
+void printDrumBus()
+{
+    constexpr int instances = 8;
+    constexpr int blockSize = 128;
+    constexpr int passes = 5;
+    const auto loop = DrumLoop::rockPattern (sampleRate, 20.0, 100.0);
+    const int blocks = loop.audio.getNumSamples() / blockSize;
+
+    std::vector<double> fastest ((size_t) blocks, 1.0e9);
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        std::vector<std::unique_ptr<VeskAudioProcessor>> bus;
+        for (int i = 0; i < instances; ++i)
+        {
+            bus.push_back (std::make_unique<VeskAudioProcessor>());
+            bus.back()->setRandomSeed (1 + i);
+            makeHeaviest (*bus.back(), 1);
+            bus.back()->prepareToPlay (sampleRate, blockSize);
+        }
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < blocks; ++b)
+        {
+            double sum = 0.0;
+            for (auto& processor : bus)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    block.copyFrom (ch, 0, loop.audio, ch, b * blockSize, blockSize);
+                const auto t0 = Clock::now();
+                processor->processBlock (block, midi);
+                sum += secondsSince (t0);
+            }
+            fastest[(size_t) b] = std::min (fastest[(size_t) b], sum);
+        }
+    }
+
+    const auto s = spread (fastest);
+    const auto worstBlock = std::max_element (fastest.begin(), fastest.end());
+    const double worst = *worstBlock;
+    const double worstAt = (double) (worstBlock - fastest.begin()) * blockSize / sampleRate;
+    const double deadline = blockSize / sampleRate;
+    std::printf ("\nDrum bus: %d instances, heaviest setting (Spectral), %.0f s loop, %d-sample blocks,\n"
+                 "summed per block, minimum over %d passes:\n",
+                 instances, loop.audio.getNumSamples() / sampleRate, blockSize, passes);
+    std::printf ("  median %8.1f us   worst %8.3f ms = %.3f of the %.2f ms deadline (the block at %.2f s)\n", s.median * 1e6, worst * 1e3,
+                 worst / deadline, deadline * 1e3, worstAt);
+}
+
 void printHeaviestHitRenders()
 {
     std::printf ("\nOne heaviest hit (riser + tail, stereo, 48 kHz), straight from the module:\n");
@@ -228,7 +331,8 @@ void printHeaviestHitRenders()
 }
 } // namespace
 
-/** Prints every section, or only the one named: "loop", "blocks" or "hits" (handy under a profiler). */
+/** Prints every section, or only the one named: "loop", "blocks", "around", "bus" or "hits" (handy
+    under a profiler). */
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juceRuntime;
@@ -243,6 +347,10 @@ int main (int argc, char** argv)
         printRealTimeFactors();
     if (only.isEmpty() || only == "blocks")
         printHeaviestHitBlocks();
+    if (only.isEmpty() || only == "around")
+        printBlocksAroundHeaviestHits();
+    if (only.isEmpty() || only == "bus")
+        printDrumBus();
     if (only.isEmpty() || only == "hits")
         printHeaviestHitRenders();
     return 0;

@@ -31,14 +31,17 @@ struct EventFilter
     bool coloured = false;
     float colourStart = 0.0f, colourOpen = 0.0f; // colour coefficient at a riser's start and when open
 
-    void run (std::array<Lane, maxLanes> lanes) const noexcept
+    /** The filters' memories and each lane's sweep, carried from one piece of the lanes to the next. */
+    struct State
     {
-        if (! banded && ! coloured)
-            return;
+        std::array<float*, maxLanes> samples {};
+        DspMath::Float4 span {}, base {}, sign {};
+        DspMath::Float4 bandHighState {}, bandLowState {}, colourFirstState {}, colourSecondState {};
+    };
 
-        // Longest first: past the end of each shorter lane, the lanes still written are the first ones.
-        std::sort (lanes.begin(), lanes.end(), [] (const Lane& a, const Lane& b) { return a.length > b.length; });
-
+    /** Silent filters at the start of the lanes. */
+    static State start (const std::array<Lane, maxLanes>& lanes) noexcept
+    {
         // The colour sweep's progress over lane l is i / span[l]; w is progress for a riser and
         // 1 - progress for a tail, written as base + sign x progress, which rounds the same.
         State state;
@@ -50,20 +53,42 @@ struct EventFilter
             state.base[l] = lane.isTail ? 1.0f : 0.0f;
             state.sign[l] = lane.isTail ? -1.0f : 1.0f;
         }
+        return state;
+    }
 
+    bool changesSamples() const noexcept { return banded || coloured; }
+
+    /** Samples from..to - 1 of every lane through the filters, continuing from `state`; the first
+        `written` lanes (1 to 4) keep them. Pieces in order give the samples of one pass. */
+    void process (State& state, int written, int from, int to) const noexcept
+    {
+        if (! changesSamples() || to <= from)
+            return;
+        switch (written)
+        {
+            case 1: runSamples<1> (state, from, to); break;
+            case 2: runSamples<2> (state, from, to); break;
+            case 3: runSamples<3> (state, from, to); break;
+            default: runSamples<4> (state, from, to); break;
+        }
+    }
+
+    void run (std::array<Lane, maxLanes> lanes) const noexcept
+    {
+        if (! changesSamples())
+            return;
+
+        // Longest first: past the end of each shorter lane, the lanes still written are the first ones.
+        std::sort (lanes.begin(), lanes.end(), [] (const Lane& a, const Lane& b) { return a.length > b.length; });
+
+        State state = start (lanes);
         int done = 0;
         for (int written = maxLanes; written > 0; --written)
         {
             const int end = lanes[(size_t) written - 1].length; // where lane `written - 1` ends
             if (end <= done)
                 continue;
-            switch (written)
-            {
-                case 1: runSamples<1> (state, done, end); break;
-                case 2: runSamples<2> (state, done, end); break;
-                case 3: runSamples<3> (state, done, end); break;
-                default: runSamples<4> (state, done, end); break;
-            }
+            process (state, written, done, end);
             done = end;
         }
     }
@@ -71,13 +96,6 @@ struct EventFilter
 private:
     using Vector = DspMath::Float4;
     static_assert (sizeof (Vector) == maxLanes * sizeof (float));
-
-    struct State
-    {
-        std::array<float*, maxLanes> samples {};
-        Vector span {}, base {}, sign {};
-        Vector bandHighState {}, bandLowState {}, colourFirstState {}, colourSecondState {};
-    };
 
     template <int written>
     void runSamples (State& s, int from, int to) const noexcept

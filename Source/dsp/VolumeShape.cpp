@@ -1,5 +1,7 @@
 #include "dsp/VolumeShape.h"
 
+#include "dsp/swell/SlotPool.h"
+
 namespace
 {
 constexpr float silentMix = 0.0001f;
@@ -60,35 +62,13 @@ void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) no
 
     const int length = DspMath::nearest ((double) lengthMs * sampleRate * 0.001 * (double) values.lengthScale);
 
-    auto& voice = voices[(size_t) chooseSlot()];
+    auto& voice = voices[(size_t) SlotPool::choose (voices)];
     voice.active = false;
     voice.startDelay = latency + offset; // the delayed hit's peak leaves the look-ahead here
     voice.position = 0;
     voice.length = length < 2 ? 1 : length;
     voice.depth = values.depth;
     ++voicesStarted;
-}
-
-int VolumeShape::chooseSlot() const noexcept
-{
-    for (int i = 0; i < maxVoices; ++i)
-        if (voices[(size_t) i].isIdle())
-            return i;
-
-    // All busy: the voice with the most time left, which is usually a hit still in the look-ahead.
-    int chosen = 0;
-    juce::int64 mostRemaining = -1;
-    for (int i = 0; i < maxVoices; ++i)
-    {
-        const auto& voice = voices[(size_t) i];
-        const juce::int64 remaining = voice.active ? voice.length - voice.position : voice.startDelay;
-        if (remaining > mostRemaining)
-        {
-            mostRemaining = remaining;
-            chosen = i;
-        }
-    }
-    return chosen;
 }
 
 void VolumeShape::render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept

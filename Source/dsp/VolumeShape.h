@@ -124,7 +124,6 @@ public:
     int voicesStarted = 0;                    // running count of started voices, for reports
 
 private:
-    int chooseSlot() const noexcept;
     void advanceSilently (int numSamples) noexcept;
     void renderGain (float* gain, int numSamples) noexcept;
     /** Multiplies the voice's next `count` envelope factors into `gain` and advances it. */

@@ -73,8 +73,11 @@ protected:
         swell->buildEvents (! after, after, offset, latency, ring, block, lengthScale, depth);
     }
 
+    /** An event's samples, all of them: its rendering, which is otherwise spread over the blocks
+        before it plays, is completed first (which changes none of them). */
     std::vector<float> eventSamples (int slot, int channel) const
     {
+        swell->finishPendingWork();
         const auto& event = swell->event (slot);
         const auto& samples = event.samples[(size_t) channel];
         return { samples.begin(), samples.begin() + event.length };

@@ -1,0 +1,391 @@
+// A swell's rendering is spread over the blocks before it plays. These tests drive two modules side
+// by side through the same hits and blocks: one renders each event whole when its hit is built, the
+// other leaves the work to the blocks that follow. Their outputs must agree to the bit.
+#include "SwellFixture.h"
+
+#include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
+#include "support/AllocationCounter.h"
+#include "support/DrumLoop.h"
+#include "support/ProcessorHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+constexpr int highLatency = 72000; // "High (1.5 s)" at 48 kHz
+constexpr int mediumLatency = 28800;
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof (float)) == 0;
+}
+
+/** Two modules fed the same hits and blocks; `spread` renders over the blocks, `whole` at the hit. */
+class SpreadAgainstWhole : public SwellFixture
+{
+protected:
+    void SetUp() override
+    {
+        SwellFixture::SetUp();
+        fillRingWithNoise();
+        prepareBoth (rate, 2);
+    }
+
+    void prepareBoth (double sampleRate, int channels)
+    {
+        for (auto* module : { &spread, &whole })
+        {
+            module->prepare (sampleRate, channels);
+            module->random.setSeed (42);
+        }
+        numChannels = channels;
+        applyBoth();
+    }
+
+    void applyBoth()
+    {
+        spread.updateSettings (settings, heldNotes);
+        whole.updateSettings (settings, heldNotes);
+    }
+
+    void hit (bool riser, bool tail, int offset, int latency, int blockLength, float lengthScale = 1.0f, float depth = 0.8f)
+    {
+        spread.startEvents (riser, tail, offset, latency, ring, blockLength, lengthScale, depth);
+        whole.buildEvents (riser, tail, offset, latency, ring, blockLength, lengthScale, depth);
+        ASSERT_EQ (spread.random.getSeed(), whole.random.getSeed()) << "later draws must not move";
+    }
+
+    /** Mixes `count` blocks of `blockLength` into noise in both modules and compares them bit for bit. */
+    void play (int count, int blockLength)
+    {
+        juce::AudioBuffer<float> a (2, blockLength), b (2, blockLength);
+        for (int n = 0; n < count; ++n)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockLength; ++i)
+                    a.setSample (ch, i, 0.25f * (2.0f * dry.nextFloat() - 1.0f));
+            b.makeCopyOf (a, true);
+            spread.mixEvents (a, blockLength);
+            whole.mixEvents (b, blockLength);
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockLength; ++i)
+                    if (! sameBits (a.getSample (ch, i), b.getSample (ch, i)))
+                    {
+                        ADD_FAILURE() << "block " << blocksPlayed << " (" << blockLength << " samples), channel " << ch << ", sample " << i
+                                      << ": " << a.getSample (ch, i) << " instead of " << b.getSample (ch, i);
+                        return;
+                    }
+            ++blocksPlayed;
+        }
+    }
+
+    /** Slots of `spread` whose event still has rendering to do. */
+    int unfinishedSlots() const
+    {
+        int count = 0;
+        for (int slot = 0; slot < ReverseSwell::maxEvents; ++slot)
+            if (! spread.event (slot).isIdle() && spread.event (slot).ready < spread.event (slot).length)
+                ++count;
+        return count;
+    }
+
+    bool spreadIsComplete() const { return unfinishedSlots() == 0; }
+
+    ReverseSwell spread, whole;
+    int numChannels = 2;
+    juce::Random dry { 3 };
+    int blocksPlayed = 0;
+};
+
+struct SoundCase
+{
+    float mode, direction, pitch, colour, loHz, hiHz, harmony;
+    int channels, blockLength;
+};
+} // namespace
+
+TEST_F (SpreadAgainstWhole, EveryEngineDirectionAndFilterSoundsTheSame)
+{
+    const SoundCase cases[] = {
+        // mode, direction, pitch, colour, lo, hi, harmony, channels, block
+        { 0, 0, 0, 0, 20, 20000, 0, 2, 64 },        { 0, 1, 0, 0, 20, 20000, 0, 2, 64 },
+        { 0, 2, 0, 0.5f, 150, 8000, 0, 2, 512 },    { 0, 2, 12, 0, 20, 20000, 0, 2, 64 },
+        { 0, 2, -7, 0.7f, 20, 20000, 0, 1, 4096 },  { 0, 0, 24, 0.3f, 300, 20000, 0, 2, 512 },
+        { 0, 1, -24, 0, 20, 3000, 0, 2, 64 },       { 1, 0, 0, 0, 20, 20000, 0, 2, 64 },
+        { 1, 1, 0, 0.5f, 20, 20000, 4, 2, 512 },    { 1, 2, 24, 0.5f, 20, 20000, 7, 2, 64 },
+        { 1, 2, -12, 0, 100, 6000, 2, 1, 4096 },    { 1, 2, 7, 0.9f, 20, 20000, 5, 2, 16384 },
+        { 1, 0, 0, 0, 20, 20000, 7, 1, 64 },        { 0, 2, 5, 0.2f, 40, 18000, 0, 2, 16384 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (::testing::Message() << "mode " << c.mode << " direction " << c.direction << " pitch " << c.pitch << " colour "
+                                           << c.colour << " band " << c.loHz << "-" << c.hiHz << " channels " << c.channels << " block "
+                                           << c.blockLength);
+        settings.mode = c.mode;
+        settings.direction = c.direction;
+        settings.pitch = c.pitch;
+        settings.colour = c.colour;
+        settings.loHz = c.loHz;
+        settings.hiHz = c.hiHz;
+        settings.harmony = c.harmony;
+        prepareBoth (rate, c.channels);
+
+        const bool riser = c.direction != 1.0f, tail = c.direction != 0.0f;
+        for (const int latency : { lowLatency, highLatency })
+        {
+            hit (riser, tail, 100, latency, c.blockLength);
+            if (c.blockLength < 1000)
+                EXPECT_FALSE (spreadIsComplete()) << "the hit's block should leave work for later blocks";
+            play ((latency + 70000) / c.blockLength + 2, c.blockLength);
+            EXPECT_TRUE (spreadIsComplete());
+        }
+    }
+}
+
+TEST_F (SpreadAgainstWhole, FastHitsStealSlotsWhoseWorkIsUnfinished)
+{
+    settings.direction = 2.0f;
+    settings.pitch = 12.0f;
+    settings.colour = 0.4f;
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        settings.mode = mode;
+        prepareBoth (rate, 2);
+        int mostUnfinished = 0;
+        for (int n = 0; n < 14; ++n)
+        {
+            hit (true, true, 37 * n % 512, highLatency, block, 0.6f + 0.03f * (float) n);
+            mostUnfinished = std::max (mostUnfinished, unfinishedSlots());
+            play (1, block);
+        }
+        EXPECT_EQ (mostUnfinished, ReverseSwell::maxEvents) << "mode " << mode;
+        play ((highLatency + 70000) / block, block);
+        EXPECT_TRUE (spreadIsComplete());
+    }
+}
+
+TEST_F (SpreadAgainstWhole, PendingEventsKeepTheirHitsSettingsAndEnvelope)
+{
+    settings.direction = 2.0f;
+    settings.harmony = 5.0f;
+    settings.pitch = 7.0f;
+    settings.loHz = 200.0f;
+    settings.colour = 0.3f;
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        settings.mode = mode;
+        prepareBoth (rate, 2);
+        hit (true, true, 200, highLatency, block);
+        play (3, block);
+
+        // A curve pushed (or a preset applied) and every setting moved while the events are pending.
+        for (auto* module : { &spread, &whole })
+            for (size_t i = 0; i < module->envelopeTable.size(); ++i)
+                module->envelopeTable[i] = 1.0f - (float) i / 1023.0f;
+        auto moved = settings;
+        moved.mode = 1.0f - mode;
+        moved.pitch = -20.0f;
+        moved.harmony = 7.0f;
+        moved.loHz = 20.0f;
+        moved.colour = 0.9f;
+        moved.reverb = 1.0f;
+        moved.lengthMs = 200.0f;
+        spread.updateSettings (moved, heldNotes);
+        whole.updateSettings (moved, heldNotes);
+        play ((highLatency + 70000) / block, block);
+    }
+}
+
+TEST_F (SpreadAgainstWhole, PendingEventsCountDownWhileTheModuleIsSilencedAndAreCompleteWhenItResumes)
+{
+    settings.direction = 2.0f;
+    settings.mode = 1.0f;
+    settings.pitch = 12.0f;
+    for (const bool disable : { true, false })
+    {
+        prepareBoth (rate, 2);
+        hit (true, true, 0, highLatency, block);
+        play (2, block);
+
+        auto silenced = settings;
+        if (disable)
+            silenced.enabled = false;
+        else
+            silenced.mix = 0.0f;
+        spread.updateSettings (silenced, heldNotes);
+        whole.updateSettings (silenced, heldNotes);
+        play (20, block); // the riser's first sample passes while nothing is mixed
+        EXPECT_FALSE (spreadIsComplete()) << "the tail's work goes on";
+        play (200, block);
+
+        applyBoth();
+        play ((highLatency + 70000) / block, block);
+        EXPECT_TRUE (spreadIsComplete());
+    }
+}
+
+TEST_F (SpreadAgainstWhole, ResetAndPrepareDropPendingWork)
+{
+    settings.direction = 2.0f;
+    settings.mode = 1.0f;
+    hit (true, true, 10, highLatency, block);
+    play (5, block);
+    spread.reset();
+    whole.reset();
+    EXPECT_TRUE (spreadIsComplete());
+    play (10, block);
+
+    hit (true, true, 10, highLatency, block);
+    play (5, block);
+    ring.prepare (2, DspMath::nearest (1.5 * 96000.0) + 8192);
+    fillRingWithNoise (0.3f, 12345);
+    prepareBoth (96000.0, 2);
+    EXPECT_TRUE (spreadIsComplete());
+    hit (true, true, 10, 144000, block);
+    play (144000 * 2 / block, block);
+}
+
+TEST_F (SpreadAgainstWhole, AnyBlockSizeAndALatencyChangeWhileEventsArePending)
+{
+    settings.direction = 2.0f;
+    settings.pitch = -5.0f;
+    settings.colour = 0.5f;
+    juce::Random sizes (11);
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        settings.mode = mode;
+        prepareBoth (rate, 2);
+        int latency = highLatency;
+        for (int step = 0; step < 60; ++step)
+        {
+            const int blockLength = step % 7 == 0 ? 1 + sizes.nextInt (16384) : 1 + sizes.nextInt (200);
+            if (step % 9 == 0)
+            {
+                // The look-ahead changes between hits; pending events keep their own timing.
+                latency = latency == highLatency ? lowLatency : latency == lowLatency ? mediumLatency : highLatency;
+                hit (true, true, sizes.nextInt (blockLength), latency, blockLength, 0.5f + sizes.nextFloat());
+            }
+            play (step % 7 == 0 ? 1 : 40, blockLength);
+        }
+        play (1, 1);
+        play (200000 / 16384 + 1, 16384);
+        EXPECT_TRUE (spreadIsComplete());
+    }
+}
+
+TEST_F (SpreadAgainstWhole, ARiserAsLongAsTheLookAheadIsReadyInItsHitsBlockAndItsTailSpreads)
+{
+    settings.direction = 2.0f;
+    settings.mode = 1.0f;
+    applyBoth();
+    hit (true, true, 0, lowLatency, block);
+    juce::AudioBuffer<float> buffer (2, block);
+    buffer.clear();
+    spread.mixEvents (buffer, block);
+    const auto& riser = spread.event (0);
+    const auto& tail = spread.event (1);
+    EXPECT_EQ (riser.startDelay, 0);
+    EXPECT_GE (riser.ready, block) << "its first samples played in the hit's block";
+    EXPECT_LT (tail.ready, tail.length);
+}
+
+TEST_F (SpreadAgainstWhole, SpreadRenderingAllocatesNothing)
+{
+    if (! AllocationScope::isAvailable())
+        GTEST_SKIP() << "allocations are not countable in this build";
+
+    settings.direction = 2.0f;
+    settings.pitch = 12.0f;
+    settings.colour = 0.6f;
+    settings.loHz = 100.0f;
+    settings.harmony = 7.0f;
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (const float mode : { 0.0f, 1.0f })
+    {
+        settings.mode = mode;
+        spread.updateSettings (settings, heldNotes);
+        AllocationScope scope;
+        for (int n = 0; n < 5; ++n)
+            spread.startEvents (true, true, 5 * n, highLatency, ring, 64, 1.0f, 1.0f);
+        for (int b = 0; b < (highLatency + 70000) / 64; ++b)
+        {
+            buffer.clear();
+            spread.mixEvents (buffer, 64);
+        }
+        EXPECT_EQ (scope.allocations(), 0) << "mode " << mode;
+        EXPECT_TRUE (spreadIsComplete());
+    }
+}
+
+namespace
+{
+/** The processor renders a drum loop with host events along the way; `completeEachBlock` finishes
+    every event's rendering at the end of every block, as if each were rendered whole at its hit. */
+std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
+{
+    ProcessorHarness h (48000.0, 2, 256);
+    auto& p = h.processor;
+    h.set (ParameterIDs::rsEnable, 1.0f);
+    h.set (ParameterIDs::rsMix, 1.0f);
+    h.set (ParameterIDs::rsMode, 1.0f);
+    h.set (ParameterIDs::rsDirection, 2.0f);
+    h.set (ParameterIDs::rsLength, 1400.0f);
+    h.set (ParameterIDs::rsHarmony, 7.0f);
+    h.set (ParameterIDs::rsPitch, 24.0f);
+    h.set (ParameterIDs::rsColor, 0.5f);
+    h.prepare();
+
+    const auto loop = DrumLoop::rockPattern (48000.0, 12.0, 140.0);
+    const int length = loop.audio.getNumSamples();
+    std::vector<std::vector<float>> out (2, std::vector<float> ((size_t) length));
+    juce::AudioBuffer<float> buffer;
+    juce::MidiBuffer midi;
+    int start = 0;
+    for (int b = 0; start < length; ++b)
+    {
+        // Host events while swells are pending.
+        if (b == 150)
+            h.set (ParameterIDs::bypass, 1.0f);
+        if (b == 190)
+            h.set (ParameterIDs::bypass, 0.0f);
+        if (b == 300)
+            p.pushCurveTable (CurveKind::swell, CurveTable {});
+        if (b == 420)
+            h.set (ParameterIDs::latencyMode, 0.0f);
+        if (b == 520)
+            p.applyFactoryPreset (5);
+        if (b == 700)
+            p.releaseResources();
+        if (b == 760)
+            p.prepareToPlay (48000.0, 256);
+        if (b == 900)
+            h.set (ParameterIDs::latencyMode, 1.0f);
+
+        const int n = std::min (b % 5 == 0 ? 256 : 61, length - start);
+        buffer.setSize (2, n, false, false, true);
+        for (int ch = 0; ch < 2; ++ch)
+            buffer.copyFrom (ch, 0, loop.audio, ch, start, n);
+        p.processBlock (buffer, midi);
+        if (completeEachBlock)
+            p.reverseSwell.finishPendingWork();
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n, out[(size_t) ch].begin() + start);
+        start += n;
+    }
+    return out;
+}
+} // namespace
+
+TEST (SpreadSwellInTheProcessor, BypassResetPrepareLatencyAndPresetChangesKeepEveryBit)
+{
+    if (! DrumLoop::isAvailable())
+        GTEST_SKIP() << "drum samples missing";
+    const auto spread = renderWithHostEvents (false);
+    const auto whole = renderWithHostEvents (true);
+    for (size_t ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < spread[ch].size(); ++i)
+            ASSERT_TRUE (sameBits (spread[ch][i], whole[ch][i])) << "channel " << ch << ", sample " << i;
+}
