@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "params/ParameterIDs.h"
 #include "state/FactoryPresets.h"
+#include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
 
 #include <algorithm>
@@ -10,39 +11,8 @@
 
 namespace
 {
-// The magic number of JUCE's state envelope ("VC2!" read as a little-endian integer).
-constexpr juce::uint32 stateMagic = 0x21324356;
-constexpr int envelopeHeaderSize = 8;
-
 // The element and attribute names JUCE's parameter tree gives each parameter's entry.
 const juce::Identifier entryType ("PARAM"), idKey ("id"), valueKey ("value");
-
-/** Reads the XML of a state block exactly as AudioProcessor::getXmlFromBinary does, but also refuses a
-    text that was cut short: JUCE's parser accepts a document whose root start tag or whose closing tags
-    are incomplete, which would restore half a state from a truncated block. A complete document always
-    ends with the ">" of its root. */
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= envelopeHeaderSize || juce::ByteOrder::littleEndianInt (data) != stateMagic)
-        return {};
-
-    const auto storedLength = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    if (storedLength <= 0)
-        return {};
-
-    // JUCE 7's UTF-8 reader steps past the end of text that is not valid UTF-8, so such a block is
-    // refused like any other text that is not well-formed XML.
-    const auto* textStart = static_cast<const char*> (data) + envelopeHeaderSize;
-    const int textLength = juce::jmin (sizeInBytes - envelopeHeaderSize, storedLength);
-    if (! juce::CharPointer_UTF8::isValidString (textStart, textLength))
-        return {};
-
-    const auto text = juce::String::fromUTF8 (textStart, textLength);
-    if (! text.trimEnd().endsWithChar ('>'))
-        return {};
-
-    return juce::parseXML (text);
-}
 
 /** The parameter tree to hand to the parameter state. JUCE's replaceState resets a parameter that has
     no entry in the new tree to its default; a state that leaves a parameter out (or holds a value that
