@@ -143,8 +143,11 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.appendChild (savableParameterTree (parameters.copyState(), parameters), nullptr);
 
     juce::ValueTree curves (VeskStateKeys::kCustomCurves);
-    curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (swellCurvePoints), nullptr);
-    curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (shapeCurvePoints), nullptr);
+    {
+        const std::lock_guard<std::mutex> lock (curvePointsLock);
+        curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (swellCurvePoints), nullptr);
+        curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (shapeCurvePoints), nullptr);
+    }
     root.appendChild (curves, nullptr);
 
     if (auto xml = root.createXml())
@@ -172,6 +175,7 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     bool curvesRestored = false;
+    CurvePoints swell, shape;
     for (const auto& child : root)
     {
         if (child.hasType (VeskStateKeys::kApvts))
@@ -180,15 +184,18 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
         else if (child.hasType (VeskStateKeys::kCustomCurves))
         {
-            swellCurvePoints = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kRsPoints).toString());
-            shapeCurvePoints = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kVsPoints).toString());
+            swell = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kRsPoints).toString());
+            shape = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kVsPoints).toString());
             curvesRestored = true;
         }
     }
 
     // Only after every child: the curves are tagged with the template choices the state restored.
     if (curvesRestored)
-        pushStoredCurves();
+    {
+        replaceCurvePointLists (swell, shape);
+        pushStoredCurves (swell, shape);
+    }
     ++curvesVersion;
 }
 
@@ -202,19 +209,37 @@ void VeskAudioProcessor::applyFactoryPreset (int index)
     for (const auto& write : presetWrites (preset))
         writeAsGesture (parameters, write);
 
-    swellCurvePoints = preset.rsPoints;
-    shapeCurvePoints = preset.vsPoints;
-    pushStoredCurves();
+    replaceCurvePointLists (preset.rsPoints, preset.vsPoints);
+    pushStoredCurves (preset.rsPoints, preset.vsPoints);
     ++curvesVersion;
 }
 
-void VeskAudioProcessor::pushStoredCurves()
+CurvePoints VeskAudioProcessor::copyCurvePoints (CurveKind kind) const
+{
+    const std::lock_guard<std::mutex> lock (curvePointsLock);
+    return kind == CurveKind::swell ? swellCurvePoints : shapeCurvePoints;
+}
+
+void VeskAudioProcessor::replaceCurvePoints (CurveKind kind, CurvePoints points)
+{
+    const std::lock_guard<std::mutex> lock (curvePointsLock);
+    (kind == CurveKind::swell ? swellCurvePoints : shapeCurvePoints) = std::move (points);
+}
+
+void VeskAudioProcessor::replaceCurvePointLists (CurvePoints swell, CurvePoints shape)
+{
+    const std::lock_guard<std::mutex> lock (curvePointsLock);
+    swellCurvePoints = std::move (swell);
+    shapeCurvePoints = std::move (shape);
+}
+
+void VeskAudioProcessor::pushStoredCurves (const CurvePoints& swell, const CurvePoints& shape)
 {
     const auto pushIfDrawable = [this] (CurveKind kind, const CurvePoints& points, const RawParameterValue& templateChoice)
     {
         if (points.size() >= 2)
             pushCurvePoints (kind, sortedByX (points), ParameterRead::choice (templateChoice, curveTemplateCount (kind) - 1));
     };
-    pushIfDrawable (CurveKind::swell, swellCurvePoints, values.rsPreset);
-    pushIfDrawable (CurveKind::shape, shapeCurvePoints, values.vsPreset);
+    pushIfDrawable (CurveKind::swell, swell, values.rsPreset);
+    pushIfDrawable (CurveKind::shape, shape, values.vsPreset);
 }
