@@ -125,7 +125,7 @@ Spread heaviestHitBlock (int blockSize, int mode)
     {
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, loop.audio, ch, start, blockSize);
-        const int eventsBefore = processor.reverseSwell.eventsBuilt;
+        const auto eventsBefore = processor.reverseSwell.eventsBuilt;
         const auto t0 = Clock::now();
         processor.processBlock (block, midi);
         const double elapsed = secondsSince (t0);

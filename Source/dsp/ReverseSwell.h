@@ -11,6 +11,7 @@
 
 #include <array>
 #include <complex>
+#include <cstdint>
 #include <vector>
 
 /** Raw parameter values for one block; the module clamps them itself. */
@@ -123,7 +124,7 @@ public:
     CurveTable envelopeTable {};
     int templateIndex = 0;
     juce::Random random; // trigger rolls and spectral phases share it
-    int eventsBuilt = 0; // running count of rendered events, for reports
+    std::int64_t eventsBuilt = 0; // running count of rendered events, for reports (64 bits: no session overflows it)
 
 private:
     enum Engine
