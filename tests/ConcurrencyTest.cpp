@@ -201,7 +201,13 @@ TEST (Concurrency, StateSavedOnAHostThreadWhileCurvesChange)
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
     ASSERT_NE (editor, nullptr);
     auto& content = dynamic_cast<VeskAudioProcessorEditor&> (*editor).getContent();
-    const auto states = sampleStates();
+    std::vector<juce::MemoryBlock> states (4); // each with both curves, like every list written here
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        VeskAudioProcessor source;
+        source.applyFactoryPreset ((int) i + 1);
+        source.getStateInformation (states[i]);
+    }
 
     std::atomic<bool> stop { false };
     std::atomic<int> saves { 0 };

@@ -19,12 +19,15 @@ std::atomic<bool> handedOn { false };
 extern "C" void fftwf_make_planner_thread_safe()
 {
     ++threadSafeCalls;
+    // The library itself, opened by name: the linker may have left it out of this executable, whose
+    // own definition satisfied the only reference to it.
     using Function = void (*)();
-    if (auto* fftws = reinterpret_cast<Function> (dlsym (RTLD_NEXT, "fftwf_make_planner_thread_safe")))
-    {
-        fftws();
-        handedOn = true;
-    }
+    if (auto* library = dlopen ("libfftw3f_threads.so.3", RTLD_NOW))
+        if (auto* fftws = reinterpret_cast<Function> (dlsym (library, "fftwf_make_planner_thread_safe")))
+        {
+            fftws();
+            handedOn = true;
+        }
 }
 
 TEST (FftwPlanner, MadeThreadSafeOnceBeforeVeskPlans)
