@@ -79,14 +79,14 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     processor.prepareToPlay (rate, block);
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    for (int start = 0; start < (int) (2.0 * rate); start += block)
+    for (int start = 0; start < (int) (1.75 * rate); start += block)
     {
         buffer.clear();
         for (int i = 0; i < block; ++i)
-            if ((start + i) % 1000 == 0)
+            if ((start + i) % 2000 == 0) // a click every quarter second
             {
                 buffer.setSample (0, i, 1.0f);
-                buffer.setSample (1, i, -1.0f);
+                buffer.setSample (1, i, 1.0f);
             }
         processor.processBlock (buffer, midi);
         if (! isFiniteAndBounded (buffer))

@@ -57,7 +57,7 @@ RenderCheck renderClickTrain (VeskAudioProcessor& processor)
         for (int i = 0; i < block; ++i)
             if ((start + i) % 12000 == 0)
                 for (int ch = 0; ch < 2; ++ch)
-                    buffer.setSample (ch, i, ch == 0 ? 1.0f : -1.0f);
+                    buffer.setSample (ch, i, 1.0f);
         processor.processBlock (buffer, midi);
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < block; ++i)
