@@ -210,18 +210,25 @@ void VeskAudioProcessor::setRandomSeed (juce::int64 seed) noexcept
 
 void VeskAudioProcessor::scanMidi (const juce::MidiBuffer& midi) noexcept
 {
+    // The raw bytes, not juce::MidiMessage: JUCE 7 puts a message longer than 8 bytes (any SysEx) on the
+    // heap. Channel messages shorter than their three bytes are malformed and ignored.
     for (const auto metadata : midi)
     {
-        const auto message = metadata.getMessage();
-        if (message.isNoteOnOrOff())
+        if (metadata.numBytes < 3)
+            continue;
+        const auto* bytes = metadata.data;
+        const int status = bytes[0] & 0xf0;
+        if (status == 0x90 || status == 0x80)
         {
             // Raw bytes from a host may carry a "note number" of 128 or more, which is no note.
-            const int note = message.getNoteNumber();
+            const int note = bytes[1];
             if (note < (int) heldNotes.size())
-                heldNotes[(size_t) note] = message.isNoteOn(); // a note-on of velocity 0 releases
+                heldNotes[(size_t) note] = status == 0x90 && bytes[2] != 0; // a note-on of velocity 0 releases
         }
-        else if (message.isController() && (message.getControllerNumber() == 123 || message.getControllerNumber() == 120))
+        else if (status == 0xb0 && (bytes[1] == 123 || bytes[1] == 120))
+        {
             heldNotes.fill (false);
+        }
     }
 }
 
@@ -308,8 +315,8 @@ void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, i
             const auto& onset = onsetDetector.record();
             const int peakPosition = pieceStart + pushed - 1 - onset.peakOffset;
             const int offset = juce::jmax (0, peakPosition);
-            const int voicesBefore = volumeShape.voicesStarted;
-            const int eventsBefore = reverseSwell.eventsBuilt;
+            const auto voicesBefore = volumeShape.voicesStarted;
+            const auto eventsBefore = reverseSwell.eventsBuilt;
             volumeShape.trigger (offset, latency, onset);
             reverseSwell.trigger (offset, latency, lookahead, numSamples, onset);
             blockOnsets.add ({ peakPosition, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });

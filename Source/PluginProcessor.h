@@ -15,6 +15,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 /** Vesk's audio processor: owns the parameters and the engines, and runs the block pipeline
@@ -67,6 +68,14 @@ public:
     /** Renders a point list and hands it over as the module's table. */
     void pushCurvePoints (CurveKind kind, const CurvePoints& points, int templateIndex = CurveTableHandover::noTemplate) noexcept;
 
+    /** A copy of a module's point list, taken under the point-list lock: hosts save the state on threads
+        of their own while the editor, a restore or a preset replaces the lists. Any thread but the audio
+        thread, which never needs the lists. */
+    CurvePoints copyCurvePoints (CurveKind kind) const;
+
+    /** Replaces a module's point list under the point-list lock (any thread but the audio thread). */
+    void replaceCurvePoints (CurveKind kind, CurvePoints points);
+
     /** Reseeds every random generator, for reproducible offline renders and tests. */
     void setRandomSeed (juce::int64 seed) noexcept;
 
@@ -91,6 +100,8 @@ public:
         thread that runs processBlock. */
     BlockOnsets blockOnsets;
 
+    // Read and written through copyCurvePoints / replaceCurvePoints (or under curvePointsLock) wherever
+    // another thread may save or restore the state at the same time.
     CurvePoints swellCurvePoints;
     CurvePoints shapeCurvePoints;
     std::atomic<int> curvesVersion { 0 };
@@ -109,10 +120,13 @@ private:
     void detectOnsets (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept;
     static void updateMeter (std::atomic<float>& meter, float peak) noexcept;
 
+    /** Replaces both point lists at once, under the point-list lock. */
+    void replaceCurvePointLists (CurvePoints swell, CurvePoints shape);
+
     /** Hands point lists just restored or applied (two points or more) straight to the module tables,
         tagged with the template choices now in force, so the block's template check keeps the curve
         that is saved rather than rendering the template formula over it. */
-    void pushStoredCurves();
+    void pushStoredCurves (const CurvePoints& swell, const CurvePoints& shape);
 
     ParameterValues values { parameters };
 
@@ -128,6 +142,9 @@ private:
 
     // "outputGain" as a linear gain, gliding across a block in which it changes.
     BlockRamp outputGainRamp;
+
+    // Guards swellCurvePoints and shapeCurvePoints; never taken on the audio thread.
+    mutable std::mutex curvePointsLock;
 
     // Gain envelopes of blocks longer than the stack scratch; grown only when a host exceeds it.
     std::vector<float> longBlockScratch;

@@ -1,5 +1,6 @@
 // Parses arbitrary text as a saved curve's point list. The parser must not crash or hang on any text,
-// and what it read must survive writing and reading again: as many points, to four decimal places.
+// every point it reads must be finite, and what it read must survive writing and reading again: as
+// many points, to four decimal places.
 #include "state/VeskStateKeys.h"
 
 #include <cmath>
@@ -8,12 +9,9 @@
 
 namespace
 {
-/** A finite value written with four decimals and read back is within half the last digit (plus float
-    rounding). How NaN and infinities are spelled is not part of the text form, so they are not checked. */
+/** A value written with four decimals and read back is within half the last digit (plus float rounding). */
 bool survivesRoundTrip (float original, float reread)
 {
-    if (! std::isfinite (original))
-        return true;
     return std::abs (reread - original) <= 0.0000501f + std::abs (original) * 1.0e-6f;
 }
 } // namespace
@@ -29,6 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     const auto reread = VeskStateKeys::pointsFromString (VeskStateKeys::pointsToString (points));
     if (reread.size() != points.size())
         __builtin_trap();
+    for (const auto& point : points)
+        if (! std::isfinite (point.x) || ! std::isfinite (point.y))
+            __builtin_trap();
     for (size_t i = 0; i < points.size(); ++i)
         if (! survivesRoundTrip (points[i].x, reread[i].x) || ! survivesRoundTrip (points[i].y, reread[i].y))
             __builtin_trap();

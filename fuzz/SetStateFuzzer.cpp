@@ -1,7 +1,8 @@
 // Restores arbitrary bytes as a saved state. Whatever a host or a damaged session file hands over,
 // restoring must not crash, hang or allocate without bound; the state saved afterwards must restore
-// the same settings, and the audio must stay finite.
+// the same settings, and the audio that follows must stay finite and bounded.
 #include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
 #include "state/VeskStateKeys.h"
 
 #include <cmath>
@@ -10,14 +11,19 @@
 
 namespace
 {
-bool isFinite (const juce::AudioBuffer<float>& buffer)
+/** Far above what the modules make of a full-scale click even at the loudest settings (+24 dB of output
+    gain, the Volume Shape's doubling, a swell levelled to the click), far below a runaway filter. */
+constexpr float outputBound = 1000.0f;
+
+bool isFiniteAndBounded (const juce::AudioBuffer<float>& buffer)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (buffer.getSample (ch, i)))
+            if (! (std::abs (buffer.getSample (ch, i)) < outputBound)) // false for NaN too
                 return false;
     return true;
 }
+
 /** Same parameter values, and the same point lists to the four decimals a saved state keeps. */
 bool restoresTheSame (const VeskAudioProcessor& a, const VeskAudioProcessor& b)
 {
@@ -61,15 +67,30 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     if (! restoresTheSame (second, third))
         __builtin_trap();
 
-    // A short block at a low rate keeps each input fast while the restored settings run.
-    processor.prepareToPlay (8000.0, 64);
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    buffer.setSample (0, 0, 1.0f);
-    buffer.setSample (1, 0, -1.0f);
+    // What the restored settings do to audio: both modules on, a click train, rendered past the longest
+    // look-ahead so that swells and volume shapes have played into the output (before it, the output is
+    // only the delayed dry signal, which no state can spoil). A low rate keeps each input quick.
+    for (const auto* id : { ParameterIDs::rsEnable, ParameterIDs::vsEnable })
+        processor.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
+    processor.parameters.getParameter (ParameterIDs::bypass)->setValueNotifyingHost (0.0f);
+    constexpr double rate = 8000.0;
+    constexpr int block = 256;
+    processor.setRandomSeed (1);
+    processor.prepareToPlay (rate, block);
+    juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    processor.processBlock (buffer, midi);
-    if (! isFinite (buffer))
-        __builtin_trap();
+    for (int start = 0; start < (int) (1.75 * rate); start += block)
+    {
+        buffer.clear();
+        for (int i = 0; i < block; ++i)
+            if ((start + i) % 2000 == 0) // a click every quarter second
+            {
+                buffer.setSample (0, i, 1.0f);
+                buffer.setSample (1, i, 1.0f);
+            }
+        processor.processBlock (buffer, midi);
+        if (! isFiniteAndBounded (buffer))
+            __builtin_trap();
+    }
     return 0;
 }

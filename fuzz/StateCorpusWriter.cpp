@@ -60,6 +60,9 @@ int main (int argc, char** argv)
     seeds.emplace_back ("curves-only", wrap ("<VeskState><CustomCurves rsPoints=\"0,0;1,1\" vsPoints=\"0,0.5;1,0.5\"/></VeskState>"));
     seeds.emplace_back ("malformed-points",
                         wrap ("<VeskState><CustomCurves rsPoints=\"0,0;;1,1;\" vsPoints=\"0.2,0.3,0.4;1,1; 0.5 , 0.25;x,y;1e40,-1e40;nan,inf\"/></VeskState>"));
+    seeds.emplace_back ("non-finite-points",
+                        wrap ("<VeskState><Parameters><PARAM id=\"vsLoHz\" value=\"100\"/></Parameters>"
+                              "<CustomCurves rsPoints=\"0,0;1,nan\" vsPoints=\"0,0.5;0.5,inf;1e39,1;1,0.5\"/></VeskState>"));
     seeds.emplace_back ("missing-point-attributes", wrap ("<VeskState><Parameters/><CustomCurves/></VeskState>"));
     seeds.emplace_back ("unknown-root", wrap ("<SomethingElse><Parameters>" + params + "</Parameters></SomethingElse>"));
     seeds.emplace_back ("unknown-and-extreme-parameters",

@@ -1,9 +1,13 @@
 // The message thread and the audio thread working on one processor at the same time, as in a host:
 // curves pushed, presets applied, states restored, the latency mode changed and editors opened and
-// closed while blocks are processed, and the latency mode changed while the host prepares again. Run
-// under ThreadSanitizer this must report nothing.
+// closed while blocks are processed, and the latency mode changed while the host prepares again; and a
+// host thread saving the state while the message thread changes the curves. Run under
+// ThreadSanitizer this must report nothing.
+#include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "params/ParameterIDs.h"
+#include "state/StateXml.h"
+#include "state/VeskStateKeys.h"
 
 #include <gtest/gtest.h>
 
@@ -186,5 +190,59 @@ TEST (Concurrency, LatencyModeSwitchedWhilePreparing)
     EXPECT_GT (switches, prepares); // the two threads overlapped
     EXPECT_EQ (processor.latencySamples.load(), latencyForModeAtLastRate[lastMode]);
     EXPECT_EQ (processor.getLatencySamples(), latencyForModeAtLastRate[lastMode]);
+}
+// A host saving the state on a thread of its own (VST3 and LV2 hosts do) while, on the message thread,
+// the user draws curves in the editor, applies presets and a restore replaces the curves. The point
+// lists are copied and replaced under their lock, so ThreadSanitizer sees no race, and every saved
+// state holds whole curves.
+TEST (Concurrency, StateSavedOnAHostThreadWhileCurvesChange)
+{
+    VeskAudioProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    auto& content = dynamic_cast<VeskAudioProcessorEditor&> (*editor).getContent();
+    std::vector<juce::MemoryBlock> states (4); // each with both curves, like every list written here
+    for (size_t i = 0; i < states.size(); ++i)
+    {
+        VeskAudioProcessor source;
+        source.applyFactoryPreset ((int) i + 1);
+        source.getStateInformation (states[i]);
+    }
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> saves { 0 };
+    std::atomic<int> brokenSaves { 0 };
+    std::thread hostThread ([&] {
+        while (! stop.load())
+        {
+            juce::MemoryBlock saved;
+            processor.getStateInformation (saved);
+            // Every writer puts lists of two points or more, so a save with fewer caught one half-written.
+            const auto xml = readStateXml (saved.getData(), (int) saved.getSize());
+            const auto* curves = xml != nullptr ? xml->getChildByName (VeskStateKeys::kCustomCurves.toString()) : nullptr;
+            if (curves == nullptr
+                || VeskStateKeys::pointsFromString (curves->getStringAttribute (VeskStateKeys::kRsPoints.toString())).size() < 2
+                || VeskStateKeys::pointsFromString (curves->getStringAttribute (VeskStateKeys::kVsPoints.toString())).size() < 2)
+                ++brokenSaves;
+            ++saves;
+        }
+    });
+
+    std::mt19937 generator (23);
+    for (int i = 0; i < 120 || saves.load() < 20; ++i)
+    {
+        content.swellPanel->curveEditor.setControlPoints (randomCurve (generator)); // as a drawn curve arrives
+        content.shapePanel->curveEditor.setControlPoints (randomCurve (generator));
+        processor.applyFactoryPreset (i % 8);
+        const auto& state = states[(size_t) i % states.size()];
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        content.swellPanel->timerCallback(); // the panels reload the restored curves
+        content.shapePanel->timerCallback();
+    }
+    stop = true;
+    hostThread.join();
+
+    EXPECT_GE (saves.load(), 20);
+    EXPECT_EQ (brokenSaves.load(), 0);
 }
 } // namespace

@@ -21,6 +21,29 @@ int firstNonZero (const std::vector<float>& signal)
     return -1;
 }
 
+/** Events a host may deliver besides notes: SysEx (timecode, a long dump, one cut off before its end)
+    and channel messages cut short, all held in the buffer as given. Around them, a
+    note-on of 64 and, last, one of 66. */
+juce::MidiBuffer awkwardMidi()
+{
+    juce::MidiBuffer midi;
+    int position = 0;
+    const auto add = [&] (std::vector<juce::uint8> bytes) { midi.addEvent (bytes.data(), (int) bytes.size(), position++); };
+    add ({ 0x90, 64, 100 });
+    add ({ 0xf0, 0x7f, 0x7f, 0x01, 0x01, 0x20, 0x00, 0x00, 0x00, 0xf7 }); // MIDI timecode full frame: 10 bytes
+    std::vector<juce::uint8> dump (300, 0x11);
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+    add (dump);
+    add ({ 0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0x01, 0x02, 0x03 }); // SysEx without its end byte
+    add ({ 0x90, 62 });  // note-on without its velocity
+    add ({ 0x91 });      // a lone status byte
+    add ({ 0xb0, 123 }); // "all notes off" without its value
+    add ({ 0x80, 64 });  // note-off without its velocity
+    add ({ 0x92, 66, 90 });
+    return midi;
+}
+
 /** Parameters at which neither module touches the dry signal. */
 void makeDryOnly (ProcessorHarness& h)
 {
@@ -268,6 +291,25 @@ TEST (Processor, MidiHeldNotes)
     EXPECT_FALSE (h.processor.heldNotes[50]);
 }
 
+// Malformed messages change nothing; SysEx and meta events between notes are skipped.
+TEST (Processor, SysExAndMalformedMidiLeaveTheHeldNotesAlone)
+{
+    ProcessorHarness h;
+    h.prepare();
+    const auto midi = awkwardMidi();
+    ASSERT_EQ (midi.getNumEvents(), 9);
+    auto events = midi.begin();
+    std::advance (events, 2);
+    ASSERT_EQ ((*events).numBytes, 300); // the buffer holds the long dump whole
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    buffer.clear();
+    auto scanned = midi;
+    h.processor.processBlock (buffer, scanned);
+    for (int note = 0; note < 128; ++note)
+        EXPECT_EQ (h.processor.heldNotes[(size_t) note], note == 64 || note == 66) << note;
+}
+
 TEST (Processor, NoteBytesOutsideTheMidiRangeAreIgnored)
 {
     ProcessorHarness h;
@@ -454,4 +496,25 @@ TEST (Processor, ProcessBlockDoesNotAllocate)
         h.processor.processBlock (buffer, midi);
     }
     EXPECT_EQ (scope.allocations(), 0);
+}
+
+// JUCE 7 keeps a message longer than 8 bytes on the heap, so the MIDI scan reads raw bytes.
+TEST (Processor, ProcessBlockDoesNotAllocateForSysExOrMalformedMidi)
+{
+    if (! AllocationScope::isAvailable())
+        GTEST_SKIP() << "allocations are not countable in this build";
+
+    ProcessorHarness h;
+    h.prepare();
+    juce::AudioBuffer<float> buffer (2, 512);
+    auto midi = awkwardMidi();
+
+    AllocationScope scope;
+    for (int block = 0; block < 20; ++block)
+    {
+        buffer.clear();
+        h.processor.processBlock (buffer, midi);
+    }
+    EXPECT_EQ (scope.allocations(), 0);
+    EXPECT_TRUE (h.processor.heldNotes[66]);
 }

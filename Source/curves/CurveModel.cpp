@@ -34,6 +34,10 @@ float shapeFormula (int index, float t) noexcept
         default: return 0.5f * std::cos (twoPi * t) + 0.5f;
     }
 }
+
+/** `value` limited to [low, high] like juce::jlimit, except that NaN, which juce::jlimit passes through
+    (every comparison with it is false), gives `low`. */
+float limitedOrLow (float value, float low, float high) noexcept { return value >= low ? (value <= high ? value : high) : low; }
 } // namespace
 
 int curveTemplateCount (CurveKind kind) noexcept { return kind == CurveKind::swell ? 6 : 7; }
@@ -67,24 +71,39 @@ CurvePoints curveTemplatePoints (CurveKind kind, int index)
     }
 }
 
+bool isFinitePoint (juce::Point<float> point) noexcept { return std::isfinite (point.x) && std::isfinite (point.y); }
+
 void renderCurvePoints (const CurvePoints& points, CurveTable& table) noexcept
 {
+    // The walk visits finite points only; over a list of finite points it is the plain walk from each
+    // point to the next, so such lists render exactly as they always have.
     const auto n = points.size();
-    if (n < 2)
+    const auto finiteFrom = [&] (size_t k)
+    {
+        while (k < n && ! isFinitePoint (points[k]))
+            ++k;
+        return k;
+    };
+
+    size_t segment = finiteFrom (0);
+    size_t segmentEnd = finiteFrom (segment + 1);
+    if (segmentEnd >= n)
     {
         table.fill (0.5f);
         return;
     }
 
-    size_t segment = 0;
     for (int i = 0; i < curveTableSize; ++i)
     {
         const float t = static_cast<float> (i) / 1023.0f;
-        while (segment < n - 2 && t > points[segment + 1].x)
-            ++segment;
+        while (finiteFrom (segmentEnd + 1) < n && t > points[segmentEnd].x)
+        {
+            segment = segmentEnd;
+            segmentEnd = finiteFrom (segmentEnd + 1);
+        }
 
         const auto& p0 = points[segment];
-        const auto& p1 = points[segment + 1];
+        const auto& p1 = points[segmentEnd];
         const float u = (t - p0.x) / std::max (p1.x - p0.x, 0.000001f);
         const float w = u < 0.0f ? 0.0f : (1.0f - std::cos (std::min (u, 1.0f) * pi)) * 0.5f;
         table[(size_t) i] = (1.0f - w) * p0.y + w * p1.y;
@@ -104,8 +123,8 @@ void renderCurveTemplate (CurveKind kind, int index, CurveTable& table) noexcept
 void pointTableToModuleTable (CurveKind kind, const CurveTable& pointTable, CurveTable& moduleTable) noexcept
 {
     for (size_t i = 0; i < pointTable.size(); ++i)
-        moduleTable[i] = kind == CurveKind::shape ? juce::jlimit (0.0f, 2.0f, 2.0f * pointTable[i])
-                                                  : juce::jlimit (0.0f, 1.0f, pointTable[i]);
+        moduleTable[i] = kind == CurveKind::shape ? limitedOrLow (2.0f * pointTable[i], 0.0f, 2.0f)
+                                                  : limitedOrLow (pointTable[i], 0.0f, 1.0f);
 }
 
 CurveTable moduleTableFromPoints (CurveKind kind, const CurvePoints& points) noexcept

@@ -23,7 +23,13 @@ int curveTemplateCount (CurveKind kind) noexcept;
     flat line (volume shape) or the "Bloom" points (swell). */
 CurvePoints curveTemplatePoints (CurveKind kind, int index);
 
-/** Cosine-eased rendering of a point list into a 1024-entry table in point units. */
+/** True when both coordinates are finite. A point holding NaN or an infinity has no place on a curve:
+    every rendering and every text form leaves it out. */
+bool isFinitePoint (juce::Point<float> point) noexcept;
+
+/** Cosine-eased rendering of a point list into a 1024-entry table in point units. Points that are not
+    finite are left out, so the table is finite whatever the list holds; with fewer than two finite
+    points every entry is 0.5. */
 void renderCurvePoints (const CurvePoints& points, CurveTable& table) noexcept;
 
 /** Formula version of a template, as the audio thread renders it into a module table. Swell values
@@ -31,7 +37,8 @@ void renderCurvePoints (const CurvePoints& points, CurveTable& table) noexcept;
 void renderCurveTemplate (CurveKind kind, int index, CurveTable& table) noexcept;
 
 /** Converts a table in point units to the module's units: gains 0..2 for the volume shape, levels
-    0..1 for the swell. */
+    0..1 for the swell. An entry that is NaN becomes the bottom of the range, so a module table written
+    from points always stays within it. */
 void pointTableToModuleTable (CurveKind kind, const CurveTable& pointTable, CurveTable& moduleTable) noexcept;
 
 /** A point list rendered straight into the module's units. */

@@ -7,14 +7,19 @@
 #include <array>
 #include <cmath>
 #include <complex>
-#include <mutex>
 
-/** FFTW's planner is not thread-safe (only executing a plan is), and hosts may create plug-in
-    instances on several threads at once. */
-inline std::mutex& fftwPlannerMutex()
+/** FFTW's planner is not thread-safe (only executing a plan is). Hosts create plug-in instances on
+    several threads at once, and every plug-in in the host that uses the system's FFTW shares its
+    planner, so a lock of Vesk's own could not keep the others out. FFTW's own lock, installed once
+    before the first plan, serialises every plan made or destroyed through the library, whoever makes it. */
+inline void makeFftwPlannerThreadSafe() noexcept
 {
-    static std::mutex mutex;
-    return mutex;
+    static const bool installed = []
+    {
+        fftwf_make_planner_thread_safe();
+        return true;
+    }();
+    juce::ignoreUnused (installed);
 }
 
 /** The transform of 2^order real samples, computed by FFTW's complex transform of half that size:
@@ -42,14 +47,13 @@ public:
             twiddleIm[(size_t) k] = static_cast<float> (std::sin (angle));
         }
 
-        const std::lock_guard<std::mutex> lock (fftwPlannerMutex());
+        makeFftwPlannerThreadSafe();
         forwardPlan = fftwf_plan_dft_1d (half, fftwData (packed), fftwData (transformed), FFTW_FORWARD, FFTW_ESTIMATE);
         inversePlan = fftwf_plan_dft_1d (half, fftwData (packed), fftwData (transformed), FFTW_BACKWARD, FFTW_ESTIMATE);
     }
 
     ~RealFft()
     {
-        const std::lock_guard<std::mutex> lock (fftwPlannerMutex());
         fftwf_destroy_plan (forwardPlan);
         fftwf_destroy_plan (inversePlan);
     }

@@ -12,6 +12,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 /** Raw parameter values for one block; the module clamps them itself. */
@@ -113,7 +114,7 @@ public:
     CurveTable envelopeTable {};
     int templateIndex = 0;
     juce::Random random; // trigger rolls and spectral phases share it
-    int eventsBuilt = 0; // running count of rendered events, for reports
+    std::int64_t eventsBuilt = 0; // running count of rendered events, for reports (64 bits: no session overflows it)
 
 private:
     enum Engine

@@ -9,6 +9,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
+#include <cstdint>
 
 /** Raw parameter values for one block; the module clamps them itself. */
 struct VolumeShapeSettings
@@ -121,7 +122,7 @@ public:
     std::array<Voice, maxVoices> voices {};
     std::array<BandFilter, 2> bandFilters {}; // entry 0 serves channel 0, entry 1 every other channel
     juce::Random random;                      // this module's probability and mutation draws
-    int voicesStarted = 0;                    // running count of started voices, for reports
+    std::int64_t voicesStarted = 0;           // running count of started voices, for reports (64 bits: no session overflows it)
 
 private:
     void advanceSilently (int numSamples) noexcept;

@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "params/ParameterIDs.h"
 #include "state/FactoryPresets.h"
+#include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
 
 #include <algorithm>
@@ -10,39 +11,8 @@
 
 namespace
 {
-// The magic number of JUCE's state envelope ("VC2!" read as a little-endian integer).
-constexpr juce::uint32 stateMagic = 0x21324356;
-constexpr int envelopeHeaderSize = 8;
-
 // The element and attribute names JUCE's parameter tree gives each parameter's entry.
 const juce::Identifier entryType ("PARAM"), idKey ("id"), valueKey ("value");
-
-/** Reads the XML of a state block exactly as AudioProcessor::getXmlFromBinary does, but also refuses a
-    text that was cut short: JUCE's parser accepts a document whose root start tag or whose closing tags
-    are incomplete, which would restore half a state from a truncated block. A complete document always
-    ends with the ">" of its root. */
-std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes)
-{
-    if (data == nullptr || sizeInBytes <= envelopeHeaderSize || juce::ByteOrder::littleEndianInt (data) != stateMagic)
-        return {};
-
-    const auto storedLength = static_cast<int> (juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4)));
-    if (storedLength <= 0)
-        return {};
-
-    // JUCE 7's UTF-8 reader steps past the end of text that is not valid UTF-8, so such a block is
-    // refused like any other text that is not well-formed XML.
-    const auto* textStart = static_cast<const char*> (data) + envelopeHeaderSize;
-    const int textLength = juce::jmin (sizeInBytes - envelopeHeaderSize, storedLength);
-    if (! juce::CharPointer_UTF8::isValidString (textStart, textLength))
-        return {};
-
-    const auto text = juce::String::fromUTF8 (textStart, textLength);
-    if (! text.trimEnd().endsWithChar ('>'))
-        return {};
-
-    return juce::parseXML (text);
-}
 
 /** The parameter tree to hand to the parameter state. JUCE's replaceState resets a parameter that has
     no entry in the new tree to its default; a state that leaves a parameter out (or holds a value that
@@ -173,8 +143,11 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.appendChild (savableParameterTree (parameters.copyState(), parameters), nullptr);
 
     juce::ValueTree curves (VeskStateKeys::kCustomCurves);
-    curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (swellCurvePoints), nullptr);
-    curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (shapeCurvePoints), nullptr);
+    {
+        const std::lock_guard<std::mutex> lock (curvePointsLock);
+        curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (swellCurvePoints), nullptr);
+        curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (shapeCurvePoints), nullptr);
+    }
     root.appendChild (curves, nullptr);
 
     if (auto xml = root.createXml())
@@ -202,6 +175,7 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     bool curvesRestored = false;
+    CurvePoints swell, shape;
     for (const auto& child : root)
     {
         if (child.hasType (VeskStateKeys::kApvts))
@@ -210,15 +184,18 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
         }
         else if (child.hasType (VeskStateKeys::kCustomCurves))
         {
-            swellCurvePoints = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kRsPoints).toString());
-            shapeCurvePoints = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kVsPoints).toString());
+            swell = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kRsPoints).toString());
+            shape = VeskStateKeys::pointsFromString (child.getProperty (VeskStateKeys::kVsPoints).toString());
             curvesRestored = true;
         }
     }
 
     // Only after every child: the curves are tagged with the template choices the state restored.
     if (curvesRestored)
-        pushStoredCurves();
+    {
+        replaceCurvePointLists (swell, shape);
+        pushStoredCurves (swell, shape);
+    }
     ++curvesVersion;
 }
 
@@ -232,19 +209,37 @@ void VeskAudioProcessor::applyFactoryPreset (int index)
     for (const auto& write : presetWrites (preset))
         writeAsGesture (parameters, write);
 
-    swellCurvePoints = preset.rsPoints;
-    shapeCurvePoints = preset.vsPoints;
-    pushStoredCurves();
+    replaceCurvePointLists (preset.rsPoints, preset.vsPoints);
+    pushStoredCurves (preset.rsPoints, preset.vsPoints);
     ++curvesVersion;
 }
 
-void VeskAudioProcessor::pushStoredCurves()
+CurvePoints VeskAudioProcessor::copyCurvePoints (CurveKind kind) const
+{
+    const std::lock_guard<std::mutex> lock (curvePointsLock);
+    return kind == CurveKind::swell ? swellCurvePoints : shapeCurvePoints;
+}
+
+void VeskAudioProcessor::replaceCurvePoints (CurveKind kind, CurvePoints points)
+{
+    const std::lock_guard<std::mutex> lock (curvePointsLock);
+    (kind == CurveKind::swell ? swellCurvePoints : shapeCurvePoints) = std::move (points);
+}
+
+void VeskAudioProcessor::replaceCurvePointLists (CurvePoints swell, CurvePoints shape)
+{
+    const std::lock_guard<std::mutex> lock (curvePointsLock);
+    swellCurvePoints = std::move (swell);
+    shapeCurvePoints = std::move (shape);
+}
+
+void VeskAudioProcessor::pushStoredCurves (const CurvePoints& swell, const CurvePoints& shape)
 {
     const auto pushIfDrawable = [this] (CurveKind kind, const CurvePoints& points, const RawParameterValue& templateChoice)
     {
         if (points.size() >= 2)
             pushCurvePoints (kind, sortedByX (points), ParameterRead::choice (templateChoice, curveTemplateCount (kind) - 1));
     };
-    pushIfDrawable (CurveKind::swell, swellCurvePoints, values.rsPreset);
-    pushIfDrawable (CurveKind::shape, shapeCurvePoints, values.vsPreset);
+    pushIfDrawable (CurveKind::swell, swell, values.rsPreset);
+    pushIfDrawable (CurveKind::shape, shape, values.vsPreset);
 }

@@ -1,7 +1,10 @@
 #include "state/VeskStateKeys.h"
 
+#include <cmath>
 #include <iomanip>
+#include <limits>
 #include <locale>
+#include <optional>
 #include <sstream>
 
 namespace VeskStateKeys
@@ -46,11 +49,16 @@ juce::String withBoundedExponents (const juce::String& field)
     return result;
 }
 
-float readNumber (const juce::String& field)
+/** The field's number as a float, or nothing when it is NaN, an infinity or beyond the float range
+    (which a float would hold as an infinity): such a value has no place on a curve. */
+std::optional<float> readNumber (const juce::String& field)
 {
     const auto bounded = withBoundedExponents (field);
     auto text = bounded.getCharPointer();
-    return static_cast<float> (juce::CharacterFunctions::readDoubleValue (text));
+    const double value = juce::CharacterFunctions::readDoubleValue (text);
+    if (! (std::abs (value) <= (double) std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return static_cast<float> (value);
 }
 
 // Splits at every separator; empty pieces between, before or after separators are kept.
@@ -64,7 +72,8 @@ juce::String pointsToString (const CurvePoints& points)
 {
     juce::StringArray pieces;
     for (const auto& point : points)
-        pieces.add (fourDecimals (point.x) + "," + fourDecimals (point.y));
+        if (isFinitePoint (point))
+            pieces.add (fourDecimals (point.x) + "," + fourDecimals (point.y));
     return pieces.joinIntoString (";");
 }
 
@@ -74,8 +83,12 @@ CurvePoints pointsFromString (const juce::String& text)
     for (const auto& piece : splitKeepingEmptyPieces (text, ";"))
     {
         const auto fields = splitKeepingEmptyPieces (piece, ",");
-        if (fields.size() == 2)
-            points.emplace_back (readNumber (fields[0]), readNumber (fields[1]));
+        if (fields.size() != 2)
+            continue;
+        const auto x = readNumber (fields[0]);
+        const auto y = readNumber (fields[1]);
+        if (x && y)
+            points.emplace_back (*x, *y);
     }
     return points;
 }

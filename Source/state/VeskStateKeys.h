@@ -13,9 +13,10 @@ inline const juce::Identifier kCustomCurves { "CustomCurves" };
 inline const juce::Identifier kRsPoints { "rsPoints" };
 inline const juce::Identifier kVsPoints { "vsPoints" };
 
-/** "x,y;x,y..." with four decimals each. */
+/** "x,y;x,y..." with four decimals each. Points that are not finite are left out. */
 juce::String pointsToString (const CurvePoints& points);
 
-/** Reads the text form back; pieces without exactly two fields are skipped. Neither sorted nor clamped. */
+/** Reads the text form back; pieces without exactly two fields, or with a number that is NaN, infinite
+    or beyond the float range, are skipped. Neither sorted nor clamped. */
 CurvePoints pointsFromString (const juce::String& text);
 } // namespace VeskStateKeys

@@ -51,6 +51,9 @@ void CurveEditor::sortPoints()
 
 void CurveEditor::setControlPoints (CurvePoints newPoints)
 {
+    // A point that is not finite can be neither sorted nor drawn; it goes before the list is judged.
+    newPoints.erase (std::remove_if (newPoints.begin(), newPoints.end(), [] (auto point) { return ! isFinitePoint (point); }),
+                     newPoints.end());
     if (newPoints.size() < 2)
         return;
     points = std::move (newPoints);

@@ -23,8 +23,8 @@ public:
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 
-    /** Takes over a point list (ignored with fewer than two points), sorts it, rebuilds the table and
-        reports the change. */
+    /** Takes over a point list without its points that are not finite (ignored with fewer than two
+        points left), sorts it, rebuilds the table and reports the change. */
     void setControlPoints (CurvePoints newPoints);
 
     /** Orders the points by x alone; points of equal x may come out in either order. */

@@ -102,14 +102,14 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
 
     // The processor's list wins when it holds a curve; otherwise template 0 starts the panel, and the
     // processor's list follows the editor from here on.
-    auto& listed = processorPoints();
+    const auto listed = processor.copyCurvePoints (curveKind());
     curveEditor.setControlPoints (listed.size() >= 2 ? listed : curveTemplatePoints (curveKind(), 0));
     curveEditor.onChange = [this]
     {
         pushCurve();
-        processorPoints() = curveEditor.points;
+        processor.replaceCurvePoints (curveKind(), curveEditor.points);
     };
-    listed = curveEditor.points;
+    processor.replaceCurvePoints (curveKind(), curveEditor.points);
 
     enableButton.setClickingTogglesState (true);
     addAndMakeVisible (enableButton);
@@ -146,11 +146,6 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
 }
 
 ModulePanel::~ModulePanel() { stopTimer(); }
-
-CurvePoints& ModulePanel::processorPoints() noexcept
-{
-    return kind == Kind::Swell ? processor.swellCurvePoints : processor.shapeCurvePoints;
-}
 
 const std::atomic<int>& ModulePanel::fireCounter() const noexcept
 {
@@ -385,9 +380,10 @@ void ModulePanel::reloadCurves()
     if (version == lastCurvesVersion)
         return;
     lastCurvesVersion = version;
-    if (processorPoints().size() < 2)
+    const auto listed = processor.copyCurvePoints (curveKind());
+    if (listed.size() < 2)
         return;
-    curveEditor.setControlPoints (processorPoints());
+    curveEditor.setControlPoints (listed);
     pushCurve();
 }
 

@@ -89,7 +89,6 @@ public:
 
 private:
     CurveKind curveKind() const noexcept { return static_cast<CurveKind> (kind); }
-    CurvePoints& processorPoints() noexcept;
     const std::atomic<int>& fireCounter() const noexcept;
     int currentModeIndex() const noexcept;
 

@@ -62,7 +62,84 @@ private:
     VeskAudioProcessor& processor;
 };
 
+/** The published table of the eight presets, typed in from it on its own: what each preset must set. */
+struct PublishedPreset
+{
+    const char* name;
+    float threshold, sensitivity, minInterval, loHz, hiHz, dynamics, outputGain;
+    bool rsEnable;
+    int rsPreset;
+    float rsLength, rsReverb, rsMix;
+    CurvePoints rsPoints;
+    bool vsEnable;
+    int vsPreset;
+    float vsLength, vsIntensity, vsMix;
+    CurvePoints vsPoints;
+};
+
+const std::vector<PublishedPreset>& publishedPresets()
+{
+    static const std::vector<PublishedPreset> table {
+        { "Init", -24, 0.5f, 100, 20, 20000, 0, 0,
+          true, 0, 500, 0.4f, 0, { P (0, 0), P (1, 1) },
+          true, 0, 200, 1, 0, { P (0, 0.5f), P (0.5f, 0), P (1, 0.5f) } },
+        { "Trap Snare Bloom", -28, 0.65f, 80, 150, 8000, 0.6f, 0,
+          true, 0, 320, 0.5f, 0.95f, { P (0, 0), P (0.55f, 0.1f), P (0.92f, 0.9f), P (1, 1) },
+          true, 0, 240, 1, 1, { P (0, 0.5f), P (0.04f, 0), P (0.35f, 0), P (0.7f, 0.45f), P (1, 0.5f) } },
+        { "Vocal Ghost", -32, 0.45f, 250, 300, 6000, 0.4f, 0,
+          true, 2, 1300, 0.9f, 0.85f, { P (0, 0), P (0.45f, 0.04f), P (0.82f, 0.5f), P (1, 1) },
+          false, 0, 200, 1, 0, { P (0, 0.5f), P (1, 0.5f) } },
+        { "Kick Pumper", -22, 0.55f, 120, 20, 150, 0.5f, 0,
+          false, 0, 500, 0.4f, 0, { P (0, 0), P (1, 1) },
+          true, 0, 450, 1, 1, { P (0, 0.5f), P (0.02f, 0), P (0.55f, 0), P (0.9f, 0.42f), P (1, 0.5f) } },
+        { "Drum Bus Movement", -26, 0.5f, 90, 20, 20000, 0.7f, 0,
+          true, 0, 300, 0.45f, 0.6f, { P (0, 0), P (1, 1) },
+          true, 0, 200, 0.9f, 0.8f, { P (0, 0.5f), P (0.12f, 0.12f), P (0.5f, 0), P (0.88f, 0.7f), P (1, 0.5f) } },
+        { "Ambient Wash", -36, 0.4f, 400, 20, 20000, 0.3f, 0,
+          true, 2, 1400, 0.95f, 0.9f, { P (0, 0), P (0.3f, 0.04f), P (0.7f, 0.4f), P (1, 1) },
+          true, 3, 900, 1, 0.7f, { P (0, 0.5f), P (0.5f, 0.5f), P (1, 0) } },
+        { "Reverse Crash", -20, 0.7f, 200, 2000, 16000, 0.5f, 0,
+          true, 3, 1200, 0.7f, 1, { P (0, 0), P (0.88f, 0.04f), P (1, 1) },
+          false, 0, 200, 1, 0, { P (0, 0.5f), P (1, 0.5f) } },
+        { "Aggressive Beat", -22, 0.75f, 60, 20, 20000, 0.8f, 0,
+          true, 5, 240, 0.65f, 0.9f, { P (0, 0), P (0.49f, 0), P (0.51f, 1), P (1, 1) },
+          true, 0, 170, 1, 1, { P (0, 0.5f), P (0.03f, 0), P (0.6f, 0), P (0.85f, 0.5f), P (1, 0.5f) } },
+    };
+    return table;
+}
 } // namespace
+
+TEST (FactoryPresets, EveryRecordMatchesThePublishedTable)
+{
+    const auto& presets = getVeskFactoryPresets();
+    ASSERT_EQ (presets.size(), publishedPresets().size());
+    for (size_t i = 0; i < presets.size(); ++i)
+    {
+        const auto& record = presets[i];
+        const auto& row = publishedPresets()[i];
+        const std::string name = row.name;
+        EXPECT_EQ (record.name, name);
+        EXPECT_EQ (record.threshold, row.threshold) << name;
+        EXPECT_EQ (record.sensitivity, row.sensitivity) << name;
+        EXPECT_EQ (record.minInterval, row.minInterval) << name;
+        EXPECT_EQ (record.loHz, row.loHz) << name;
+        EXPECT_EQ (record.hiHz, row.hiHz) << name;
+        EXPECT_EQ (record.dynamics, row.dynamics) << name;
+        EXPECT_EQ (record.outputGain, row.outputGain) << name;
+        EXPECT_EQ (record.rsEnable, row.rsEnable) << name;
+        EXPECT_EQ (record.rsPreset, row.rsPreset) << name;
+        EXPECT_EQ (record.rsLength, row.rsLength) << name;
+        EXPECT_EQ (record.rsReverb, row.rsReverb) << name;
+        EXPECT_EQ (record.rsMix, row.rsMix) << name;
+        EXPECT_EQ (record.rsPoints, row.rsPoints) << name;
+        EXPECT_EQ (record.vsEnable, row.vsEnable) << name;
+        EXPECT_EQ (record.vsPreset, row.vsPreset) << name;
+        EXPECT_EQ (record.vsLength, row.vsLength) << name;
+        EXPECT_EQ (record.vsIntensity, row.vsIntensity) << name;
+        EXPECT_EQ (record.vsMix, row.vsMix) << name;
+        EXPECT_EQ (record.vsPoints, row.vsPoints) << name;
+    }
+}
 
 TEST (FactoryPresets, EightPresetsInBoxOrder)
 {
@@ -90,7 +167,7 @@ TEST (FactoryPresets, EveryPresetSetsItsFieldsAndTheFixedValues)
 {
     VeskAudioProcessor processor;
     applyNonDefaults (processor);
-    const auto& presets = getVeskFactoryPresets();
+    const auto& presets = publishedPresets();
 
     for (size_t i = 0; i < presets.size(); ++i)
     {

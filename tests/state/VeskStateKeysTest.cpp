@@ -4,6 +4,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <limits>
 #include <locale>
 #include <sstream>
 
@@ -138,10 +139,42 @@ TEST (VeskStateKeys, ExponentsOfAnyLengthReadAsTheirValue)
     EXPECT_FLOAT_EQ (small[0].x, 0.01f);
     EXPECT_FLOAT_EQ (small[0].y, 250.0f);
 
-    // Exponents far beyond what a double holds saturate instead of overflowing the reader.
-    const auto huge = VeskStateKeys::pointsFromString ("5e99999999999999,-3E-99999999999999;-666666666666666666E66666666666666666666,1");
-    ASSERT_EQ (huge.size(), 2u);
-    EXPECT_TRUE (std::isinf (huge[0].x) && huge[0].x > 0);
-    EXPECT_EQ (huge[0].y, 0.0f);
-    EXPECT_TRUE (std::isinf (huge[1].x) && huge[1].x < 0);
+    // Exponents far beyond what a double holds saturate instead of overflowing the reader: tiny ones
+    // read as 0, huge ones as infinities, which no curve can hold (their pieces are skipped).
+    const auto huge = VeskStateKeys::pointsFromString ("0.5,-3E-99999999999999;5e99999999999999,1;-666666666666666666E66666666666666666666,1");
+    EXPECT_EQ (huge, (CurvePoints { P (0.5f, 0) }));
+}
+
+// Numbers no curve can hold: NaN, infinities, and values beyond the float range (which a float would
+// hold as an infinity). Their pieces are skipped like other malformed ones, so the list that is kept,
+// drawn and saved again is finite.
+TEST (VeskStateKeys, PiecesWithNumbersThatAreNotFiniteAreSkipped)
+{
+    struct Case
+    {
+        const char* text;
+        CurvePoints points;
+    };
+    const Case cases[] = {
+        { "0,0;1,nan", { P (0, 0) } },
+        { "0,0.5;1,NaN", { P (0, 0.5f) } },
+        { "0,0;inf,1;1,1", { P (0, 0), P (1, 1) } },
+        { "0,-inf;1,1", { P (1, 1) } },
+        { "0,0;1,1e39", { P (0, 0) } },
+        { "-1e39,0;0,0;1,1", { P (0, 0), P (1, 1) } },
+        { "0,3.4e38;1,-3.4e38", { P (0, 3.4e38f), P (1, -3.4e38f) } }, // the float range's own ends are kept
+    };
+    for (const auto& c : cases)
+    {
+        const auto points = VeskStateKeys::pointsFromString (c.text);
+        EXPECT_EQ (points, c.points) << '"' << c.text << "\" gave " << describe (points);
+    }
+}
+
+TEST (VeskStateKeys, SavedTextLeavesOutPointsThatAreNotFinite)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ (VeskStateKeys::pointsToString ({ P (0, 0), P (0.5f, nan), P (inf, 1), P (1, 1) }), "0.0000,0.0000;1.0000,1.0000");
+    EXPECT_EQ (VeskStateKeys::pointsToString ({ P (nan, nan) }), "");
 }

@@ -39,6 +39,8 @@ TEST (StateFile, EnvelopeAndRootAreChecked)
         { "negative length", envelope ("VC2!", 0xffffffffu, "<Parameters/>"), "its header gives no length" },
         { "not XML", envelope ("this is not xml <<"), "no well-formed XML inside" },
         { "unclosed XML", envelope ("<VeskState><Parameters>"), "no well-formed XML inside" },
+        { "cut short inside the root's start tag", envelope ("<VeskState><Parameters/></VeskState"), "no well-formed XML inside" },
+        { "text that is not UTF-8", juce::MemoryBlock ("VC2!\x0f\0\0\0<Parameters/>\xf5\xf5", 23), "no well-formed XML inside" },
         { "foreign root", envelope ("<PluginState><Parameters/></PluginState>"),
           "its root element is <PluginState>, not <VeskState> or <Parameters>" },
         { "bare parameters", envelope (parametersXml), "" },

@@ -32,6 +32,7 @@ protected:
         scratch.file ("folder").createDirectory();
         scratch.file ("folder.wav").createDirectory();
         scratch.file ("foreign.vstate").replaceWithData (foreignState.getData(), foreignState.getSize());
+        scratch.file ("damaged.vstate").replaceWithData (damagedState.getData(), damagedState.getSize());
     }
 
     /** Runs the program and checks the refusal: exit status, message, and nothing written. */
@@ -55,6 +56,19 @@ private:
         juce::MemoryBlock block;
         juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("OtherPluginState"), block);
         return block;
+    }();
+
+    // A state envelope around text that is not UTF-8 (invalid lead bytes 0xf5), without a terminator:
+    // JUCE's own state reader runs past the end of such text, which the sanitizer build reports.
+    juce::MemoryBlock damagedState = []
+    {
+        const std::string text = "<?xml" + std::string (65, '\xf5')
+                                 + " 0;;1,1;\" vsPoints=\"0sion-\"1.0\" encoding=\"?UTF-8\"?> <VeskStatg><CustomCurves rsPoints=\"0,0";
+        juce::MemoryOutputStream stream;
+        stream.write ("VC2!", 4);
+        stream.writeInt ((int) text.size());
+        stream.write (text.data(), text.size());
+        return stream.getMemoryBlock();
     }();
 };
 } // namespace
@@ -93,6 +107,7 @@ TEST_F (VeskRenderErrors, RefusalsTable)
         { words ({ "in.wav", "out.wav", "--state", "notes.txt" }), 1, "notes.txt: not a Vesk state (no \"VC2!\" header)" },
         { words ({ "in.wav", "out.wav", "--state", "in.wav" }), 1, "in.wav: not a Vesk state (no \"VC2!\" header)" },
         { words ({ "in.wav", "out.wav", "--state", "foreign.vstate" }), 1, "its root element is <OtherPluginState>" },
+        { words ({ "in.wav", "out.wav", "--state", "damaged.vstate" }), 1, "damaged.vstate: not a Vesk state (no well-formed XML inside)" },
         { words ({ "in.wav", "out.wav", "--midi", "notes.txt" }), 1, "notes.txt: not a standard MIDI file" },
         { words ({ "in.wav", "out.wav", "--midi", "missing.mid" }), 1, "missing.mid: no such file" },
         // command line form

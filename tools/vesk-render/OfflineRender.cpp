@@ -28,6 +28,10 @@ juce::int64 countClipped (const juce::AudioBuffer<float>& buffer, int start, int
     }
     return clipped;
 }
+
+/** How far a wrapping counter (the processor's atomic onset counters run on past the int range,
+    modulo 2^32) moved from `before` to `now`: the difference taken modulo 2^32, never an overflow. */
+int countSince (int before, int now) noexcept { return (int) ((juce::uint32) now - (juce::uint32) before); }
 } // namespace
 
 namespace OfflineRender
@@ -59,8 +63,8 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
     const juce::int64 skipped = settings.compensateLatency ? report.latencySamples : 0;
 
     const int onsetsBefore = processor.onsetCount.load();
-    const int swellEventsBefore = processor.reverseSwell.eventsBuilt;
-    const int shapeVoicesBefore = processor.volumeShape.voicesStarted;
+    const auto swellEventsBefore = processor.reverseSwell.eventsBuilt;
+    const auto shapeVoicesBefore = processor.volumeShape.voicesStarted;
     const double startMs = juce::Time::getMillisecondCounterHiRes();
 
     juce::AudioBuffer<float> block (channels, settings.blockSize);
@@ -108,9 +112,9 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
 
     processor.releaseResources();
     report.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) * 0.001;
-    report.onsets = processor.onsetCount.load() - onsetsBefore;
-    report.swellEvents = processor.reverseSwell.eventsBuilt - swellEventsBefore;
-    report.shapeVoices = processor.volumeShape.voicesStarted - shapeVoicesBefore;
+    report.onsets = countSince (onsetsBefore, processor.onsetCount.load());
+    report.swellEvents = (int) (processor.reverseSwell.eventsBuilt - swellEventsBefore);
+    report.shapeVoices = (int) (processor.volumeShape.voicesStarted - shapeVoicesBefore);
     return report;
 }
 } // namespace OfflineRender

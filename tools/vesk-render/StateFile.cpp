@@ -1,8 +1,9 @@
 #include "vesk-render/StateFile.h"
 
+#include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include <cstring>
 
 namespace
 {
@@ -24,7 +25,8 @@ juce::String problemWith (const juce::MemoryBlock& block)
     if (storedLength <= 0)
         return "not a Vesk state (its header gives no length)";
 
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    // The processor's own guarded reader: JUCE's getXmlFromBinary reads past the end of damaged text.
+    const auto xml = readStateXml (block.getData(), (int) block.getSize());
     if (xml == nullptr)
         return "not a Vesk state (no well-formed XML inside)";
 

@@ -7,7 +7,7 @@
 namespace StateFile
 {
 /** Why `block` is not a Vesk state (empty when it is one): it must have the "VC2!" envelope with a
-    positive length, hold well-formed XML and have a "VeskState" or "Parameters" root. */
+    positive length, hold well-formed XML in valid UTF-8, complete to its last ">", and have a "VeskState" or "Parameters" root. */
 juce::String problemWith (const juce::MemoryBlock& block);
 
 /** Loads `file` into `block`; returns why that failed or why the contents are not a Vesk state,
