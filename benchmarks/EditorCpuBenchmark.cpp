@@ -5,6 +5,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "support/DrumLoop.h"
+#include "support/MessagePump.h"
 
 #include <juce_events/juce_events.h>
 
@@ -77,10 +78,10 @@ double editorLoad (VeskAudioProcessor& processor, int height, int seconds)
     editor.setSize (juce::roundToInt (height * 760.0 / 634.0), height);
     editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     editor.setVisible (true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (1000); // settle: first paints, fonts
+    pumpMessagesFor (1000.0, true); // settle: first paints, fonts
 
     const double start = threadCpuSeconds();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (seconds * 1000);
+    pumpMessagesFor (seconds * 1000.0, true);
     const double busy = threadCpuSeconds() - start;
     editor.removeFromDesktop();
     return busy / (double) seconds;
