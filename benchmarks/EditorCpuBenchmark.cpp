@@ -76,7 +76,7 @@ double editorLoad (VeskAudioProcessor& processor, int height, int seconds)
 {
     VeskAudioProcessorEditor editor (processor);
     editor.setSize (juce::roundToInt (height * 760.0 / 634.0), height);
-    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.addToDesktop (0);
     editor.setVisible (true);
     pumpMessagesFor (1000.0, true); // settle: first paints, fonts
 
