@@ -2,6 +2,7 @@
 
 #include "curves/CurveModel.h"
 #include "ui/CurveEditor.h"
+#include "ui/PickBox.h"
 #include "ui/PowerButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -59,7 +60,7 @@ public:
     juce::Slider lengthKnob, amountKnob, mixKnob;
     juce::Label lengthLabel, amountLabel, mixLabel;
     std::unique_ptr<SliderAttachment> lengthAttachment, amountAttachment, mixAttachment;
-    juce::ComboBox templateBox;
+    PickBox templateBox;
     juce::Slider bandSlider;
     juce::Label targetLabel, bandReadout;
 

@@ -3,6 +3,7 @@
 #include "ui/LevelMeter.h"
 #include "ui/ModulePanel.h"
 #include "ui/OnsetVisualizer.h"
+#include "ui/PickBox.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -44,7 +45,7 @@ public:
     juce::Label gainLabel;
     std::unique_ptr<SliderAttachment> gainAttachment;
 
-    juce::ComboBox presetBox;
+    PickBox presetBox;
     juce::TextButton bypassButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
     juce::ComboBox latencyBox;

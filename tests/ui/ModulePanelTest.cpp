@@ -349,3 +349,34 @@ TEST_F (ModulePanelTest, TemplateBoxListsTheKindsTemplatesAndStartsOnTheFirst)
     shape->timerCallback();
     EXPECT_EQ (shape->templateBox.getSelectedItemIndex(), 0);
 }
+
+TEST_F (ModulePanelTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCurve)
+{
+    auto panel = makePanel (Kind::Shape);
+    const auto duck = curveTemplatePoints (CurveKind::shape, 0);
+    ASSERT_EQ (panel->templateBox.getSelectedItemIndex(), 0); // the box shows "Duck"
+
+    // The player draws a point into the curve, then picks "Duck" from the box's menu.
+    auto& curve = panel->curveEditor;
+    const auto onCurve = curve.pointToPosition (P (0.25f, 0.9f));
+    curve.mouseDown (UiTest::mouseAt (curve, onCurve));
+    curve.mouseUp (UiTest::mouseAt (curve, onCurve));
+    ASSERT_NE (harness.processor.shapeCurvePoints, duck);
+
+    ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 0));
+    EXPECT_EQ (curve.points, duck);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, duck);
+    processBlock();
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, duck));
+
+    // A pick of another template acts as before, and so does picking it once more after an edit.
+    const auto fadeOut = curveTemplatePoints (CurveKind::shape, 3);
+    ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 3));
+    EXPECT_EQ (curve.points, fadeOut);
+    EXPECT_EQ (harness.get ("vsPreset"), 3.0f);
+    curve.mouseDown (UiTest::mouseAt (curve, onCurve));
+    curve.mouseUp (UiTest::mouseAt (curve, onCurve));
+    ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 3));
+    EXPECT_EQ (curve.points, fadeOut);
+    EXPECT_EQ (panel->templateBox.getSelectedItemIndex(), 3);
+}

@@ -3,6 +3,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/BareXServer.h"
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -84,4 +87,46 @@ private:
 };
 
 inline const std::vector<std::string> oneGesture { "begin", "value", "end" };
+
+/** True while a popup menu (the only modal window the editor opens) is showing. */
+inline bool menuOpen() { return juce::Component::getNumCurrentlyModalComponents() > 0; }
+
+/** Picks item `itemIndex` of a combo box the way a player does: a click on the box opens its menu (a
+    real window on the display), then the mouse goes down and up on the item. Returns false when the
+    menu never opened or closed before the pick. */
+inline bool pickWithMouse (juce::ComboBox& box, int itemIndex)
+{
+    const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto centre = box.getLocalBounds().getCentre().toFloat();
+    box.mouseDown (mouseAt (box, centre));
+    box.mouseUp (mouseAt (box, centre, {}));
+
+    // The box opens its menu asynchronously; the menu window is then the modal component.
+    pumpMessagesUntil (2000.0, [] { return menuOpen(); });
+    juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
+    if (menu == nullptr || itemIndex >= menu->getNumChildComponents())
+        return false;
+    BareXServer::focusWindow (menu->getWindowHandle()); // as a window manager gives a new window focus
+    pumpMessagesUntil (2000.0, [] { return juce::Process::isForegroundProcess(); });
+
+    auto* item = menu->getChildComponent (itemIndex);
+    const auto onItem = item->getScreenBounds().getCentre();
+    juce::Desktop::setMousePosition (onItem);
+    const auto inMenu = menu->getLocalPoint (nullptr, onItem).toFloat();
+
+    pumpMessagesFor (300.0); // a menu ignores releases in its first 250 ms (the click that opened it)
+    if (menu == nullptr)
+        return false;
+
+    // The menu reads the button state from the framework's current modifiers.
+    juce::ModifierKeys::currentModifiers = leftButton;
+    menu->mouseDown (mouseAt (*menu, inMenu, leftButton));
+    juce::ModifierKeys::currentModifiers = {};
+    if (menu != nullptr)
+        menu->mouseUp (mouseAt (*menu, inMenu, {}));
+
+    pumpMessagesUntil (2000.0, [] { return ! menuOpen(); });
+    pumpMessagesFor (50.0); // the box hears of the pick through an asynchronous callback
+    return ! menuOpen();
+}
 } // namespace UiTest

@@ -154,6 +154,23 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsAp
     EXPECT_EQ (harness.processor.volumeShape.curveTable, expected);
 }
 
+TEST_F (VeskContentTest, PickingThePresetTheBoxShowsAppliesItAgain)
+{
+    const auto& kick = getVeskFactoryPresets()[3]; // "Kick Pumper"
+    ASSERT_TRUE (UiTest::pickWithMouse (content.presetBox, 3));
+    EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
+    const int versionAfterFirstPick = harness.processor.curvesVersion.load();
+
+    // A tweak, then the same preset picked again from the menu: its settings come back.
+    harness.set ("hiHz", 9000.0f);
+    harness.processor.shapeCurvePoints = curveTemplatePoints (CurveKind::shape, 1);
+    ASSERT_TRUE (UiTest::pickWithMouse (content.presetBox, 3));
+    EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, kick.vsPoints);
+    EXPECT_EQ (harness.processor.curvesVersion.load(), versionAfterFirstPick + 1);
+    EXPECT_EQ (content.presetBox.getSelectedItemIndex(), 3);
+}
+
 TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercentPerTick)
 {
     const auto lampPixel = [&] { return UiTest::paintOwn (content).getPixelAt (715, 449); };
