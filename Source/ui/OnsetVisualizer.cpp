@@ -6,27 +6,36 @@
 
 namespace
 {
-/** Marks a fire when the module's counter moved since the last tick; several fires give one mark. */
-float takeFireMark (const std::atomic<int>& counter, int& lastSeen) noexcept
-{
-    const int count = counter.load();
-    if (count == lastSeen)
-        return 0.0f;
-    lastSeen = count;
-    return 1.0f;
-}
+constexpr double tickMs = 1000.0 / 60.0;
 } // namespace
 
 OnsetVisualizer::OnsetVisualizer (VeskAudioProcessor& processorToWatch) : processor (processorToWatch) { startTimerHz (60); }
 
 OnsetVisualizer::~OnsetVisualizer() = default;
 
-void OnsetVisualizer::timerCallback()
+void OnsetVisualizer::timerCallback() { advance (juce::Time::getMillisecondCounterHiRes()); }
+
+void OnsetVisualizer::takeFires (const std::atomic<int>& counter, int& lastSeen, DelayedFires& fires, double dueMs) noexcept
 {
+    const int count = counter.load();
+    if (count == lastSeen)
+        return;
+    lastSeen = count; // several fires since the last tick give one mark
+    fires.push (dueMs);
+}
+
+void OnsetVisualizer::advance (double nowMs)
+{
+    const double rate = processor.preparedSampleRate.load();
+    const double delayMs = rate > 0.0 ? 1000.0 * (double) processor.latencySamples.load() / rate : 0.0;
+    takeFires (processor.swellOnsetCount, lastSwellCount, swellFires, nowMs + delayMs);
+    takeFires (processor.shapeOnsetCount, lastShapeCount, shapeFires, nowMs + delayMs);
+
+    // A fire shows on the tick nearest its due time.
     const auto slot = (size_t) writeIndex;
     levelHistory[slot] = processor.outputLevel.load();
-    swellMarks[slot] = takeFireMark (processor.swellOnsetCount, lastSwellCount);
-    shapeMarks[slot] = takeFireMark (processor.shapeOnsetCount, lastShapeCount);
+    swellMarks[slot] = swellFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
+    shapeMarks[slot] = shapeFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
     writeIndex = (writeIndex + 1) % historySize;
     repaint();
 }
