@@ -1,11 +1,12 @@
 // Prints what the open editor costs the message thread while audio plays: a drum loop runs through
 // the processor in real time on its own thread, the editor sits in a window on the desktop, and the
 // message thread's CPU time over a stretch of seconds is reported as a share of one core.
-// Needs a display (xvfb-run -a -s "-screen 0 1600x1400x24" build/benchmarks/vesk-editor-benchmark).
+// Needs a display: scripts/run-editor-benchmark.sh runs it under Xvfb.
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "support/DrumLoop.h"
 #include "support/MessagePump.h"
+#include "support/BareXServer.h"
 
 #include <juce_events/juce_events.h>
 
@@ -91,6 +92,7 @@ double editorLoad (VeskAudioProcessor& processor, int height, int seconds)
 /** Arguments: seconds per measurement (default 10) and repeats (default 3). */
 int main (int argc, char** argv)
 {
+    BareXServer::createWindowManagerAtoms(); // before JUCE looks them up, when it first opens the display
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     if (! DrumLoop::isAvailable())
     {

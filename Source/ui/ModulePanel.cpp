@@ -70,7 +70,6 @@ void configureCaption (juce::Label& caption, const juce::String& text, juce::Jus
     caption.setText (text, juce::dontSendNotification);
     caption.setJustificationType (justification);
     caption.setColour (juce::Label::textColourId, colour);
-    caption.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
 }
 
 /** Lists a choice parameter's choices as items 1, 2, ..., the numbering its combo-box attachment uses. */
@@ -207,6 +206,7 @@ void ModulePanel::configureBand()
     bandSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     bandSlider.setColour (juce::Slider::trackColourId, accent.withAlpha ((juce::uint8) 0xa6));
     bandSlider.setColour (juce::Slider::backgroundColourId, Theme::knobTrack);
+    bandSlider.setColour (juce::Slider::thumbColourId, accent);
     bandSlider.setPopupDisplayEnabled (true, true, this, 2000);
     bandSlider.setTooltip (bandTooltip);
 
@@ -230,7 +230,7 @@ void ModulePanel::configureSwellControls()
     auto& tree = processor.parameters;
 
     modeButton.setColour (juce::TextButton::buttonColourId, Theme::surface);
-    modeButton.setColour (juce::TextButton::textColourOffId, accent);
+    modeButton.setColour (juce::TextButton::textColourOffId, Theme::swellAccentText);
     modeButton.setTooltip ("Swell engine. Reverb = reverse-reverb of the hit. Spectral = a frozen-spectrum bloom from the hit's timbre. "
                            "Click to switch.");
     modeParameter = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("rsMode"));

@@ -94,7 +94,7 @@ void OnsetVisualizer::paint (juce::Graphics& g)
     g.setColour (Theme::onsetEnvelope);
     g.fillPath (envelope);
 
-    g.setColour (Theme::textMuted);
+    g.setColour (Theme::textSecondary);
     g.setFont (VeskLookAndFeel::textFont (11.0f, "Heavy"));
     g.drawText ("ONSET ACTIVITY", juce::Rectangle<int> (10, 6, 160, 14), juce::Justification::topLeft, true);
 }

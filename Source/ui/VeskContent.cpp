@@ -96,12 +96,12 @@ void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const
 
     label.setText (labelText, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, Theme::textSecondary);
-    // Captions such as "PROBABILITY" are wider than a 52-pixel knob: they use its full width and may
-    // condense to 60 % rather than end in an ellipsis.
+    label.setColour (juce::Label::textColourId, Theme::textPrimary);
+    // Captions such as "PROBABILITY" are wider than a 52-pixel knob: they take the knob's whole slot,
+    // a little smaller than other labels, and may condense to 80 % rather than end in an ellipsis.
+    label.setFont (VeskLookAndFeel::textFont (captionHeight, "Medium"));
     label.setBorderSize ({ 1, 0, 1, 0 });
-    label.setMinimumHorizontalScale (0.6f);
-    label.attachToComponent (&slider, false);
+    label.setMinimumHorizontalScale (0.8f);
     addAndMakeVisible (label);
 
     attachment = std::make_unique<SliderAttachment> (processor.parameters, parameterID, slider);
@@ -109,8 +109,7 @@ void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const
 
 void VeskContent::configurePresetBox()
 {
-    VeskLookAndFeel::setBoxColours (presetBox, juce::Colours::black);
-    presetBox.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+    VeskLookAndFeel::setBoxColours (presetBox, Theme::textPrimary);
     const auto& presets = getVeskFactoryPresets();
     for (size_t i = 0; i < presets.size(); ++i)
         presetBox.addItem (presets[i].name, (int) i + 1);
@@ -127,15 +126,14 @@ void VeskContent::configureBypassAndLatency()
     bypassButton.setColour (juce::TextButton::buttonColourId, Theme::surface);
     bypassButton.setColour (juce::TextButton::buttonOnColourId, Theme::swellAccent);
     bypassButton.setColour (juce::TextButton::textColourOffId, Theme::textSecondary);
-    bypassButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    bypassButton.setColour (juce::TextButton::textColourOnId, Theme::textOnAccent);
     bypassButton.setTooltip ("Global bypass - passes audio through untouched (latency-compensated).");
     addAndMakeVisible (bypassButton);
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, "bypass", bypassButton);
 
     latencyLabel.setText ("LATENCY", juce::dontSendNotification);
     latencyLabel.setJustificationType (juce::Justification::centredLeft);
-    latencyLabel.setColour (juce::Label::textColourId, Theme::textSecondary);
-    latencyLabel.setFont (juce::FontOptions (11.0f, juce::Font::bold));
+    latencyLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
     addAndMakeVisible (latencyLabel);
 
     latencyBox.addItem ("Low - 250 ms", 1);
@@ -156,7 +154,6 @@ void VeskContent::applySelectedPreset()
     if (index < 0)
         return;
     processor.applyFactoryPreset (index);
-    presetBox.setColour (juce::ComboBox::textColourId, juce::Colours::white);
 }
 
 void VeskContent::timerCallback()
@@ -202,13 +199,18 @@ void VeskContent::resized()
         shapePanel->setBounds (row.withWidth (juce::jmax (0, width - leftWidth - 8)));
     }
 
+    // Each caption sits on top of its knob, as wide as the knob's slot (or the gain knob).
     const int slotWidth = knobSlotWidth (w);
+    const int captionBoxHeight = 2 + 6 + juce::roundToInt (captionHeight + 0.5f);
     for (const auto& knob : knobs())
     {
         if (knob.slot == gainSlot)
             knob.slider.setBounds (w - 114, h - 76, 80, 70);
         else
             knob.slider.setBounds (30 + knob.slot * slotWidth, h - 150, slotWidth - 12, 72);
+        const auto bounds = knob.slider.getBounds();
+        const int captionWidth = juce::jmax (bounds.getWidth(), slotWidth);
+        knob.label.setBounds (bounds.getCentreX() - captionWidth / 2, bounds.getY() - captionBoxHeight, captionWidth, captionBoxHeight);
     }
 
     if (inputMeter != nullptr)
@@ -235,7 +237,7 @@ void VeskContent::paint (juce::Graphics& g)
     g.setColour (Theme::border);
     g.fillRect (24, h - 200, w - 48, 1);
 
-    g.setColour (Theme::textMuted);
+    g.setColour (Theme::textPrimary);
     g.setFont (VeskLookAndFeel::textFont (13.0f, "Heavy", 0.15f));
     g.drawText ("TRIGGER", juce::Rectangle<int> (24, h - 192, 120, 18), juce::Justification::topLeft, true);
 
@@ -247,7 +249,7 @@ void VeskContent::paint (juce::Graphics& g)
     g.setColour (Theme::triggerOff.interpolatedWith (Theme::triggerOn, onsetFlash));
     g.fillEllipse ((float) (w - 50), (float) (h - 190), 10.0f, 10.0f);
 
-    g.setColour (Theme::textMuted);
+    g.setColour (Theme::textPrimary);
     g.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
     g.drawText ("IN", juce::Rectangle<int> (w - 242, h - 73, 28, 14), juce::Justification::centredRight, true);
     g.drawText ("OUT", juce::Rectangle<int> (w - 242, h - 55, 28, 14), juce::Justification::centredRight, true);

@@ -1,5 +1,6 @@
 #include "ui/ModulePanel.h"
 #include "ui/Theme.h"
+#include "ui/VeskLookAndFeel.h"
 
 #include "UiTestSupport.h"
 #include "support/ProcessorHarness.h"
@@ -379,4 +380,28 @@ TEST_F (ModulePanelTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCur
     ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 3));
     EXPECT_EQ (curve.points, fadeOut);
     EXPECT_EQ (panel->templateBox.getSelectedItemIndex(), 3);
+}
+
+TEST_F (ModulePanelTest, BandSliderThumbsWearThePanelsAccent)
+{
+    VeskLookAndFeel lookAndFeel;
+    for (const auto kind : { Kind::Swell, Kind::Shape })
+    {
+        auto panel = makePanel (kind);
+        panel->setLookAndFeel (&lookAndFeel);
+        harness.set (kind == Kind::Swell ? "rsLoHz" : "vsLoHz", 20.0f);
+        panel->timerCallback();
+        // The low thumb sits at the slider's left end, on the track's middle line.
+        const auto& slider = panel->bandSlider;
+        const auto image = UiTest::paint (*panel);
+        const int thumbRadius = lookAndFeel.getSliderThumbRadius (panel->bandSlider);
+        const auto thumbArea = juce::Rectangle<int> (slider.getX(), slider.getY() + slider.getHeight() / 2 - thumbRadius, 2 * thumbRadius,
+                                                     2 * thumbRadius);
+        int accentPixels = 0;
+        for (int y = thumbArea.getY(); y < thumbArea.getBottom(); ++y)
+            for (int x = thumbArea.getX(); x < thumbArea.getRight(); ++x)
+                accentPixels += UiTest::near (image.getPixelAt (x, y), panel->accent) ? 1 : 0;
+        EXPECT_GE (accentPixels, 2 * thumbRadius) << (kind == Kind::Swell ? "swell" : "shape");
+        panel->setLookAndFeel (nullptr);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -56,6 +57,33 @@ inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
 #define EXPECT_COLOUR_NEAR(actual, expected)                                                                                               \
     EXPECT_PRED2 ([] (juce::Colour a, juce::Colour b) { return UiTest::near (a, b); }, actual, expected)                                  \
         << (actual).toDisplayString (true).toStdString() << " vs " << (expected).toDisplayString (true).toStdString()
+
+/** WCAG contrast ratio of two opaque colours, 1 to 21. */
+inline double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 value)
+        {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** The contrast of the text drawn in `area` of a painted image against its face: that of the pixel
+    standing out most (the solid middle of a stroke). 1 when nothing is drawn there. */
+inline double inkContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour face)
+{
+    double strongest = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            strongest = juce::jmax (strongest, contrastRatio (face.overlaidWith (image.getPixelAt (x, y)), face));
+    return strongest;
+}
 
 /** Records gestures and value changes of one parameter, in the order the host sees them. */
 class GestureRecorder : private juce::AudioProcessorParameter::Listener

@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "state/FactoryPresets.h"
 #include "ui/Theme.h"
+#include "ui/VeskLookAndFeel.h"
 
 #include "UiTestSupport.h"
 #include "support/ProcessorHarness.h"
@@ -55,8 +56,9 @@ TEST_F (VeskContentTest, KnobsSitInTheirSlotsUnderTheirCaptionsAndFollowTheirPar
         SCOPED_TRACE (row.parameterID);
         EXPECT_EQ (row.slider->getBounds(), row.bounds);
         EXPECT_EQ (row.label->getText(), row.labelText);
-        EXPECT_EQ (row.label->getBounds().getBottom(), row.bounds.getY()); // attached above the knob
-        EXPECT_EQ (row.label->getX(), row.bounds.getX());
+        EXPECT_EQ (row.label->getBounds().getBottom(), row.bounds.getY()); // on top of the knob
+        EXPECT_EQ (row.label->getBounds().getCentreX(), row.bounds.getCentreX());
+        EXPECT_EQ (row.label->getWidth(), juce::jmax (64, row.bounds.getWidth())); // the knob's whole slot
         EXPECT_EQ (row.slider->getTextValueSuffix(), row.suffix);
         EXPECT_EQ (row.slider->findColour (juce::Slider::rotarySliderFillColourId), row.fill);
         EXPECT_EQ (row.slider->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
@@ -120,7 +122,7 @@ TEST_F (VeskContentTest, LatencyAndBypassAreBoundToTheirParameters)
     EXPECT_EQ (content.bypassButton.getButtonText(), "BYPASS");
 }
 
-TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsApplied)
+TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
 {
     const auto& presets = getVeskFactoryPresets();
     ASSERT_EQ (content.presetBox.getNumItems(), (int) presets.size());
@@ -131,7 +133,6 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsAp
     }
     EXPECT_EQ (content.presetBox.getSelectedItemIndex(), -1);
     EXPECT_EQ (content.presetBox.getTextWhenNothingSelected(), "Preset");
-    EXPECT_EQ (content.presetBox.findColour (juce::ComboBox::textColourId), juce::Colours::black);
 
     const int versionBefore = harness.processor.curvesVersion.load();
     content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Kick Pumper"
@@ -140,7 +141,6 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsAp
     EXPECT_EQ (harness.get ("rsEnable"), 0.0f);
     EXPECT_EQ (harness.get ("vsLength"), kick.vsLength);
     EXPECT_EQ (harness.processor.curvesVersion.load(), versionBefore + 1);
-    EXPECT_EQ (content.presetBox.findColour (juce::ComboBox::textColourId), juce::Colours::white);
 
     // The panels follow on their next tick and the module plays the preset's drawn curve.
     content.shapePanel->timerCallback();
@@ -266,5 +266,52 @@ TEST_F (VeskContentTest, EveryControlCarriesATooltip)
         auto* client = dynamic_cast<juce::SettableTooltipClient*> (control);
         ASSERT_NE (client, nullptr) << control->getName();
         EXPECT_FALSE (client->getTooltip().isEmpty()) << typeid (*control).name();
+    }
+}
+
+TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromItsFace)
+{
+    // A preset has been picked, so its name shows in the box; the Reverse Swell panel shows its engine.
+    content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync);
+    const auto image = UiTest::paint (content);
+
+    struct Text
+    {
+        std::string name;
+        juce::Rectangle<int> area; // in the content
+        juce::Colour face;
+    };
+    std::vector<Text> texts {
+        { "TRIGGER", { 24, 442, 120, 18 }, Theme::background },
+        { "IN", { 518, 561, 28, 14 }, Theme::background },
+        { "OUT", { 518, 579, 28, 14 }, Theme::background },
+        { "LATENCY", content.latencyLabel.getBounds(), Theme::background },
+        { "ONSET ACTIVITY", juce::Rectangle<int> (10, 6, 160, 14) + content.onsetVisualizer->getPosition(), Theme::surface },
+        { "preset name", content.presetBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
+        { "latency choice", content.latencyBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
+    };
+    for (auto* label : { &content.thresholdLabel, &content.sensitivityLabel, &content.kneeLabel, &content.minIntervalLabel,
+                         &content.loHzLabel, &content.hiHzLabel, &content.probabilityLabel, &content.mutationLabel,
+                         &content.dynamicsLabel, &content.gainLabel })
+        texts.push_back ({ label->getText().toStdString(), label->getBounds(), Theme::background });
+    const auto inSwellPanel = [&] (juce::Component& child) { return child.getBounds() + content.swellPanel->getPosition(); };
+    texts.push_back ({ "engine", inSwellPanel (content.swellPanel->modeButton).reduced (3), Theme::surface });
+    texts.push_back ({ "LENGTH", inSwellPanel (content.swellPanel->lengthLabel), Theme::surfaceRaised });
+    texts.push_back ({ "TARGET", inSwellPanel (content.swellPanel->targetLabel), Theme::surfaceRaised });
+
+    for (const auto& text : texts)
+        EXPECT_GE (UiTest::inkContrast (image, text.area, text.face), 4.5) << text.name;
+}
+
+TEST_F (VeskContentTest, TriggerRowCaptionsFitTheirSlotsCondensedToNoLessThanEightyPercent)
+{
+    for (auto* label : { &content.thresholdLabel, &content.sensitivityLabel, &content.kneeLabel, &content.minIntervalLabel,
+                         &content.loHzLabel, &content.hiHzLabel, &content.probabilityLabel, &content.mutationLabel,
+                         &content.dynamicsLabel, &content.gainLabel })
+    {
+        const float room = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+        const float natural = VeskLookAndFeel::labelFont (*label).getStringWidthFloat (label->getText());
+        EXPECT_GE (juce::jmin (1.0f, room / natural), 0.8f) << label->getText();
+        EXPECT_GE (label->getMinimumHorizontalScale(), 0.8f);
     }
 }
