@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "state/FactoryPresets.h"
+#include "ui/SwellControls.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
@@ -258,9 +259,10 @@ TEST_F (VeskContentTest, EveryControlCarriesATooltip)
 {
     std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox };
     for (auto* panel : { content.swellPanel.get(), content.shapePanel.get() })
-        for (auto* child : panel->getChildren())
-            if (dynamic_cast<juce::Label*> (child) == nullptr)
-                controls.push_back (child);
+        for (auto* parent : { static_cast<juce::Component*> (panel), static_cast<juce::Component*> (panel->controls.get()) })
+            for (auto* child : parent->getChildren())
+                if (dynamic_cast<juce::Label*> (child) == nullptr && child != panel->controls.get())
+                    controls.push_back (child);
     for (auto* control : controls)
     {
         auto* client = dynamic_cast<juce::SettableTooltipClient*> (control);
@@ -295,8 +297,9 @@ TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromIts
                          &content.dynamicsLabel, &content.gainLabel })
         texts.push_back ({ label->getText().toStdString(), label->getBounds(), Theme::background });
     const auto inSwellPanel = [&] (juce::Component& child) { return child.getBounds() + content.swellPanel->getPosition(); };
-    texts.push_back ({ "engine", inSwellPanel (content.swellPanel->modeButton).reduced (3), Theme::surface });
-    texts.push_back ({ "LENGTH", inSwellPanel (content.swellPanel->lengthLabel), Theme::surfaceRaised });
+    auto& swellControls = dynamic_cast<SwellControls&> (*content.swellPanel->controls);
+    texts.push_back ({ "engine", inSwellPanel (swellControls.modeButton).reduced (3), Theme::surface });
+    texts.push_back ({ "LENGTH", inSwellPanel (swellControls.length.caption), Theme::surfaceRaised });
     texts.push_back ({ "TARGET", inSwellPanel (content.swellPanel->targetLabel), Theme::surfaceRaised });
 
     for (const auto& text : texts)
