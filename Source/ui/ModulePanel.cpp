@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "params/ParameterIDs.h"
 #include "ui/ModuleEdits.h"
+#include "ui/PanelKnob.h"
 #include "ui/ShapeControls.h"
 #include "ui/SwellControls.h"
 #include "ui/Theme.h"
@@ -14,13 +15,6 @@ namespace
 {
 const char* const bandTooltip = "Multiband target - the band of the spectrum this module affects. Narrow it (e.g. lows only) to act on "
                                 "just part of the signal. Full range = whole signal.";
-
-void configureCaption (juce::Label& caption, const juce::String& text, juce::Justification justification, juce::Colour colour)
-{
-    caption.setText (text, juce::dontSendNotification);
-    caption.setJustificationType (justification);
-    caption.setColour (juce::Label::textColourId, colour);
-}
 } // namespace
 
 const ModulePanel::FrameParameters& ModulePanel::frameParameters (Kind kind) noexcept
@@ -132,10 +126,8 @@ void ModulePanel::configureBand()
     bandSlider.onValueChange = [this] { writeBand(); };
     addAndMakeVisible (bandSlider);
 
-    configureCaption (targetLabel, "TARGET", juce::Justification::centredLeft, Theme::textSecondary);
-    configureCaption (bandReadout, {}, juce::Justification::centredRight, Theme::textPrimary);
-    addAndMakeVisible (targetLabel);
-    addAndMakeVisible (bandReadout);
+    addPanelCaption (*this, targetLabel, "TARGET", juce::Justification::centredLeft, Theme::textSecondary);
+    addPanelCaption (*this, bandReadout, {}, juce::Justification::centredRight, Theme::textPrimary);
     updateBandReadout();
 }
 

@@ -2,6 +2,15 @@
 
 #include "ui/Theme.h"
 
+void addPanelCaption (juce::Component& owner, juce::Label& caption, const juce::String& text, juce::Justification justification,
+                      juce::Colour colour)
+{
+    caption.setText (text, juce::dontSendNotification);
+    caption.setJustificationType (justification);
+    caption.setColour (juce::Label::textColourId, colour);
+    owner.addAndMakeVisible (caption);
+}
+
 void PanelKnob::configure (juce::Component& owner, juce::AudioProcessorValueTreeState& tree, const juce::String& captionText,
                            const juce::String& parameterID, const juce::String& suffix, juce::Colour accent, const juce::String& tooltip)
 {
@@ -13,10 +22,7 @@ void PanelKnob::configure (juce::Component& owner, juce::AudioProcessorValueTree
     knob.setTooltip (tooltip);
     owner.addAndMakeVisible (knob);
 
-    caption.setText (captionText, juce::dontSendNotification);
-    caption.setJustificationType (juce::Justification::centred);
-    caption.setColour (juce::Label::textColourId, Theme::textSecondary);
-    owner.addAndMakeVisible (caption);
+    addPanelCaption (owner, caption, captionText, juce::Justification::centred, Theme::textSecondary);
 
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterID, knob);
 }

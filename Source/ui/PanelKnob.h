@@ -5,6 +5,10 @@
 #include <initializer_list>
 #include <memory>
 
+/** A caption of a module panel, added to `owner`. */
+void addPanelCaption (juce::Component& owner, juce::Label& caption, const juce::String& text, juce::Justification justification,
+                      juce::Colour colour);
+
 /** One knob of a module panel: the rotary slider without a text box (its value pops up while dragged
     or hovered), its caption placed under it, and the attachment binding it to its parameter. */
 struct PanelKnob

@@ -24,10 +24,7 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> configur
     box.setTooltip (tooltip);
     owner.addAndMakeVisible (box);
 
-    caption.setText (captionText, juce::dontSendNotification);
-    caption.setJustificationType (juce::Justification::centredLeft);
-    caption.setColour (juce::Label::textColourId, Theme::textSecondary);
-    owner.addAndMakeVisible (caption);
+    addPanelCaption (owner, caption, captionText, juce::Justification::centredLeft, Theme::textSecondary);
     return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (tree, parameterID, box);
 }
 } // namespace
