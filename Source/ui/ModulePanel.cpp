@@ -10,6 +10,7 @@
 #include "ui/VeskLookAndFeel.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -24,12 +25,13 @@ const ModulePanel::FrameParameters& ModulePanel::frameParameters (Kind kind) noe
     return kind == Kind::Swell ? swell : shape;
 }
 
-ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind)
+ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind, EditorUndo* undoHistory)
     : processor (processorToControl)
     , kind (panelKind)
     , accent (panelKind == Kind::Swell ? Theme::swellAccent : Theme::shapeAccent)
     , title (panelKind == Kind::Swell ? "REVERSE SWELL" : "VOLUME SHAPE")
     , enableButton (accent)
+    , undo (undoHistory)
 {
     auto& tree = processor.parameters;
 
@@ -41,11 +43,7 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
     // processor's list follows the editor from here on.
     auto& listed = processorPoints();
     curveEditor.setControlPoints (listed.size() >= 2 ? listed : curveTemplatePoints (curveKind(), 0));
-    curveEditor.onChange = [this]
-    {
-        pushCurve();
-        processorPoints() = curveEditor.points;
-    };
+    curveEditor.onChange = [this] { takeDrawnCurve(); };
     listed = curveEditor.points;
 
     enableButton.setClickingTogglesState (true);
@@ -124,6 +122,17 @@ void ModulePanel::configureBand()
     if (loParameter != nullptr && hiParameter != nullptr)
         bandSlider.setMinAndMaxValues (loParameter->get(), hiParameter->get(), juce::dontSendNotification);
     bandSlider.onValueChange = [this] { writeBand(); };
+    // A whole drag of the band is one step.
+    bandSlider.onDragStart = [this]
+    {
+        if (undo != nullptr)
+            undo->beginGroup();
+    };
+    bandSlider.onDragEnd = [this]
+    {
+        if (undo != nullptr)
+            undo->endGroup();
+    };
     addAndMakeVisible (bandSlider);
 
     addPanelCaption (*this, targetLabel, "TARGET", juce::Justification::centredLeft, Theme::textSecondary);
@@ -151,8 +160,38 @@ void ModulePanel::pushCurve()
     processor.pushCurveTable (curveKind(), moduleTable);
 }
 
+void ModulePanel::takeDrawnCurve()
+{
+    if (showingStoredCurve)
+        return;
+    const auto before = processorPoints();
+    pushCurve();
+    processorPoints() = curveEditor.points;
+    if (undo != nullptr)
+        undo->recordCurve (curveKind(), before, chosenTemplate(), curveEditor.points, CurveTableHandover::noTemplate,
+                           [this] (const CurvePoints& points) { showCurve (points); });
+}
+
+void ModulePanel::showCurve (const CurvePoints& points)
+{
+    const juce::ScopedValueSetter<bool> showing (showingStoredCurve, true);
+    curveEditor.setControlPoints (points);
+}
+
+int ModulePanel::chosenTemplate() const
+{
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (
+            processor.parameters.getParameter (frameParameters (kind).templateChoice)))
+        return choice->getIndex();
+    return 0;
+}
+
 void ModulePanel::chooseTemplate()
 {
+    // The new curve and the template choice are one step.
+    std::optional<EditorUndo::Group> oneStep;
+    if (undo != nullptr)
+        oneStep.emplace (*undo);
     const int index = templateBox.getSelectedItemIndex();
     curveEditor.setControlPoints (curveTemplatePoints (curveKind(), index));
     if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (frameParameters (kind).templateChoice)))
@@ -225,7 +264,8 @@ void ModulePanel::reloadCurves()
     lastCurvesVersion = version;
     if (processorPoints().size() < 2)
         return;
-    curveEditor.setControlPoints (processorPoints());
+    showCurve (processorPoints());
+    processorPoints() = curveEditor.points;
     pushCurve();
 }
 

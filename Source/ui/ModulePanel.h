@@ -2,6 +2,7 @@
 
 #include "curves/CurveModel.h"
 #include "ui/CurveEditor.h"
+#include "ui/EditorUndo.h"
 #include "ui/ModuleControls.h"
 #include "ui/PickBox.h"
 #include "ui/PowerButton.h"
@@ -27,7 +28,8 @@ public:
         Shape = static_cast<int> (CurveKind::shape)
     };
 
-    ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind);
+    /** With an undo history, every curve edit, template pick and band drag becomes an undoable step. */
+    ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind, EditorUndo* undoHistory = nullptr);
     ~ModulePanel() override;
 
     void paint (juce::Graphics& g) override;
@@ -42,6 +44,12 @@ public:
 
     /** Readout text of one band edge: "250", "1.5k", "12k". */
     static juce::String formatBandEdge (double hz);
+
+    /** Shows a curve that has already reached the processor and the module (an undo, a preset). */
+    void showCurve (const CurvePoints& points);
+
+    /** The template the module's choice parameter holds now. */
+    int chosenTemplate() const;
 
     // The panel's children, reachable by the editor and the tests.
     VeskAudioProcessor& processor;
@@ -63,6 +71,9 @@ public:
     int lastCurvesVersion = 0;
 
 private:
+    EditorUndo* const undo;
+    bool showingStoredCurve = false;
+
     /** The parameters of the frame's controls for this kind of module. */
     struct FrameParameters
     {
@@ -75,6 +86,8 @@ private:
 
     CurveKind curveKind() const noexcept { return static_cast<CurveKind> (kind); }
     CurvePoints& processorPoints() noexcept;
+    /** The drawn curve changed: hand it to the processor and record the step. */
+    void takeDrawnCurve();
     const std::atomic<int>& fireCounter() const noexcept;
 
     void configureTemplateBox();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/Knob.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <initializer_list>
@@ -21,7 +23,7 @@ struct PanelKnob
         cell reduced by 4, the caption takes the bottom 14 pixels and the knob the rest. */
     static void placeInColumns (juce::Rectangle<int> block, int blockWidth, int columns, std::initializer_list<PanelKnob*> knobs);
 
-    juce::Slider knob;
+    Knob knob;
     juce::Label caption;
     std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment> attachment;
 };

@@ -26,10 +26,10 @@ juce::Path emblemWave (juce::Point<float> origin, juce::Point<float> start, std:
 }
 } // namespace
 
-VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (processorToControl)
+VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (processorToControl), undo (processorToControl)
 {
-    swellPanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Swell);
-    shapePanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Shape);
+    swellPanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Swell, &undo);
+    shapePanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Shape, &undo);
     addAndMakeVisible (*swellPanel);
     addAndMakeVisible (*shapePanel);
 
@@ -50,13 +50,14 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     addAndMakeVisible (*inputMeter);
     addAndMakeVisible (*outputMeter);
 
+    setWantsKeyboardFocus (true); // a click on the background takes the focus, for undo and redo
     setSize (designWidth, designHeight);
     startTimerHz (30);
 }
 
 VeskContent::~VeskContent() { stopTimer(); }
 
-std::vector<VeskContent::Knob> VeskContent::knobs()
+std::vector<VeskContent::KnobRow> VeskContent::knobs()
 {
     return {
         { thresholdKnob, thresholdLabel, thresholdAttachment, "THRESHOLD", ParameterIDs::threshold, " dB", Theme::textSecondary, 0,
@@ -152,9 +153,34 @@ void VeskContent::configureBypassAndLatency()
 void VeskContent::applySelectedPreset()
 {
     const int index = presetBox.getSelectedItemIndex();
-    if (index < 0)
+    const auto& presets = getVeskFactoryPresets();
+    if (index < 0 || index >= (int) presets.size())
         return;
+
+    // One step: both curves, recorded first so that an undo restores them after the template
+    // choices went back, then every parameter the preset writes.
+    const EditorUndo::Group oneStep (undo);
+    const auto& preset = presets[(size_t) index];
+    for (auto* panel : { swellPanel.get(), shapePanel.get() })
+    {
+        const bool swell = panel->kind == ModulePanel::Kind::Swell;
+        undo.recordCurve (swell ? CurveKind::swell : CurveKind::shape, swell ? processor.swellCurvePoints : processor.shapeCurvePoints,
+                          panel->chosenTemplate(), swell ? preset.rsPoints : preset.vsPoints, swell ? preset.rsPreset : preset.vsPreset,
+                          [panel] (const CurvePoints& points) { panel->showCurve (points); });
+    }
     processor.applyFactoryPreset (index);
+}
+
+bool VeskContent::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    if (key == juce::KeyPress ('z', command, 0))
+        undo.undo();
+    else if (key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0) || key == juce::KeyPress ('y', command, 0))
+        undo.redo();
+    else
+        return false;
+    return true;
 }
 
 void VeskContent::timerCallback()

@@ -318,3 +318,138 @@ TEST_F (VeskContentTest, TriggerRowCaptionsFitTheirSlotsCondensedToNoLessThanEig
         EXPECT_GE (label->getMinimumHorizontalScale(), 0.8f);
     }
 }
+
+namespace
+{
+class EditorUndoTest : public VeskContentTest
+{
+protected:
+    void press (juce::KeyPress key) { EXPECT_TRUE (content.keyPressed (key)); }
+    void undo() { press (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)); }
+    void redo() { press (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)); }
+    void redoWithY() { press (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)); }
+
+    /** A click into empty space of the Volume Shape's curve: one new point. */
+    void addShapePoint (P point)
+    {
+        auto& curve = content.shapePanel->curveEditor;
+        const auto at = curve.pointToPosition (point);
+        curve.mouseDown (UiTest::mouseAt (curve, at));
+        curve.mouseUp (UiTest::mouseAt (curve, at));
+    }
+
+    /** The module table the audio thread plays once it has taken what was handed over. */
+    const CurveTable& shapeTableAfterABlock()
+    {
+        processBlock();
+        return harness.processor.volumeShape.curveTable;
+    }
+};
+} // namespace
+
+TEST_F (EditorUndoTest, AKnobGestureIsOneStepBackAndForth)
+{
+    const float before = harness.get ("threshold");
+    ASSERT_TRUE (content.thresholdKnob.keyPressed (juce::KeyPress (juce::KeyPress::upKey))); // one gesture
+    const float after = harness.get ("threshold");
+    ASSERT_GT (after, before);
+
+    undo();
+    EXPECT_EQ (harness.get ("threshold"), before);
+    EXPECT_NEAR (content.thresholdKnob.getValue(), before, 1.0e-4);
+    redo();
+    EXPECT_EQ (harness.get ("threshold"), after);
+    undo();
+    redoWithY();
+    EXPECT_EQ (harness.get ("threshold"), after);
+
+    // Changes the host makes from elsewhere are not the editor's to undo.
+    harness.set ("knee", 0.7f);
+    undo();
+    EXPECT_EQ (harness.get ("threshold"), before);
+    EXPECT_NEAR (harness.get ("knee"), 0.7f, 1.0e-5f);
+}
+
+TEST_F (EditorUndoTest, CurveEditsComeBackWithTheirExactPointsAndSound)
+{
+    const auto duck = content.shapePanel->curveEditor.points;
+    const auto duckTable = shapeTableAfterABlock();
+
+    addShapePoint (P (0.25f, 0.9f));
+    const auto oneAdded = content.shapePanel->curveEditor.points;
+    const auto oneAddedTable = shapeTableAfterABlock();
+    addShapePoint (P (0.75f, 0.2f));
+    ASSERT_EQ (content.shapePanel->curveEditor.points.size(), 5u);
+
+    undo();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, oneAdded);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, oneAdded);
+    EXPECT_EQ (shapeTableAfterABlock(), oneAddedTable);
+    undo();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, duck);
+    EXPECT_EQ (shapeTableAfterABlock(), duckTable);
+
+    redo();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, oneAdded);
+    EXPECT_EQ (shapeTableAfterABlock(), oneAddedTable);
+}
+
+TEST_F (EditorUndoTest, ATemplatePickIsOneStepOfCurveAndChoice)
+{
+    addShapePoint (P (0.25f, 0.9f));
+    const auto drawn = content.shapePanel->curveEditor.points;
+    const auto drawnTable = shapeTableAfterABlock();
+
+    content.shapePanel->templateBox.setSelectedItemIndex (4, juce::sendNotificationSync); // "Sine"
+    ASSERT_EQ (harness.get ("vsPreset"), 4.0f);
+
+    undo();
+    EXPECT_EQ (harness.get ("vsPreset"), 0.0f);
+    EXPECT_EQ (content.shapePanel->curveEditor.points, drawn);
+    EXPECT_EQ (shapeTableAfterABlock(), drawnTable); // the drawn curve, not the template's formula
+
+    redo();
+    EXPECT_EQ (harness.get ("vsPreset"), 4.0f);
+    EXPECT_EQ (content.shapePanel->curveEditor.points, curveTemplatePoints (CurveKind::shape, 4));
+}
+
+TEST_F (EditorUndoTest, APresetIsOneStepOfEveryParameterAndBothCurves)
+{
+    addShapePoint (P (0.25f, 0.9f));
+    const auto drawn = content.shapePanel->curveEditor.points;
+    const auto swellBefore = harness.processor.swellCurvePoints;
+    const auto drawnTable = shapeTableAfterABlock();
+    const float hiHzBefore = harness.get ("hiHz"), vsLengthBefore = harness.get ("vsLength");
+
+    content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Kick Pumper"
+    const auto& kick = getVeskFactoryPresets()[3];
+    ASSERT_EQ (harness.get ("hiHz"), kick.hiHz);
+
+    undo();
+    EXPECT_EQ (harness.get ("hiHz"), hiHzBefore);
+    EXPECT_EQ (harness.get ("vsLength"), vsLengthBefore);
+    EXPECT_EQ (harness.get ("rsEnable"), 1.0f);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, drawn);
+    EXPECT_EQ (harness.processor.swellCurvePoints, swellBefore);
+    EXPECT_EQ (content.shapePanel->curveEditor.points, drawn);
+    EXPECT_EQ (shapeTableAfterABlock(), drawnTable);
+
+    // The curve edit before the preset is the next step back.
+    undo();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, curveTemplatePoints (CurveKind::shape, 0));
+}
+
+TEST_F (EditorUndoTest, ADragOfTheBandIsOneStep)
+{
+    auto& band = content.swellPanel->bandSlider;
+    const float lowBefore = harness.get ("rsLoHz"), highBefore = harness.get ("rsHiHz");
+    band.onDragStart();
+    band.setMinAndMaxValues (100.0, 9000.0, juce::sendNotificationSync);
+    band.setMinAndMaxValues (150.0, 8000.0, juce::sendNotificationSync);
+    band.onDragEnd();
+    ASSERT_EQ (harness.get ("rsLoHz"), 150.0f);
+
+    undo();
+    EXPECT_EQ (harness.get ("rsLoHz"), lowBefore);
+    EXPECT_EQ (harness.get ("rsHiHz"), highBefore);
+}
