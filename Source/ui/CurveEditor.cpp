@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
-CurveEditor::CurveEditor() = default;
+CurveEditor::CurveEditor()
+{
+    // It paints the panel's face into its margin, so that its flashes never repaint the panel behind it.
+    setOpaque (true);
+}
 
 CurveEditor::~CurveEditor() = default;
 
@@ -149,6 +153,7 @@ void CurveEditor::timerCallback()
 void CurveEditor::paint (juce::Graphics& g)
 {
     const juce::Rectangle<float> frame (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2), (float) juce::jmax (0, getHeight() - 2));
+    g.fillAll (Theme::surfaceRaised);
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (frame, 4.0f);
     g.setColour (Theme::border);

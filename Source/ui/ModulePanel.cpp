@@ -51,7 +51,11 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
     enableValue = tree.getRawParameterValue (frameParameters (kind).enable);
     if (enableValue != nullptr)
         enableButton.setToggleState (enableValue->load() > 0.5f, juce::dontSendNotification);
-    enableButton.onClick = [this] { writeEnable(); };
+    enableButton.onClick = [this]
+    {
+        writeEnable();
+        repaint(); // the accent bar and title dim with the module off
+    };
 
     if (kind == Kind::Swell)
         controls = std::make_unique<SwellControls> (tree, accent);
@@ -229,7 +233,10 @@ void ModulePanel::syncEnable()
         return;
     const bool on = enableValue->load() > 0.5f;
     if (enableButton.getToggleState() != on)
+    {
         enableButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+    }
 }
 
 void ModulePanel::syncBand()
@@ -290,9 +297,13 @@ void ModulePanel::paint (juce::Graphics& g)
     const float titleRoom = juce::jmax (0.0f, width - 32.0f);
     const int titleWidth = juce::roundToInt (titleRoom - juce::jmin (titleRoom, 28.0f));
     const int titleHeight = juce::roundToInt (juce::jmax (0.0f, juce::jmin (height - 4.0f, 32.0f) - 8.0f));
-    g.setColour (Theme::textPrimary.withMultipliedAlpha (alpha));
-    g.setFont (VeskLookAndFeel::textFont (17.0f, "Heavy", 0.18f));
-    g.drawText (title, juce::Rectangle<int> (17, 9, titleWidth, titleHeight), juce::Justification::centredLeft, true);
+    // The curve's flash repaints only the curve: the title's glyphs are laid out only when it shows.
+    if (const juce::Rectangle<int> titleArea (17, 9, titleWidth, titleHeight); g.clipRegionIntersects (titleArea))
+    {
+        g.setColour (Theme::textPrimary.withMultipliedAlpha (alpha));
+        g.setFont (VeskLookAndFeel::textFont (17.0f, "Heavy", 0.18f));
+        g.drawText (title, titleArea, juce::Justification::centredLeft, true);
+    }
 }
 
 void ModulePanel::resized()

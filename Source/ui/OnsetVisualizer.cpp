@@ -9,7 +9,13 @@ namespace
 constexpr double tickMs = 1000.0 / 60.0;
 } // namespace
 
-OnsetVisualizer::OnsetVisualizer (VeskAudioProcessor& processorToWatch) : processor (processorToWatch) { startTimerHz (60); }
+OnsetVisualizer::OnsetVisualizer (VeskAudioProcessor& processorToWatch) : processor (processorToWatch)
+{
+    // It paints the editor's background into its own rounded corners, so that its 60 repaints a second
+    // never reach the content behind it.
+    setOpaque (true);
+    startTimerHz (60);
+}
 
 OnsetVisualizer::~OnsetVisualizer() = default;
 
@@ -37,7 +43,12 @@ void OnsetVisualizer::advance (double nowMs)
     swellMarks[slot] = swellFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
     shapeMarks[slot] = shapeFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
     writeIndex = (writeIndex + 1) % historySize;
-    repaint();
+
+    // A ring of silence without marks scrolls into itself: nothing to repaint.
+    const bool quiet = levelHistory[slot] <= 0.0f && swellMarks[slot] == 0.0f && shapeMarks[slot] == 0.0f;
+    quietTicks = quiet ? quietTicks + 1 : 0;
+    if (quietTicks <= historySize)
+        repaint();
 }
 
 void OnsetVisualizer::fillFireColumns (juce::Graphics& g, float columnWidth) const
@@ -67,6 +78,7 @@ void OnsetVisualizer::paint (juce::Graphics& g)
     const int h = getHeight();
     const float columnWidth = (float) w / (float) historySize;
 
+    g.fillAll (Theme::background);
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
     g.setColour (Theme::border);

@@ -47,4 +47,6 @@ private:
     int lastSwellCount = 0;
     int lastShapeCount = 0;
     DelayedFires swellFires, shapeFires;
+    int quietTicks = 0; // ticks in a row with no level and no mark
+
 };

@@ -185,6 +185,7 @@ bool VeskContent::keyPressed (const juce::KeyPress& key)
 
 void VeskContent::timerCallback()
 {
+    const float shownFlash = onsetFlash;
     const int count = processor.onsetCount.load();
     if (count != lastOnsetCount)
     {
@@ -197,8 +198,12 @@ void VeskContent::timerCallback()
         if (onsetFlash < 0.01f)
             onsetFlash = 0.0f;
     }
-    repaint();
+    // Only the lamp changes here; everything else repaints itself when it changes.
+    if (onsetFlash != shownFlash)
+        repaint (lampBounds().expanded (1));
 }
+
+juce::Rectangle<int> VeskContent::lampBounds() const { return { getWidth() - 50, getHeight() - 190, 10, 10 }; }
 
 void VeskContent::resized()
 {
@@ -254,32 +259,45 @@ void VeskContent::paint (juce::Graphics& g)
     const int h = getHeight();
     g.fillAll (Theme::background);
 
-    // Header: the emblem in its 44 x 44 box, a gap of 10, then the title.
+    // Header: the emblem in its 44 x 44 box, a gap of 10, then the title. Repaints of the lamp or of a
+    // child skip it: building its paths and glyphs is the face's main cost.
     auto header = juce::Rectangle<int> (24, 8, w - 48, juce::jmin (h, 60) - 16);
-    const auto emblemBox = header.removeFromLeft (juce::jmin (header.getWidth(), 44));
-    header.removeFromLeft (juce::jmin (header.getWidth(), 10));
-    paintEmblem (g, emblemBox.toFloat().getCentre() - juce::Point<float> (20.0f, 17.0f));
-    paintTitle (g, header.toFloat());
+    if (g.clipRegionIntersects (header))
+    {
+        const auto emblemBox = header.removeFromLeft (juce::jmin (header.getWidth(), 44));
+        header.removeFromLeft (juce::jmin (header.getWidth(), 10));
+        paintEmblem (g, emblemBox.toFloat().getCentre() - juce::Point<float> (20.0f, 17.0f));
+        paintTitle (g, header.toFloat());
+    }
 
     g.setColour (Theme::border);
     g.fillRect (24, h - 200, w - 48, 1);
 
-    g.setColour (Theme::textPrimary);
-    g.setFont (VeskLookAndFeel::textFont (13.0f, "Heavy", 0.15f));
-    g.drawText ("TRIGGER", juce::Rectangle<int> (24, h - 192, 120, 18), juce::Justification::topLeft, true);
+    if (const juce::Rectangle<int> trigger (24, h - 192, 120, 18); g.clipRegionIntersects (trigger))
+    {
+        g.setColour (Theme::textPrimary);
+        g.setFont (VeskLookAndFeel::textFont (13.0f, "Heavy", 0.15f));
+        g.drawText ("TRIGGER", trigger, juce::Justification::topLeft, true);
+    }
 
     // Separates the six detector knobs from probability, mutation and dynamics.
     const float dividerX = (float) (24 + 6 * knobSlotWidth (w));
-    g.setColour (Theme::textSecondary);
-    g.drawLine (dividerX, (float) (h - 166), dividerX, (float) (h - 74), 2.5f);
+    if (g.clipRegionIntersects (juce::Rectangle<float> (dividerX - 2.0f, (float) (h - 166), 4.0f, 92.0f).getSmallestIntegerContainer()))
+    {
+        g.setColour (Theme::textSecondary);
+        g.drawLine (dividerX, (float) (h - 166), dividerX, (float) (h - 74), 2.5f);
+    }
 
     g.setColour (Theme::triggerOff.interpolatedWith (Theme::triggerOn, onsetFlash));
-    g.fillEllipse ((float) (w - 50), (float) (h - 190), 10.0f, 10.0f);
+    g.fillEllipse (lampBounds().toFloat());
 
-    g.setColour (Theme::textPrimary);
-    g.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
-    g.drawText ("IN", juce::Rectangle<int> (w - 242, h - 73, 28, 14), juce::Justification::centredRight, true);
-    g.drawText ("OUT", juce::Rectangle<int> (w - 242, h - 55, 28, 14), juce::Justification::centredRight, true);
+    if (const juce::Rectangle<int> meterCaptions (w - 242, h - 73, 28, 32); g.clipRegionIntersects (meterCaptions))
+    {
+        g.setColour (Theme::textPrimary);
+        g.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
+        g.drawText ("IN", juce::Rectangle<int> (w - 242, h - 73, 28, 14), juce::Justification::centredRight, true);
+        g.drawText ("OUT", juce::Rectangle<int> (w - 242, h - 55, 28, 14), juce::Justification::centredRight, true);
+    }
 }
 
 void VeskContent::paintEmblem (juce::Graphics& g, juce::Point<float> origin) const

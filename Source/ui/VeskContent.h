@@ -87,6 +87,7 @@ private:
     void configureBypassAndLatency();
     void applySelectedPreset();
 
+    juce::Rectangle<int> lampBounds() const;
     void paintEmblem (juce::Graphics& g, juce::Point<float> origin) const;
     void paintTitle (juce::Graphics& g, juce::Rectangle<float> textArea) const;
 };
