@@ -78,7 +78,10 @@ void OnsetVisualizer::paint (juce::Graphics& g)
     const int h = getHeight();
     const float columnWidth = (float) w / (float) historySize;
 
-    g.fillAll (Theme::background);
+    // The background shows only in the corners, outside the rounding.
+    g.setColour (Theme::background);
+    for (const auto corner : { juce::Point<int> (0, 0), { w - 8, 0 }, { 0, h - 8 }, { w - 8, h - 8 } })
+        g.fillRect (juce::Rectangle<int> (corner.x, corner.y, 8, 8));
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
     g.setColour (Theme::border);
