@@ -204,3 +204,17 @@ void CurveEditor::paint (juce::Graphics& g)
         g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (pointToPosition (points[i])));
     }
 }
+
+std::unique_ptr<juce::AccessibilityHandler> CurveEditor::createAccessibilityHandler()
+{
+    struct PointCount : juce::AccessibilityTextValueInterface
+    {
+        explicit PointCount (const CurveEditor& curve) : editor (curve) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return juce::String ((int) editor.points.size()) + " points"; }
+        void setValueAsString (const juce::String&) override {}
+        const CurveEditor& editor;
+    };
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group, juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<PointCount> (*this) });
+}

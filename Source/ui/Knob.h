@@ -2,11 +2,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A slider whose arrow-key steps reach the host as gestures, as a drag does (the framework's slider
-    changes the value without one): each step is recordable by the host and undoable in the editor. */
+/** A slider for the keyboard: it takes the focus (drawn by the look and feel), and its arrow-key steps
+    reach the host as gestures, as a drag does (the framework's slider changes the value without one),
+    so each step is recordable by the host and undoable in the editor. */
 class Knob : public juce::Slider
 {
 public:
+    Knob()
+    {
+        setWantsKeyboardFocus (true);
+        setHasFocusOutline (true);
+    }
+
     bool keyPressed (const juce::KeyPress& key) override
     {
         const bool arrow = key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey)

@@ -63,6 +63,13 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
         controls = std::make_unique<ShapeControls> (tree, accent);
     addAndMakeVisible (*controls);
 
+    setTitle (title);
+    const juce::String moduleName (kind == Kind::Swell ? "Reverse Swell" : "Volume Shape");
+    enableButton.setTitle (moduleName + " on");
+    templateBox.setTitle (moduleName + " template");
+    bandSlider.setTitle (moduleName + " target band");
+    bandSlider.setWantsKeyboardFocus (true);
+    curveEditor.setTitle (moduleName + " curve");
     enableButton.setTooltip (kind == Kind::Swell ? "Enable / bypass the Reverse Swell module." : "Enable / bypass the Volume Shape module.");
     curveEditor.setTooltip (kind == Kind::Swell ? "Drawable swell envelope. Click to add points, drag to move, right-click to delete."
                                                 : "Drawable gain envelope. Mid line (0.5) = unity, below = duck, above = boost.");

@@ -20,6 +20,8 @@ void PanelKnob::configure (juce::Component& owner, juce::AudioProcessorValueTree
     knob.setColour (juce::Slider::rotarySliderFillColourId, accent);
     knob.setTextValueSuffix (suffix);
     knob.setTooltip (tooltip);
+    knob.setTitle (captionText);
+    knob.setDescription (tooltip);
     owner.addAndMakeVisible (knob);
 
     addPanelCaption (owner, caption, captionText, juce::Justification::centred, Theme::textSecondary);

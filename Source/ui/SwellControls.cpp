@@ -16,12 +16,13 @@ juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount) { return 
 /** A chooser bound to a choice parameter, listing its choices as items 1, 2, ..., with its caption. */
 std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> configureChoiceBox (
     juce::Component& owner, juce::AudioProcessorValueTreeState& tree, juce::ComboBox& box, juce::Label& caption,
-    const juce::String& captionText, const char* parameterID, const juce::String& tooltip)
+    const juce::String& captionText, const juce::String& title, const char* parameterID, const juce::String& tooltip)
 {
     VeskLookAndFeel::setBoxColours (box, Theme::textPrimary);
     if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (tree.getParameter (parameterID)))
         box.addItemList (choice->choices, 1);
     box.setTooltip (tooltip);
+    box.setTitle (title);
     owner.addAndMakeVisible (box);
 
     addPanelCaption (owner, caption, captionText, juce::Justification::centredLeft, Theme::textSecondary);
@@ -43,18 +44,19 @@ SwellControls::SwellControls (juce::AudioProcessorValueTreeState& tree, juce::Co
                            "Click to switch.");
     modeParameter = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (ParameterIDs::rsMode));
     modeButton.onClick = [this] { switchEngine(); };
+    modeButton.setTitle ("Swell engine");
     addAndMakeVisible (modeButton);
     updateModeButtonText();
 
     colour.configure (*this, tree, "COLOR", ParameterIDs::rsColor, {}, accent,
                       "Lowpass that opens as the swell rises into the hit, so it brightens into the transient. 0 = off.");
-    harmonyAttachment = configureChoiceBox (*this, tree, harmonyBox, harmonyLabel, "HARMONY", ParameterIDs::rsHarmony,
+    harmonyAttachment = configureChoiceBox (*this, tree, harmonyBox, harmonyLabel, "HARMONY", "Harmony", ParameterIDs::rsHarmony,
                                             "Spectral mode: each swell blooms into this chord, built from the hit's own timbre. 'Played "
                                             "(MIDI)' follows the chord you hold on a MIDI track routed to Vesk.");
     pitch.configure (*this, tree, "PITCH", ParameterIDs::rsPitch, " st", accent,
                      "Pitch riser, in semitones. Positive sweeps the swell up into the hit (resolving on its true pitch); negative "
                      "dives down. In tail mode the sweep runs outward from the hit. 0 = off.");
-    directionAttachment = configureChoiceBox (*this, tree, directionBox, directionLabel, "DIR", ParameterIDs::rsDirection,
+    directionAttachment = configureChoiceBox (*this, tree, directionBox, directionLabel, "DIR", "Direction", ParameterIDs::rsDirection,
                                               "Where the swell sits relative to the hit. Before = builds into the hit (the classic swell). "
                                               "After = a tail that decays out of the hit. Both = one onset fires a riser and a tail.");
     showHarmonyFor (currentModeIndex());

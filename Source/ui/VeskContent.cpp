@@ -3,6 +3,7 @@
 #include "PluginProcessor.h"
 #include "params/ParameterIDs.h"
 #include "state/FactoryPresets.h"
+#include "ui/ReadingOrderTraverser.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
@@ -43,7 +44,18 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     configureBypassAndLatency();
 
     for (const auto& knob : knobs())
+    {
         knob.slider.setTooltip (knob.tooltip);
+        knob.slider.setDescription (knob.tooltip);
+    }
+    presetBox.setTitle ("Preset");
+    bypassButton.setTitle ("Bypass");
+    latencyBox.setTitle ("Latency");
+
+    // Tab goes through the controls in reading order, each showing its focus.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    for (auto* control : ReadingOrderTraverser (*this).getAllComponents (this))
+        control->setHasFocusOutline (true);
 
     inputMeter = std::make_unique<LevelMeter> ([this] { return processor.inputLevel.load(); });
     outputMeter = std::make_unique<LevelMeter> ([this] { return processor.outputLevel.load(); });
@@ -94,6 +106,7 @@ void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const
     slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
     slider.setTextValueSuffix (suffix);
+    slider.setTitle (labelText);
     addAndMakeVisible (slider);
 
     label.setText (labelText, juce::dontSendNotification);
@@ -201,6 +214,11 @@ void VeskContent::timerCallback()
     // Only the lamp changes here; everything else repaints itself when it changes.
     if (onsetFlash != shownFlash)
         repaint (lampBounds().expanded (1));
+}
+
+std::unique_ptr<juce::ComponentTraverser> VeskContent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ReadingOrderTraverser> (*this);
 }
 
 juce::Rectangle<int> VeskContent::lampBounds() const { return { getWidth() - 50, getHeight() - 190, 10, 10 }; }

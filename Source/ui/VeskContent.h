@@ -31,6 +31,8 @@ public:
     void timerCallback() override;
     /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS). */
     bool keyPressed (const juce::KeyPress& key) override;
+    /** Tab and Shift+Tab follow the reading order: rows from the top, each module panel as a whole. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // The children, reachable by the editor and the tests.
     VeskAudioProcessor& processor;

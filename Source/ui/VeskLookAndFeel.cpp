@@ -37,6 +37,27 @@ VeskLookAndFeel::VeskLookAndFeel()
     setColour (juce::TextEditor::outlineColourId, Theme::border);
     setColour (juce::TextEditor::focusedOutlineColourId, Theme::textSecondary);
     setColour (juce::CaretComponent::caretColourId, Theme::textPrimary);
+    setColour (juce::ComboBox::focusedOutlineColourId, Theme::textPrimary);
+}
+
+void VeskLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (Theme::textPrimary);
+    g.drawRoundedRectangle (area.reduced (1.0f), 4.0f, 2.0f);
+}
+
+std::unique_ptr<juce::FocusOutline> VeskLookAndFeel::createFocusOutlineForComponent (juce::Component&)
+{
+    // The framework's outline is a translucent yellow; this one is the palette's darkest text colour.
+    struct Ring : juce::FocusOutline::OutlineWindowProperties
+    {
+        juce::Rectangle<int> getOutlineBounds (juce::Component& focused) override { return focused.getScreenBounds().expanded (2); }
+        void drawOutline (juce::Graphics& g, int width, int height) override
+        {
+            drawFocusRing (g, juce::Rectangle<int> (width, height).toFloat());
+        }
+    };
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring>());
 }
 
 VeskLookAndFeel::~VeskLookAndFeel() = default;

@@ -18,6 +18,9 @@ public:
                            float rotaryEndAngle, juce::Slider& slider) override;
     juce::Label* createSliderTextBox (juce::Slider& slider) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
+    /** The keyboard focus: a dark rounded ring around the focused control. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component& component) override;
+    static void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area);
 
     /** The font every label is drawn in: "Avenir Next" Medium at 13, or smaller where the label asks
         for a smaller height. */

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "state/FactoryPresets.h"
+#include "ui/ReadingOrderTraverser.h"
 #include "ui/SwellControls.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
@@ -452,4 +453,84 @@ TEST_F (EditorUndoTest, ADragOfTheBandIsOneStep)
     undo();
     EXPECT_EQ (harness.get ("rsLoHz"), lowBefore);
     EXPECT_EQ (harness.get ("rsHiHz"), highBefore);
+}
+
+TEST_F (VeskContentTest, TabGoesThroughTheControlsInReadingOrder)
+{
+    // Spectral engine: the harmony box shows too.
+    harness.set ("rsMode", 1.0f);
+    content.swellPanel->timerCallback();
+
+    ReadingOrderTraverser traverser (content);
+    const auto order = traverser.getAllComponents (&content);
+    std::vector<std::string> titles;
+    for (auto* control : order)
+        titles.push_back (control->getTitle().toStdString());
+    const std::vector<std::string> expected {
+        "Bypass", "Preset",
+        // The Reverse Swell panel, then the Volume Shape panel, each read row by row.
+        "Reverse Swell on", "LENGTH", "PITCH", "REVERB", "MIX", "COLOR", "Reverse Swell target band", "Direction", "Harmony",
+        "Reverse Swell template", "Swell engine", "Volume Shape on", "LENGTH", "INTENSITY", "MIX", "Volume Shape target band",
+        "Volume Shape template",
+        // The trigger row, then latency and gain.
+        "THRESHOLD", "SENSITIVITY", "KNEE", "MIN INT", "LOW HZ", "HIGH HZ", "PROBABILITY", "MUTATION", "DYNAMICS", "Latency", "GAIN"
+    };
+    EXPECT_EQ (titles, expected);
+
+    // Tab and Shift+Tab step through it and wrap around.
+    EXPECT_EQ (traverser.getNextComponent (&content.bypassButton), &content.presetBox);
+    EXPECT_EQ (traverser.getPreviousComponent (&content.bypassButton), &content.gainKnob);
+    EXPECT_EQ (traverser.getNextComponent (&content.gainKnob), &content.bypassButton);
+    EXPECT_NE (dynamic_cast<ReadingOrderTraverser*> (content.createKeyboardFocusTraverser().get()), nullptr);
+}
+
+TEST_F (VeskContentTest, EveryControlCarriesItsTitleValueAndRoleForScreenReaders)
+{
+    editor.addToDesktop (0); // the framework describes only components in a window
+    for (auto* control : ReadingOrderTraverser (content).getAllComponents (&content))
+    {
+        SCOPED_TRACE (control->getTitle().toStdString());
+        EXPECT_FALSE (control->getTitle().isEmpty());
+        EXPECT_TRUE (control->hasFocusOutline());
+        EXPECT_TRUE (control->getWantsKeyboardFocus());
+        auto* handler = control->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        const auto role = handler->getRole();
+        EXPECT_TRUE (role == juce::AccessibilityRole::slider || role == juce::AccessibilityRole::comboBox
+                     || role == juce::AccessibilityRole::button || role == juce::AccessibilityRole::toggleButton);
+        if (role == juce::AccessibilityRole::slider && handler->getValueInterface() != nullptr)
+            EXPECT_FALSE (handler->getValueInterface()->getCurrentValueAsString().isEmpty());
+    }
+
+    // The curve editor is a group read with its number of points.
+    auto& curve = content.shapePanel->curveEditor;
+    auto* handler = curve.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::group);
+    EXPECT_EQ (handler->getTitle(), "Volume Shape curve");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "3 points");
+    curve.setControlPoints (curveTemplatePoints (CurveKind::shape, 4));
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "5 points");
+    editor.removeFromDesktop();
+}
+
+TEST_F (VeskContentTest, EnterOpensTheFocusedBoxAndTheFocusRingIsInThePalette)
+{
+    EXPECT_TRUE (content.latencyBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    pumpMessagesUntil (2000.0, [] { return UiTest::menuOpen(); });
+    EXPECT_TRUE (UiTest::menuOpen());
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessagesUntil (2000.0, [] { return ! UiTest::menuOpen(); });
+
+    // The ring drawn around the focused control.
+    juce::Image ring (juce::Image::ARGB, 40, 30, true);
+    {
+        juce::Graphics g (ring);
+        VeskLookAndFeel::drawFocusRing (g, { 0.0f, 0.0f, 40.0f, 30.0f });
+    }
+    EXPECT_COLOUR_NEAR (ring.getPixelAt (20, 1), Theme::textPrimary);
+    EXPECT_EQ (ring.getPixelAt (20, 15).getAlpha(), 0);
+    VeskLookAndFeel lookAndFeel;
+    EXPECT_EQ (lookAndFeel.findColour (juce::ComboBox::focusedOutlineColourId), Theme::textPrimary);
 }
