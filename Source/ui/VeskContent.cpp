@@ -113,7 +113,8 @@ void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const
     label.setJustificationType (juce::Justification::centred);
     label.setColour (juce::Label::textColourId, Theme::textPrimary);
     // Captions such as "PROBABILITY" are wider than a 52-pixel knob: they take the knob's whole slot,
-    // a little smaller than other labels, and may condense to 80 % rather than end in an ellipsis.
+    // less a gap, a little smaller than other labels, and may condense to 80 % rather than end in an
+    // ellipsis.
     label.setFont (VeskLookAndFeel::textFont (captionHeight, "Medium"));
     label.setBorderSize ({ 1, 0, 1, 0 });
     label.setMinimumHorizontalScale (0.8f);
@@ -249,7 +250,7 @@ void VeskContent::resized()
         shapePanel->setBounds (row.withWidth (juce::jmax (0, width - leftWidth - 8)));
     }
 
-    // Each caption sits on top of its knob, as wide as the knob's slot (or the gain knob).
+    // Each caption sits on top of its knob, as wide as the knob's slot less a 4-pixel gap (or the gain knob).
     const int slotWidth = knobSlotWidth (w);
     const int captionBoxHeight = 2 + 6 + juce::roundToInt (captionHeight + 0.5f);
     for (const auto& knob : knobs())
@@ -259,7 +260,7 @@ void VeskContent::resized()
         else
             knob.slider.setBounds (30 + knob.slot * slotWidth, h - 150, slotWidth - 12, 72);
         const auto bounds = knob.slider.getBounds();
-        const int captionWidth = juce::jmax (bounds.getWidth(), slotWidth);
+        const int captionWidth = juce::jmax (bounds.getWidth(), slotWidth - 4);
         knob.label.setBounds (bounds.getCentreX() - captionWidth / 2, bounds.getY() - captionBoxHeight, captionWidth, captionBoxHeight);
     }
 

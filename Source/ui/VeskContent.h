@@ -78,7 +78,7 @@ private:
         const char* tooltip;
     };
     static constexpr int gainSlot = -1;
-    static constexpr float captionHeight = 12.0f;
+    static constexpr float captionHeight = 11.0f;
 
     /** The knob table, in the order the knobs are configured. */
     std::vector<KnobRow> knobs();

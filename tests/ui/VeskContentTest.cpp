@@ -60,7 +60,7 @@ TEST_F (VeskContentTest, KnobsSitInTheirSlotsUnderTheirCaptionsAndFollowTheirPar
         EXPECT_EQ (row.label->getText(), row.labelText);
         EXPECT_EQ (row.label->getBounds().getBottom(), row.bounds.getY()); // on top of the knob
         EXPECT_EQ (row.label->getBounds().getCentreX(), row.bounds.getCentreX());
-        EXPECT_EQ (row.label->getWidth(), juce::jmax (64, row.bounds.getWidth())); // the knob's whole slot
+        EXPECT_EQ (row.label->getWidth(), juce::jmax (60, row.bounds.getWidth())); // the knob's slot less a gap
         EXPECT_EQ (row.slider->getTextValueSuffix(), row.suffix);
         EXPECT_EQ (row.slider->findColour (juce::Slider::rotarySliderFillColourId), row.fill);
         EXPECT_EQ (row.slider->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
