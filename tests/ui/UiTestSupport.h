@@ -116,6 +116,14 @@ private:
 
 inline const std::vector<std::string> oneGesture { "begin", "value", "end" };
 
+/** Held while a test shows a menu window: the tests run in parallel processes on one display, and a
+    menu that loses the focus to another process's window closes at once. */
+struct MenuWindowLock
+{
+    juce::InterProcessLock lock { "VeskTestsMenuWindow" };
+    juce::InterProcessLock::ScopedLockType held { lock };
+};
+
 /** True while a popup menu (the only modal window the editor opens) is showing. */
 inline bool menuOpen() { return juce::Component::getNumCurrentlyModalComponents() > 0; }
 
@@ -124,6 +132,7 @@ inline bool menuOpen() { return juce::Component::getNumCurrentlyModalComponents(
     menu never opened or closed before the pick. */
 inline bool pickWithMouse (juce::ComboBox& box, int itemIndex)
 {
+    const MenuWindowLock oneMenuAtATime;
     const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto centre = box.getLocalBounds().getCentre().toFloat();
     box.mouseDown (mouseAt (box, centre));

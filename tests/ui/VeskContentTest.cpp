@@ -517,6 +517,7 @@ TEST_F (VeskContentTest, EveryControlCarriesItsTitleValueAndRoleForScreenReaders
 
 TEST_F (VeskContentTest, EnterOpensTheFocusedBoxAndTheFocusRingIsInThePalette)
 {
+    const UiTest::MenuWindowLock oneMenuAtATime;
     EXPECT_TRUE (content.latencyBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     pumpMessagesUntil (2000.0, [] { return UiTest::menuOpen(); });
     EXPECT_TRUE (UiTest::menuOpen());
