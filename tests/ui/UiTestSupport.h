@@ -127,12 +127,21 @@ struct MenuWindowLock
 /** True while a popup menu (the only modal window the editor opens) is showing. */
 inline bool menuOpen() { return juce::Component::getNumCurrentlyModalComponents() > 0; }
 
-/** Picks item `itemIndex` of a combo box the way a player does: a click on the box opens its menu (a
-    real window on the display), then the mouse goes down and up on the item. Returns false when the
-    menu never opened or closed before the pick. */
-inline bool pickWithMouse (juce::ComboBox& box, int itemIndex)
+/** Gives the menu the focus, as a window manager would, and waits until the process has it: a menu
+    closes as soon as its process loses the focus (to a window of a test running beside this one, say).
+    False when the menu has closed. */
+inline bool focusMenu (juce::Component::SafePointer<juce::Component>& menu)
 {
-    const MenuWindowLock oneMenuAtATime;
+    if (menu == nullptr)
+        return false;
+    BareXServer::focusWindow (menu->getWindowHandle());
+    pumpMessagesUntil (2000.0, [&menu] { return menu == nullptr || juce::Process::isForegroundProcess(); });
+    return menu != nullptr;
+}
+
+/** One attempt of pickWithMouse. */
+inline bool tryPickWithMouse (juce::ComboBox& box, int itemIndex)
+{
     const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
     const auto centre = box.getLocalBounds().getCentre().toFloat();
     box.mouseDown (mouseAt (box, centre));
@@ -141,29 +150,46 @@ inline bool pickWithMouse (juce::ComboBox& box, int itemIndex)
     // The box opens its menu asynchronously; the menu window is then the modal component.
     pumpMessagesUntil (2000.0, [] { return menuOpen(); });
     juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
-    if (menu == nullptr || itemIndex >= menu->getNumChildComponents())
+    if (menu == nullptr || itemIndex >= menu->getNumChildComponents() || ! focusMenu (menu))
         return false;
-    BareXServer::focusWindow (menu->getWindowHandle()); // as a window manager gives a new window focus
-    pumpMessagesUntil (2000.0, [] { return juce::Process::isForegroundProcess(); });
+    pumpMessagesFor (300.0); // a menu ignores releases in its first 250 ms (the click that opened it)
 
+    // The click itself runs without handling any other event in between.
+    if (! focusMenu (menu))
+        return false;
     auto* item = menu->getChildComponent (itemIndex);
     const auto onItem = item->getScreenBounds().getCentre();
     juce::Desktop::setMousePosition (onItem);
     const auto inMenu = menu->getLocalPoint (nullptr, onItem).toFloat();
 
-    pumpMessagesFor (300.0); // a menu ignores releases in its first 250 ms (the click that opened it)
-    if (menu == nullptr)
-        return false;
-
     // The menu reads the button state from the framework's current modifiers.
     juce::ModifierKeys::currentModifiers = leftButton;
     menu->mouseDown (mouseAt (*menu, inMenu, leftButton));
     juce::ModifierKeys::currentModifiers = {};
-    if (menu != nullptr)
-        menu->mouseUp (mouseAt (*menu, inMenu, {}));
+    if (menu == nullptr)
+        return false;
+    menu->mouseUp (mouseAt (*menu, inMenu, {}));
 
     pumpMessagesUntil (2000.0, [] { return ! menuOpen(); });
     pumpMessagesFor (50.0); // the box hears of the pick through an asynchronous callback
     return ! menuOpen();
 }
+
+/** Picks item `itemIndex` of a combo box the way a player does: a click on the box opens its menu (a
+    real window on the display), then the mouse goes down and up on the item. A menu that closed
+    before the pick (its window lost the focus) is opened again, up to three times. Returns false when
+    no attempt picked. */
+inline bool pickWithMouse (juce::ComboBox& box, int itemIndex)
+{
+    const MenuWindowLock oneMenuAtATime;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (tryPickWithMouse (box, itemIndex))
+            return true;
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessagesUntil (2000.0, [] { return ! menuOpen(); });
+    }
+    return false;
+}
+
 } // namespace UiTest

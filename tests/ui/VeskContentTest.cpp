@@ -486,7 +486,8 @@ TEST_F (VeskContentTest, TabGoesThroughTheControlsInReadingOrder)
 
 TEST_F (VeskContentTest, EveryControlCarriesItsTitleValueAndRoleForScreenReaders)
 {
-    editor.addToDesktop (0); // the framework describes only components in a window
+    const UiTest::MenuWindowLock noMenuMeanwhile; // a new window may take the focus from another test's menu
+    editor.addToDesktop (0);                      // the framework describes only components in a window
     for (auto* control : ReadingOrderTraverser (content).getAllComponents (&content))
     {
         SCOPED_TRACE (control->getTitle().toStdString());
