@@ -7,6 +7,7 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& processo
     : juce::AudioProcessorEditor (processorToEdit), content (processorToEdit)
 {
     setLookAndFeel (&lookAndFeel);
+    setOpaque (true); // every pixel is painted: the window need not be cleared before each repaint
     addAndMakeVisible (content);
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio ((double) ((float) VeskContent::designWidth / (float) VeskContent::designHeight));
@@ -16,7 +17,12 @@ VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& processo
 
 VeskAudioProcessorEditor::~VeskAudioProcessorEditor() { setLookAndFeel (nullptr); }
 
-void VeskAudioProcessorEditor::paint (juce::Graphics& g) { g.fillAll (Theme::background); }
+void VeskAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // Only where the scaled content leaves the window uncovered; the content paints its own background.
+    g.excludeClipRegion (content.getBoundsInParent().withTrimmedRight (1).withTrimmedBottom (1)); // its last pixels may be partly covered
+    g.fillAll (Theme::background);
+}
 
 void VeskAudioProcessorEditor::resized()
 {

@@ -130,6 +130,7 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
         longBlockScratch.resize ((size_t) samplesPerBlock);
 
     sampleRate = newSampleRate;
+    preparedSampleRate.store (newSampleRate);
     maxLatencySamples = juce::jmax (1, DspMath::nearest (1.5 * sampleRate));
     static_assert (std::size (latencyModeSeconds) == std::tuple_size_v<decltype (modeLatencies)>);
     for (int mode = 0; mode < (int) modeLatencies.size(); ++mode)

@@ -83,6 +83,8 @@ public:
 
     LookaheadBuffer lookahead;
     std::atomic<int> latencySamples { 0 };
+    /** The rate of the last prepareToPlay (0 before the first): lets the editor turn latencySamples into time. */
+    std::atomic<double> preparedSampleRate { 0.0 };
     int maxLatencySamples = 0;
     double sampleRate = 48000.0;
 

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 
-CurveEditor::CurveEditor() = default;
+CurveEditor::CurveEditor()
+{
+    // It paints the panel's face into its margin, so that its flashes never repaint the panel behind it.
+    setOpaque (true);
+}
 
 CurveEditor::~CurveEditor() = default;
 
@@ -152,6 +156,7 @@ void CurveEditor::timerCallback()
 void CurveEditor::paint (juce::Graphics& g)
 {
     const juce::Rectangle<float> frame (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2), (float) juce::jmax (0, getHeight() - 2));
+    g.fillAll (Theme::surfaceRaised);
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (frame, 4.0f);
     g.setColour (Theme::border);
@@ -201,4 +206,18 @@ void CurveEditor::paint (juce::Graphics& g)
         g.setColour (active ? Theme::textPrimary : accent);
         g.fillEllipse (juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (pointToPosition (points[i])));
     }
+}
+
+std::unique_ptr<juce::AccessibilityHandler> CurveEditor::createAccessibilityHandler()
+{
+    struct PointCount : juce::AccessibilityTextValueInterface
+    {
+        explicit PointCount (const CurveEditor& curve) : editor (curve) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return juce::String ((int) editor.points.size()) + " points"; }
+        void setValueAsString (const juce::String&) override {}
+        const CurveEditor& editor;
+    };
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::group, juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<PointCount> (*this) });
 }

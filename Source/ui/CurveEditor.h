@@ -22,6 +22,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
+    /** A group, read with its number of points. */
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     /** Takes over a point list without its points that are not finite (ignored with fewer than two
         points left), sorts it, rebuilds the table and reports the change. */

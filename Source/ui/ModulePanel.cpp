@@ -1,99 +1,38 @@
 #include "ui/ModulePanel.h"
 
 #include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
+#include "ui/ModuleEdits.h"
+#include "ui/PanelKnob.h"
+#include "ui/ShapeControls.h"
+#include "ui/SwellControls.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
 #include <cmath>
+#include <optional>
 
 namespace
 {
-/** What differs between the two kinds of panel: texts, parameter names and the knob block. */
-struct KindTraits
-{
-    const char* title;
-    const char* prefix;
-    const char* amountCaption;
-    const char* amountParameterSuffix;
-    const char* lengthTooltip;
-    const char* amountTooltip;
-    const char* mixTooltip;
-    const char* enableTooltip;
-    const char* curveTooltip;
-    int knobBlockWidth;
-    int knobColumns;
-};
-
-const KindTraits& traitsFor (ModulePanel::Kind kind)
-{
-    static const KindTraits swell { "REVERSE SWELL",
-                                    "rs",
-                                    "REVERB",
-                                    "Reverb",
-                                    "Duration of each reverse swell. Longer = grander build-up, shorter = tighter.",
-                                    "Reverb amount baked into the swell. Higher = more ethereal/washy tail.",
-                                    "Wet level of the reverse swell mixed into the output.",
-                                    "Enable / bypass the Reverse Swell module.",
-                                    "Drawable swell envelope. Click to add points, drag to move, right-click to delete.",
-                                    144,
-                                    2 };
-    static const KindTraits shape { "VOLUME SHAPE",
-                                    "vs",
-                                    "INTENSITY",
-                                    "Intensity",
-                                    "Duration of each volume shape, applied after the onset.",
-                                    "Effect intensity. 0 = no change, 1 = full shape applied.",
-                                    "Wet/dry blend of the shaped signal against the original.",
-                                    "Enable / bypass the Volume Shape module.",
-                                    "Drawable gain envelope. Mid line (0.5) = unity, below = duck, above = boost.",
-                                    84,
-                                    1 };
-    return kind == ModulePanel::Kind::Swell ? swell : shape;
-}
-
-const char* const templateTooltip = "Starting curve template. You can edit the curve afterward.";
 const char* const bandTooltip = "Multiband target - the band of the spectrum this module affects. Narrow it (e.g. lows only) to act on "
                                 "just part of the signal. Full range = whole signal.";
-const char* const engineNames[] = { "REVERB", "SPECTRAL" };
-constexpr int spectralEngine = 1;
-
-/** A parameter write from the editor, announced to the host as one gesture. */
-void setAsGesture (juce::RangedAudioParameter& parameter, float value)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (value));
-    parameter.endChangeGesture();
-}
-
-void configureCaption (juce::Label& caption, const juce::String& text, juce::Justification justification, juce::Colour colour)
-{
-    caption.setText (text, juce::dontSendNotification);
-    caption.setJustificationType (justification);
-    caption.setColour (juce::Label::textColourId, colour);
-    caption.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
-}
-
-/** Lists a choice parameter's choices as items 1, 2, ..., the numbering its combo-box attachment uses. */
-void addChoices (juce::ComboBox& box, juce::AudioProcessorValueTreeState& tree, const juce::String& parameterID)
-{
-    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (tree.getParameter (parameterID)))
-        box.addItemList (choice->choices, 1);
-}
-
-/** Removes a strip of `amount` pixels (never negative, never more than is left) from the left. */
-juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount) { return area.removeFromLeft (juce::jmax (0, amount)); }
 } // namespace
 
-ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind)
+const ModulePanel::FrameParameters& ModulePanel::frameParameters (Kind kind) noexcept
+{
+    static const FrameParameters swell { ParameterIDs::rsEnable, ParameterIDs::rsPreset, ParameterIDs::rsLoHz, ParameterIDs::rsHiHz };
+    static const FrameParameters shape { ParameterIDs::vsEnable, ParameterIDs::vsPreset, ParameterIDs::vsLoHz, ParameterIDs::vsHiHz };
+    return kind == Kind::Swell ? swell : shape;
+}
+
+ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind, EditorUndo* undoHistory)
     : processor (processorToControl)
     , kind (panelKind)
     , accent (panelKind == Kind::Swell ? Theme::swellAccent : Theme::shapeAccent)
-    , title (traitsFor (panelKind).title)
-    , prefix (traitsFor (panelKind).prefix)
+    , title (panelKind == Kind::Swell ? "REVERSE SWELL" : "VOLUME SHAPE")
     , enableButton (accent)
-    , enableParameterID (prefix + "Enable")
+    , undo (undoHistory)
 {
-    const auto& traits = traitsFor (kind);
     auto& tree = processor.parameters;
 
     curveEditor.accent = accent;
@@ -104,42 +43,40 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
     // processor's list follows the editor from here on.
     const auto listed = processor.copyCurvePoints (curveKind());
     curveEditor.setControlPoints (listed.size() >= 2 ? listed : curveTemplatePoints (curveKind(), 0));
-    curveEditor.onChange = [this]
-    {
-        pushCurve();
-        processor.replaceCurvePoints (curveKind(), curveEditor.points);
-    };
+    curveEditor.onChange = [this] { takeDrawnCurve(); };
     processor.replaceCurvePoints (curveKind(), curveEditor.points);
 
     enableButton.setClickingTogglesState (true);
     addAndMakeVisible (enableButton);
-    enableValue = tree.getRawParameterValue (enableParameterID);
+    enableValue = tree.getRawParameterValue (frameParameters (kind).enable);
     if (enableValue != nullptr)
         enableButton.setToggleState (enableValue->load() > 0.5f, juce::dontSendNotification);
-    enableButton.onClick = [this] { writeEnable(); };
-
-    configureKnob (lengthKnob, lengthLabel, "LENGTH", prefix + "Length", lengthAttachment, " ms");
-    configureKnob (amountKnob, amountLabel, traits.amountCaption, prefix + traits.amountParameterSuffix, amountAttachment, {});
-    configureKnob (mixKnob, mixLabel, "MIX", prefix + "Mix", mixAttachment, {});
-    lengthKnob.setTooltip (traits.lengthTooltip);
-    amountKnob.setTooltip (traits.amountTooltip);
-    mixKnob.setTooltip (traits.mixTooltip);
-    enableButton.setTooltip (traits.enableTooltip);
-    templateBox.setTooltip (templateTooltip);
-    curveEditor.setTooltip (traits.curveTooltip);
-
-    VeskLookAndFeel::setBoxColours (templateBox, Theme::textPrimary);
-    const auto names = presetNames();
-    for (size_t i = 0; i < names.size(); ++i)
-        templateBox.addItem (names[i], (int) i + 1);
-    templateBox.setSelectedItemIndex (0, juce::dontSendNotification);
-    templateBox.onChange = [this] { chooseTemplate(); };
-    addAndMakeVisible (templateBox);
-
-    configureBand();
+    enableButton.onClick = [this]
+    {
+        writeEnable();
+        repaint(); // the accent bar and title dim with the module off
+    };
 
     if (kind == Kind::Swell)
-        configureSwellControls();
+        controls = std::make_unique<SwellControls> (tree, accent);
+    else
+        controls = std::make_unique<ShapeControls> (tree, accent);
+    addAndMakeVisible (*controls);
+
+    setTitle (title);
+    const juce::String moduleName (kind == Kind::Swell ? "Reverse Swell" : "Volume Shape");
+    enableButton.setTitle (moduleName + " on");
+    templateBox.setTitle (moduleName + " template");
+    bandSlider.setTitle (moduleName + " target band");
+    bandSlider.setWantsKeyboardFocus (true);
+    curveEditor.setTitle (moduleName + " curve");
+    enableButton.setTooltip (kind == Kind::Swell ? "Enable / bypass the Reverse Swell module." : "Enable / bypass the Volume Shape module.");
+    curveEditor.setTooltip (kind == Kind::Swell ? "Drawable swell envelope. Click to add points, drag to move, right-click to delete."
+                                                : "Drawable gain envelope. Mid line (0.5) = unity, below = duck, above = boost.");
+
+    configureTemplateBox();
+    configureBand();
+    resized();
 
     pushCurve();
     startTimerHz (8);
@@ -152,46 +89,25 @@ const std::atomic<int>& ModulePanel::fireCounter() const noexcept
     return kind == Kind::Swell ? processor.swellOnsetCount : processor.shapeOnsetCount;
 }
 
-int ModulePanel::currentModeIndex() const noexcept { return modeParameter != nullptr ? modeParameter->getIndex() : 0; }
-
 std::vector<juce::String> ModulePanel::presetNames() const
 {
     // The template parameter's choices are the templates, in template order.
-    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (processor.parameters.getParameter (prefix + "Preset")))
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (
+            processor.parameters.getParameter (frameParameters (kind).templateChoice)))
         return { choice->choices.begin(), choice->choices.end() };
     return {};
 }
 
-void ModulePanel::configureKnob (juce::Slider& knob, juce::Label& caption, const juce::String& captionText, const juce::String& parameterID,
-                                 std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix)
+void ModulePanel::configureTemplateBox()
 {
-    knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
-    knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
-    knob.setPopupDisplayEnabled (true, true, nullptr, 2000);
-    knob.setColour (juce::Slider::rotarySliderFillColourId, accent);
-    knob.setTextValueSuffix (suffix);
-    addAndMakeVisible (knob);
-
-    caption.setText (captionText, juce::dontSendNotification);
-    caption.setJustificationType (juce::Justification::centred);
-    caption.setColour (juce::Label::textColourId, Theme::textSecondary);
-    addAndMakeVisible (caption);
-
-    attachment = std::make_unique<SliderAttachment> (processor.parameters, parameterID, knob);
-}
-
-void ModulePanel::configureChoiceBox (juce::ComboBox& box, juce::Label& caption, const juce::String& captionText,
-                                      const juce::String& parameterID, std::unique_ptr<ComboBoxAttachment>& attachment,
-                                      const juce::String& tooltip)
-{
-    VeskLookAndFeel::setBoxColours (box, Theme::textPrimary);
-    addChoices (box, processor.parameters, parameterID);
-    box.setTooltip (tooltip);
-    addAndMakeVisible (box);
-    attachment = std::make_unique<ComboBoxAttachment> (processor.parameters, parameterID, box);
-
-    configureCaption (caption, captionText, juce::Justification::centredLeft, Theme::textSecondary);
-    addAndMakeVisible (caption);
+    templateBox.setTooltip ("Starting curve template. You can edit the curve afterward.");
+    VeskLookAndFeel::setBoxColours (templateBox, Theme::textPrimary);
+    const auto names = presetNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        templateBox.addItem (names[i], (int) i + 1);
+    templateBox.setSelectedItemIndex (0, juce::dontSendNotification);
+    templateBox.onChange = [this] { chooseTemplate(); };
+    addAndMakeVisible (templateBox);
 }
 
 void ModulePanel::configureBand()
@@ -202,54 +118,32 @@ void ModulePanel::configureBand()
     bandSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     bandSlider.setColour (juce::Slider::trackColourId, accent.withAlpha ((juce::uint8) 0xa6));
     bandSlider.setColour (juce::Slider::backgroundColourId, Theme::knobTrack);
+    bandSlider.setColour (juce::Slider::thumbColourId, accent);
     bandSlider.setPopupDisplayEnabled (true, true, this, 2000);
     bandSlider.setTooltip (bandTooltip);
 
     auto& tree = processor.parameters;
-    loParameter = dynamic_cast<juce::AudioParameterFloat*> (tree.getParameter (prefix + "LoHz"));
-    hiParameter = dynamic_cast<juce::AudioParameterFloat*> (tree.getParameter (prefix + "HiHz"));
+    loParameter = dynamic_cast<juce::AudioParameterFloat*> (tree.getParameter (frameParameters (kind).loHz));
+    hiParameter = dynamic_cast<juce::AudioParameterFloat*> (tree.getParameter (frameParameters (kind).hiHz));
     if (loParameter != nullptr && hiParameter != nullptr)
         bandSlider.setMinAndMaxValues (loParameter->get(), hiParameter->get(), juce::dontSendNotification);
     bandSlider.onValueChange = [this] { writeBand(); };
+    // A whole drag of the band is one step.
+    bandSlider.onDragStart = [this]
+    {
+        if (undo != nullptr)
+            undo->beginGroup();
+    };
+    bandSlider.onDragEnd = [this]
+    {
+        if (undo != nullptr)
+            undo->endGroup();
+    };
     addAndMakeVisible (bandSlider);
 
-    configureCaption (targetLabel, "TARGET", juce::Justification::centredLeft, Theme::textSecondary);
-    configureCaption (bandReadout, {}, juce::Justification::centredRight, Theme::textPrimary);
-    addAndMakeVisible (targetLabel);
-    addAndMakeVisible (bandReadout);
+    addPanelCaption (*this, targetLabel, "TARGET", juce::Justification::centredLeft, Theme::textSecondary);
+    addPanelCaption (*this, bandReadout, {}, juce::Justification::centredRight, Theme::textPrimary);
     updateBandReadout();
-}
-
-void ModulePanel::configureSwellControls()
-{
-    auto& tree = processor.parameters;
-
-    modeButton.setColour (juce::TextButton::buttonColourId, Theme::surface);
-    modeButton.setColour (juce::TextButton::textColourOffId, accent);
-    modeButton.setTooltip ("Swell engine. Reverb = reverse-reverb of the hit. Spectral = a frozen-spectrum bloom from the hit's timbre. "
-                           "Click to switch.");
-    modeParameter = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter ("rsMode"));
-    modeButton.onClick = [this] { switchEngine(); };
-    addAndMakeVisible (modeButton);
-    updateModeButtonText();
-
-    configureKnob (colourKnob, colourLabel, "COLOR", "rsColor", colourAttachment, {});
-    colourKnob.setTooltip ("Lowpass that opens as the swell rises into the hit, so it brightens into the transient. 0 = off.");
-
-    configureChoiceBox (harmonyBox, harmonyLabel, "HARMONY", "rsHarmony", harmonyAttachment,
-                        "Spectral mode: each swell blooms into this chord, built from the hit's own timbre. 'Played (MIDI)' follows the "
-                        "chord you hold on a MIDI track routed to Vesk.");
-
-    configureKnob (pitchKnob, pitchLabel, "PITCH", "rsPitch", pitchAttachment, " st");
-    pitchKnob.setTooltip ("Pitch riser, in semitones. Positive sweeps the swell up into the hit (resolving on its true pitch); negative "
-                          "dives down. In tail mode the sweep runs outward from the hit. 0 = off.");
-
-    configureChoiceBox (directionBox, directionLabel, "DIR", "rsDirection", directionAttachment,
-                        "Where the swell sits relative to the hit. Before = builds into the hit (the classic swell). After = a tail "
-                        "that decays out of the hit. Both = one onset fires a riser and a tail.");
-
-    showHarmonyFor (currentModeIndex());
-    resized();
 }
 
 juce::String ModulePanel::formatBandEdge (double hz)
@@ -265,11 +159,6 @@ void ModulePanel::updateBandReadout()
                          juce::dontSendNotification);
 }
 
-void ModulePanel::updateModeButtonText()
-{
-    modeButton.setButtonText (engineNames[juce::jlimit (0, 1, currentModeIndex())]); // repaints only on a new text
-}
-
 void ModulePanel::pushCurve()
 {
     CurveTable moduleTable;
@@ -277,53 +166,65 @@ void ModulePanel::pushCurve()
     processor.pushCurveTable (curveKind(), moduleTable);
 }
 
+void ModulePanel::takeDrawnCurve()
+{
+    if (showingStoredCurve)
+        return;
+    const auto before = processor.copyCurvePoints (curveKind());
+    pushCurve();
+    processor.replaceCurvePoints (curveKind(), curveEditor.points);
+    if (undo != nullptr)
+        undo->recordCurve (curveKind(), before, chosenTemplate(), curveEditor.points, CurveTableHandover::noTemplate,
+                           [this] (const CurvePoints& points) { showCurve (points); });
+}
+
+void ModulePanel::showCurve (const CurvePoints& points)
+{
+    const juce::ScopedValueSetter<bool> showing (showingStoredCurve, true);
+    curveEditor.setControlPoints (points);
+}
+
+int ModulePanel::chosenTemplate() const
+{
+    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (
+            processor.parameters.getParameter (frameParameters (kind).templateChoice)))
+        return choice->getIndex();
+    return 0;
+}
+
 void ModulePanel::chooseTemplate()
 {
+    // The new curve and the template choice are one step.
+    std::optional<EditorUndo::Group> oneStep;
+    if (undo != nullptr)
+        oneStep.emplace (*undo);
     const int index = templateBox.getSelectedItemIndex();
     curveEditor.setControlPoints (curveTemplatePoints (curveKind(), index));
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (prefix + "Preset")))
-        setAsGesture (*choice, (float) index);
+    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (frameParameters (kind).templateChoice)))
+        ModuleEdits::setAsGesture (*choice, (float) index);
 }
 
 void ModulePanel::writeEnable()
 {
-    if (auto* enable = dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter (enableParameterID)))
-        setAsGesture (*enable, enableButton.getToggleState() ? 1.0f : 0.0f);
+    if (auto* enable = dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter (frameParameters (kind).enable)))
+        ModuleEdits::setAsGesture (*enable, enableButton.getToggleState() ? 1.0f : 0.0f);
 }
 
 void ModulePanel::writeBand()
 {
     if (loParameter != nullptr && hiParameter != nullptr)
     {
-        setAsGesture (*loParameter, (float) bandSlider.getMinValue());
-        setAsGesture (*hiParameter, (float) bandSlider.getMaxValue());
+        ModuleEdits::setAsGesture (*loParameter, (float) bandSlider.getMinValue());
+        ModuleEdits::setAsGesture (*hiParameter, (float) bandSlider.getMaxValue());
     }
     updateBandReadout();
-}
-
-void ModulePanel::switchEngine()
-{
-    if (modeParameter != nullptr)
-    {
-        const int choices = juce::jmax (1, modeParameter->choices.size());
-        setAsGesture (*modeParameter, (float) ((modeParameter->getIndex() + 1) % choices));
-    }
-    updateModeButtonText();
-    showHarmonyFor (currentModeIndex());
-    resized();
-}
-
-void ModulePanel::showHarmonyFor (int modeIndex)
-{
-    harmonyBox.setVisible (modeIndex == spectralEngine);
-    harmonyLabel.setVisible (modeIndex == spectralEngine);
 }
 
 void ModulePanel::timerCallback()
 {
     syncEnable();
     syncBand();
-    syncEngine();
+    controls->followParameters();
     showFires();
     reloadCurves();
 }
@@ -334,7 +235,10 @@ void ModulePanel::syncEnable()
         return;
     const bool on = enableValue->load() > 0.5f;
     if (enableButton.getToggleState() != on)
+    {
         enableButton.setToggleState (on, juce::dontSendNotification);
+        repaint();
+    }
 }
 
 void ModulePanel::syncBand()
@@ -347,19 +251,6 @@ void ModulePanel::syncBand()
     {
         bandSlider.setMinAndMaxValues (low, high, juce::dontSendNotification);
         updateBandReadout();
-    }
-}
-
-void ModulePanel::syncEngine()
-{
-    if (modeParameter == nullptr || modeParameter->getIndex() == lastModeIndex)
-        return;
-    lastModeIndex = modeParameter->getIndex();
-    updateModeButtonText();
-    if (kind == Kind::Swell)
-    {
-        showHarmonyFor (lastModeIndex);
-        resized();
     }
 }
 
@@ -383,7 +274,8 @@ void ModulePanel::reloadCurves()
     const auto listed = processor.copyCurvePoints (curveKind());
     if (listed.size() < 2)
         return;
-    curveEditor.setControlPoints (listed);
+    showCurve (listed);
+    processor.replaceCurvePoints (curveKind(), curveEditor.points);
     pushCurve();
 }
 
@@ -408,13 +300,21 @@ void ModulePanel::paint (juce::Graphics& g)
     const float titleRoom = juce::jmax (0.0f, width - 32.0f);
     const int titleWidth = juce::roundToInt (titleRoom - juce::jmin (titleRoom, 28.0f));
     const int titleHeight = juce::roundToInt (juce::jmax (0.0f, juce::jmin (height - 4.0f, 32.0f) - 8.0f));
-    g.setColour (Theme::textPrimary.withMultipliedAlpha (alpha));
-    g.setFont (VeskLookAndFeel::textFont (17.0f, "Heavy", 0.18f));
-    g.drawText (title, juce::Rectangle<int> (17, 9, titleWidth, titleHeight), juce::Justification::centredLeft, true);
+    // The curve's flash repaints only the curve: the title's glyphs are laid out only when it shows.
+    if (const juce::Rectangle<int> titleArea (17, 9, titleWidth, titleHeight); g.clipRegionIntersects (titleArea))
+    {
+        g.setColour (Theme::textPrimary.withMultipliedAlpha (alpha));
+        g.setFont (VeskLookAndFeel::textFont (17.0f, "Heavy", 0.18f));
+        g.drawText (title, titleArea, juce::Justification::centredLeft, true);
+    }
 }
 
 void ModulePanel::resized()
 {
+    if (controls == nullptr)
+        return;
+    controls->setBounds (getLocalBounds());
+
     auto area = getLocalBounds().reduced (8);
     const int innerWidth = juce::jmax (0, getWidth() - 32);
     const auto spanInner = [innerWidth] (juce::Rectangle<int> row) { return row.withX (16).withWidth (innerWidth); };
@@ -425,66 +325,20 @@ void ModulePanel::resized()
 
     auto bottomRow = area.removeFromBottom (28);
     bottomRow.removeFromTop (6);
-    bottomRow = spanInner (bottomRow);
-    if (kind == Kind::Shape)
-        templateBox.setBounds (bottomRow.withWidth (juce::jmin (innerWidth, 180)));
-    else
-    {
-        modeButton.setBounds (bottomRow.removeFromRight (juce::jmin (innerWidth, 96)));
-        bottomRow.removeFromRight (8);
-        templateBox.setBounds (bottomRow);
-
-        auto chooserRow = area.removeFromBottom (24);
-        chooserRow.removeFromTop (1);
-        chooserRow.removeFromBottom (1);
-        chooserRow = spanInner (chooserRow);
-        if (currentModeIndex() == spectralEngine)
-        {
-            auto left = takeLeft (chooserRow, juce::jmin (innerWidth, innerWidth / 2 - 4));
-            directionLabel.setBounds (takeLeft (left, juce::jmin (left.getWidth(), 54)));
-            directionBox.setBounds (left);
-            takeLeft (chooserRow, juce::jmin (8, chooserRow.getWidth()));
-            harmonyLabel.setBounds (takeLeft (chooserRow, juce::jmin (chooserRow.getWidth(), 54)));
-            harmonyBox.setBounds (chooserRow);
-        }
-        else
-        {
-            directionLabel.setBounds (takeLeft (chooserRow, juce::jmin (innerWidth, 72)));
-            directionBox.setBounds (chooserRow);
-        }
-    }
+    templateBox.setBounds (controls->layOutBottomRow (spanInner (bottomRow), innerWidth));
+    controls->layOutRowsAboveBottom (area, innerWidth);
 
     auto bandRow = area.removeFromBottom (24);
     bandRow.removeFromTop (2);
     bandRow.removeFromBottom (2);
     bandRow = spanInner (bandRow);
-    targetLabel.setBounds (takeLeft (bandRow, juce::jmin (innerWidth, 50)));
+    targetLabel.setBounds (bandRow.removeFromLeft (juce::jmax (0, juce::jmin (innerWidth, 50))));
     bandReadout.setBounds (bandRow.removeFromRight (juce::jmin (bandRow.getWidth(), 96)));
     bandSlider.setBounds (bandRow.reduced (4, 0));
 
-    const auto& traits = traitsFor (kind);
-    auto knobBlock = area.removeFromRight (juce::jmin (area.getWidth(), traits.knobBlockWidth));
+    auto knobBlock = area.removeFromRight (juce::jmin (area.getWidth(), controls->knobBlockWidth()));
     knobBlock.removeFromTop (4);
-    const int columnWidth = traits.knobBlockWidth / traits.knobColumns;
-    const int cellHeight = knobBlock.getHeight() / 3;
-    const auto placeKnob = [&] (int cellIndex, juce::Slider& knob, juce::Label& caption)
-    {
-        auto cell = juce::Rectangle<int> (knobBlock.getX() + (cellIndex / 3) * columnWidth, knobBlock.getY() + (cellIndex % 3) * cellHeight,
-                                          columnWidth, cellHeight)
-                        .reduced (4);
-        caption.setBounds (cell.removeFromBottom (juce::jmin (cell.getHeight(), 14)));
-        knob.setBounds (cell);
-    };
-    placeKnob (0, lengthKnob, lengthLabel);
-    placeKnob (1, amountKnob, amountLabel);
-    if (kind == Kind::Shape)
-        placeKnob (2, mixKnob, mixLabel);
-    else
-    {
-        placeKnob (2, colourKnob, colourLabel);
-        placeKnob (3, pitchKnob, pitchLabel);
-        placeKnob (4, mixKnob, mixLabel);
-    }
+    controls->layOutKnobs (knobBlock);
 
     area.removeFromRight (juce::jmin (area.getWidth(), 8));
     curveEditor.setBounds (area.reduced (4, 8));

@@ -2,6 +2,9 @@
 
 #include "curves/CurveModel.h"
 #include "ui/CurveEditor.h"
+#include "ui/EditorUndo.h"
+#include "ui/ModuleControls.h"
+#include "ui/PickBox.h"
 #include "ui/PowerButton.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -11,10 +14,10 @@
 
 class VeskAudioProcessor;
 
-/** The editor's panel for one module: enable switch, drawable curve with its template chooser, length /
-    amount / mix knobs and target band; the Reverse Swell panel adds the engine button, colour and pitch
-    knobs and the direction and harmony choosers. It keeps the drawn curve, the processor's point list
-    and the module's table in step, and polls the processor eight times a second. */
+/** The editor's panel for one module: the frame both modules share (body, title, enable switch,
+    drawable curve with its template chooser, target band) around the module's own controls
+    (ShapeControls or SwellControls). It keeps the drawn curve, the processor's point list and the
+    module's table in step, and polls the processor eight times a second. */
 class ModulePanel : public juce::Component, public juce::Timer
 {
 public:
@@ -25,10 +28,8 @@ public:
         Shape = static_cast<int> (CurveKind::shape)
     };
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
-
-    ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind);
+    /** With an undo history, every curve edit, template pick and band drag becomes an undoable step. */
+    ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind, EditorUndo* undoHistory = nullptr);
     ~ModulePanel() override;
 
     void paint (juce::Graphics& g) override;
@@ -41,63 +42,54 @@ public:
     /** Shows the band slider's range as "250 - 1.5k Hz". */
     void updateBandReadout();
 
-    /** Shows the current engine's name on the mode button, repainting only when it changed. */
-    void updateModeButtonText();
-
     /** Readout text of one band edge: "250", "1.5k", "12k". */
     static juce::String formatBandEdge (double hz);
+
+    /** Shows a curve that has already reached the processor and the module (an undo, a preset). */
+    void showCurve (const CurvePoints& points);
+
+    /** The template the module's choice parameter holds now. */
+    int chosenTemplate() const;
 
     // The panel's children, reachable by the editor and the tests.
     VeskAudioProcessor& processor;
     const Kind kind;
     const juce::Colour accent;
     const juce::String title;
-    const juce::String prefix;
 
     CurveEditor curveEditor;
     PowerButton enableButton;
-    juce::Slider lengthKnob, amountKnob, mixKnob;
-    juce::Label lengthLabel, amountLabel, mixLabel;
-    std::unique_ptr<SliderAttachment> lengthAttachment, amountAttachment, mixAttachment;
-    juce::ComboBox templateBox;
+    PickBox templateBox;
     juce::Slider bandSlider;
     juce::Label targetLabel, bandReadout;
-
-    // Reverse Swell only; the Volume Shape panel never configures or shows these.
-    juce::TextButton modeButton;
-    juce::AudioParameterChoice* modeParameter = nullptr;
-    int lastModeIndex = -1;
-    juce::Slider colourKnob;
-    juce::Label colourLabel;
-    std::unique_ptr<SliderAttachment> colourAttachment;
-    juce::Slider pitchKnob;
-    juce::Label pitchLabel;
-    std::unique_ptr<SliderAttachment> pitchAttachment;
-    juce::ComboBox directionBox;
-    juce::Label directionLabel;
-    std::unique_ptr<ComboBoxAttachment> directionAttachment;
-    juce::ComboBox harmonyBox;
-    juce::Label harmonyLabel;
-    std::unique_ptr<ComboBoxAttachment> harmonyAttachment;
+    std::unique_ptr<ModuleControls> controls;
 
     juce::AudioParameterFloat* loParameter = nullptr;
     juce::AudioParameterFloat* hiParameter = nullptr;
-    const juce::String enableParameterID;
     std::atomic<float>* enableValue = nullptr;
     int lastFireCount = 0;
     int lastCurvesVersion = 0;
 
 private:
-    CurveKind curveKind() const noexcept { return static_cast<CurveKind> (kind); }
-    const std::atomic<int>& fireCounter() const noexcept;
-    int currentModeIndex() const noexcept;
+    EditorUndo* const undo;
+    bool showingStoredCurve = false;
 
-    void configureKnob (juce::Slider& knob, juce::Label& caption, const juce::String& captionText, const juce::String& parameterID,
-                        std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix);
-    /** A chooser bound to a choice parameter, listing its choices, with its caption to the left. */
-    void configureChoiceBox (juce::ComboBox& box, juce::Label& caption, const juce::String& captionText, const juce::String& parameterID,
-                             std::unique_ptr<ComboBoxAttachment>& attachment, const juce::String& tooltip);
-    void configureSwellControls();
+    /** The parameters of the frame's controls for this kind of module. */
+    struct FrameParameters
+    {
+        const char* enable;
+        const char* templateChoice;
+        const char* loHz;
+        const char* hiHz;
+    };
+    static const FrameParameters& frameParameters (Kind kind) noexcept;
+
+    CurveKind curveKind() const noexcept { return static_cast<CurveKind> (kind); }
+    /** The drawn curve changed: hand it to the processor and record the step. */
+    void takeDrawnCurve();
+    const std::atomic<int>& fireCounter() const noexcept;
+
+    void configureTemplateBox();
     void configureBand();
 
     /** Writes the drawn curve, in the module's units, into the module's table. */
@@ -105,12 +97,9 @@ private:
     void chooseTemplate();
     void writeEnable();
     void writeBand();
-    void switchEngine();
-    void showHarmonyFor (int modeIndex);
 
     void syncEnable();
     void syncBand();
-    void syncEngine();
     void showFires();
     void reloadCurves();
 };

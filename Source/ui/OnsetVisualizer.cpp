@@ -6,29 +6,49 @@
 
 namespace
 {
-/** Marks a fire when the module's counter moved since the last tick; several fires give one mark. */
-float takeFireMark (const std::atomic<int>& counter, int& lastSeen) noexcept
-{
-    const int count = counter.load();
-    if (count == lastSeen)
-        return 0.0f;
-    lastSeen = count;
-    return 1.0f;
-}
+constexpr double tickMs = 1000.0 / 60.0;
 } // namespace
 
-OnsetVisualizer::OnsetVisualizer (VeskAudioProcessor& processorToWatch) : processor (processorToWatch) { startTimerHz (60); }
+OnsetVisualizer::OnsetVisualizer (VeskAudioProcessor& processorToWatch) : processor (processorToWatch)
+{
+    // It paints the editor's background into its own rounded corners, so that its 60 repaints a second
+    // never reach the content behind it.
+    setOpaque (true);
+    startTimerHz (60);
+}
 
 OnsetVisualizer::~OnsetVisualizer() = default;
 
-void OnsetVisualizer::timerCallback()
+void OnsetVisualizer::timerCallback() { advance (juce::Time::getMillisecondCounterHiRes()); }
+
+void OnsetVisualizer::takeFires (const std::atomic<int>& counter, int& lastSeen, DelayedFires& fires, double dueMs) noexcept
 {
+    const int count = counter.load();
+    if (count == lastSeen)
+        return;
+    lastSeen = count; // several fires since the last tick give one mark
+    fires.push (dueMs);
+}
+
+void OnsetVisualizer::advance (double nowMs)
+{
+    const double rate = processor.preparedSampleRate.load();
+    const double delayMs = rate > 0.0 ? 1000.0 * (double) processor.latencySamples.load() / rate : 0.0;
+    takeFires (processor.swellOnsetCount, lastSwellCount, swellFires, nowMs + delayMs);
+    takeFires (processor.shapeOnsetCount, lastShapeCount, shapeFires, nowMs + delayMs);
+
+    // A fire shows on the tick nearest its due time.
     const auto slot = (size_t) writeIndex;
     levelHistory[slot] = processor.outputLevel.load();
-    swellMarks[slot] = takeFireMark (processor.swellOnsetCount, lastSwellCount);
-    shapeMarks[slot] = takeFireMark (processor.shapeOnsetCount, lastShapeCount);
+    swellMarks[slot] = swellFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
+    shapeMarks[slot] = shapeFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
     writeIndex = (writeIndex + 1) % historySize;
-    repaint();
+
+    // A ring of silence without marks scrolls into itself: nothing to repaint.
+    const bool quiet = levelHistory[slot] <= 0.0f && swellMarks[slot] == 0.0f && shapeMarks[slot] == 0.0f;
+    quietTicks = quiet ? quietTicks + 1 : 0;
+    if (quietTicks <= historySize)
+        repaint();
 }
 
 void OnsetVisualizer::fillFireColumns (juce::Graphics& g, float columnWidth) const
@@ -58,6 +78,10 @@ void OnsetVisualizer::paint (juce::Graphics& g)
     const int h = getHeight();
     const float columnWidth = (float) w / (float) historySize;
 
+    // The background shows only in the corners, outside the rounding.
+    g.setColour (Theme::background);
+    for (const auto corner : { juce::Point<int> (0, 0), { w - 8, 0 }, { 0, h - 8 }, { w - 8, h - 8 } })
+        g.fillRect (juce::Rectangle<int> (corner.x, corner.y, 8, 8));
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 8.0f);
     g.setColour (Theme::border);
@@ -85,7 +109,7 @@ void OnsetVisualizer::paint (juce::Graphics& g)
     g.setColour (Theme::onsetEnvelope);
     g.fillPath (envelope);
 
-    g.setColour (Theme::textMuted);
+    g.setColour (Theme::textSecondary);
     g.setFont (VeskLookAndFeel::textFont (11.0f, "Heavy"));
     g.drawText ("ONSET ACTIVITY", juce::Rectangle<int> (10, 6, 160, 14), juce::Justification::topLeft, true);
 }

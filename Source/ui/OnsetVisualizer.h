@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/DelayedFires.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -7,7 +9,9 @@
 class VeskAudioProcessor;
 
 /** The strip under the header: a scrolling four-second picture of the output level, with a column in
-    the module's accent wherever the Reverse Swell or the Volume Shape fired. One slot per 16 ms tick. */
+    the module's accent wherever the Reverse Swell or the Volume Shape fired. One slot per 16 ms tick.
+    The level is that of the output, which the look-ahead delays; each fire's column is delayed as much,
+    so that it sits on its hit's level. */
 class OnsetVisualizer : public juce::Component, public juce::Timer
 {
 public:
@@ -19,9 +23,21 @@ public:
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
 
+    /** One tick at `nowMs` (the timer passes the millisecond counter). */
+    void advance (double nowMs);
+
+    /** What the ring holds for the tick `age` ticks old (0 = the newest). */
+    float levelAt (int age) const noexcept { return levelHistory[slotOf (age)]; }
+    bool swellMarkAt (int age) const noexcept { return swellMarks[slotOf (age)] > 0.0f; }
+    bool shapeMarkAt (int age) const noexcept { return shapeMarks[slotOf (age)] > 0.0f; }
+
 private:
     /** The fire columns, oldest tick first; where both modules fired, the shape accent covers the swell's. */
     void fillFireColumns (juce::Graphics& g, float columnWidth) const;
+
+    size_t slotOf (int age) const noexcept { return (size_t) ((writeIndex + 2 * historySize - 1 - age) % historySize); }
+    /** Queues a fire when the module's counter moved, due when the delayed output reaches it. */
+    void takeFires (const std::atomic<int>& counter, int& lastSeen, DelayedFires& fires, double dueMs) noexcept;
 
     VeskAudioProcessor& processor;
     std::array<float, historySize> levelHistory {};
@@ -30,4 +46,7 @@ private:
     int writeIndex = 0;
     int lastSwellCount = 0;
     int lastShapeCount = 0;
+    DelayedFires swellFires, shapeFires;
+    int quietTicks = 0; // ticks in a row with no level and no mark
+
 };

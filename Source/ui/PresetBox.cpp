@@ -44,6 +44,7 @@ PresetBox::PresetBox (VeskAudioProcessor& processorToControl, UserPresetStore st
     : askForName (askForNameInDialog),
       askToConfirm (askToConfirmInDialog),
       showProblem (showProblemInDialog),
+      applyFactoryPreset ([&processorToControl] (int index) { processorToControl.applyFactoryPreset (index); }),
       processor (processorToControl),
       presets (std::move (storeToUse))
 {
@@ -54,7 +55,7 @@ PresetBox::PresetBox (VeskAudioProcessor& processorToControl, UserPresetStore st
 void PresetBox::showPopup()
 {
     refresh(); // another instance (or the player's file manager) may have changed the folder
-    juce::ComboBox::showPopup();
+    PickBox::showPopup();
 }
 
 void PresetBox::refresh()
@@ -125,7 +126,7 @@ bool PresetBox::applySelection()
     }
     else
     {
-        processor.applyFactoryPreset (id - 1);
+        applyFactoryPreset (id - 1);
         userPresetShown = {};
     }
     setItemEnabled (renameItemId, userPresetShown.isNotEmpty());
@@ -190,8 +191,6 @@ void PresetBox::showItem (int id)
 {
     shownId = id;
     setSelectedId (id, juce::dontSendNotification);
-    if (id != 0)
-        setColour (juce::ComboBox::textColourId, juce::Colours::white); // black only until a first preset shows
 }
 
 void PresetBox::report (const juce::Result& result)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/UserPresetStore.h"
+#include "ui/PickBox.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,7 +14,7 @@ class VeskAudioProcessor;
     preset last loaded or saved. Picking a preset applies it at once, curves included; the actions ask
     for a name or a confirmation in a small dialog, and any failure (a name that cannot be used, a
     damaged or foreign file in the folder, a disk that refuses) is shown in a message box. */
-class PresetBox : public juce::ComboBox
+class PresetBox : public PickBox
 {
 public:
     static constexpr int firstUserItemId = 1001;
@@ -39,6 +40,8 @@ public:
     std::function<void (const juce::String& title, const juce::String& initialName, std::function<void (const juce::String&)> onName)> askForName;
     std::function<void (const juce::String& question, const juce::String& confirmButton, std::function<void()> onConfirm)> askToConfirm;
     std::function<void (const juce::String& message)> showProblem;
+    /** Applies factory preset `index`; the editor makes it one undoable step. */
+    std::function<void (int index)> applyFactoryPreset;
 
     void showPopup() override;
 

@@ -20,6 +20,11 @@ inline const juce::Colour shapeAccent { 0xff638573 };
 inline const juce::Colour triggerOn { 0xffd4a04b };
 inline const juce::Colour triggerOff { 0xffc8b59a };
 
+// The Reverse Swell accent as text on the light faces, where the accent itself reaches only 4.1:1.
+inline const juce::Colour swellAccentText { 0xff853b3b };
+// Text on an accent face (the lit bypass button).
+inline const juce::Colour textOnAccent { 0xffffffff };
+
 // The header emblem: three wave layers, back to front, and the spray dots on their crests.
 inline const juce::Colour emblemWaveBack { 0xff123d63 };
 inline const juce::Colour emblemWaveMiddle { 0xff2c88be };

@@ -1,6 +1,9 @@
 #include "ui/VeskContent.h"
 
 #include "PluginProcessor.h"
+#include "params/ParameterIDs.h"
+#include "state/FactoryPresets.h"
+#include "ui/ReadingOrderTraverser.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
@@ -24,10 +27,10 @@ juce::Path emblemWave (juce::Point<float> origin, juce::Point<float> start, std:
 }
 } // namespace
 
-VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (processorToControl)
+VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (processorToControl), undo (processorToControl)
 {
-    swellPanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Swell);
-    shapePanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Shape);
+    swellPanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Swell, &undo);
+    shapePanel = std::make_unique<ModulePanel> (processor, ModulePanel::Kind::Shape, &undo);
     addAndMakeVisible (*swellPanel);
     addAndMakeVisible (*shapePanel);
 
@@ -41,43 +44,55 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     configureBypassAndLatency();
 
     for (const auto& knob : knobs())
+    {
         knob.slider.setTooltip (knob.tooltip);
+        knob.slider.setDescription (knob.tooltip);
+    }
+    presetBox.setTitle ("Preset");
+    bypassButton.setTitle ("Bypass");
+    latencyBox.setTitle ("Latency");
+
+    // Tab goes through the controls in reading order, each showing its focus.
+    setFocusContainerType (FocusContainerType::keyboardFocusContainer);
+    for (auto* control : ReadingOrderTraverser (*this).getAllComponents (this))
+        control->setHasFocusOutline (true);
 
     inputMeter = std::make_unique<LevelMeter> ([this] { return processor.inputLevel.load(); });
     outputMeter = std::make_unique<LevelMeter> ([this] { return processor.outputLevel.load(); });
     addAndMakeVisible (*inputMeter);
     addAndMakeVisible (*outputMeter);
 
+    setWantsKeyboardFocus (true); // a click on the background takes the focus, for undo and redo
     setSize (designWidth, designHeight);
     startTimerHz (30);
 }
 
 VeskContent::~VeskContent() { stopTimer(); }
 
-std::vector<VeskContent::Knob> VeskContent::knobs()
+std::vector<VeskContent::KnobRow> VeskContent::knobs()
 {
     return {
-        { thresholdKnob, thresholdLabel, thresholdAttachment, "THRESHOLD", "threshold", " dB", Theme::textSecondary, 0,
+        { thresholdKnob, thresholdLabel, thresholdAttachment, "THRESHOLD", ParameterIDs::threshold, " dB", Theme::textSecondary, 0,
           "Onset detection threshold. Peaks above this trigger swells and shapes." },
-        { sensitivityKnob, sensitivityLabel, sensitivityAttachment, "SENSITIVITY", "sensitivity", "", Theme::textSecondary, 1,
+        { sensitivityKnob, sensitivityLabel, sensitivityAttachment, "SENSITIVITY", ParameterIDs::sensitivity, "", Theme::textSecondary, 1,
           "Adaptive sensitivity. Higher values catch quieter onsets but risk false fires." },
-        { minIntervalKnob, minIntervalLabel, minIntervalAttachment, "MIN INT", "minInterval", " ms", Theme::textSecondary, 3,
+        { minIntervalKnob, minIntervalLabel, minIntervalAttachment, "MIN INT", ParameterIDs::minInterval, " ms", Theme::textSecondary, 3,
           "Refractory time. The detector ignores triggers for this long after each fire." },
-        { kneeKnob, kneeLabel, kneeAttachment, "KNEE", "knee", "", Theme::textSecondary, 2,
+        { kneeKnob, kneeLabel, kneeAttachment, "KNEE", ParameterIDs::knee, "", Theme::textSecondary, 2,
           "Soft-knee trigger. 0 = every detected hit fires at full strength. Higher makes the effect ramp in with how hard each "
           "transient hits - glancing hits stay subtle, strong hits go full." },
-        { loHzKnob, loHzLabel, loHzAttachment, "LOW HZ", "loHz", " Hz", Theme::textSecondary, 4,
+        { loHzKnob, loHzLabel, loHzAttachment, "LOW HZ", ParameterIDs::loHz, " Hz", Theme::textSecondary, 4,
           "Low edge of the trigger band. Only transients with new energy above this fire Vesk." },
-        { hiHzKnob, hiHzLabel, hiHzAttachment, "HIGH HZ", "hiHz", " Hz", Theme::textSecondary, 5,
+        { hiHzKnob, hiHzLabel, hiHzAttachment, "HIGH HZ", ParameterIDs::hiHz, " Hz", Theme::textSecondary, 5,
           "High edge of the trigger band. Set Low/High to e.g. 20-150 Hz to fire on kicks only." },
-        { probabilityKnob, probabilityLabel, probabilityAttachment, "PROBABILITY", "probability", "", Theme::triggerOn, 6,
+        { probabilityKnob, probabilityLabel, probabilityAttachment, "PROBABILITY", ParameterIDs::probability, "", Theme::triggerOn, 6,
           "Chance each detected onset actually fires (0-100%). Each module rolls independently." },
-        { mutationKnob, mutationLabel, mutationAttachment, "MUTATION", "mutation", "", Theme::triggerOn, 7,
+        { mutationKnob, mutationLabel, mutationAttachment, "MUTATION", ParameterIDs::mutation, "", Theme::triggerOn, 7,
           "Per-onset depth variation. 0 = exact same shape every time; higher = more organic, drummer-like feel." },
-        { dynamicsKnob, dynamicsLabel, dynamicsAttachment, "DYNAMICS", "dynamics", "", Theme::triggerOn, 8,
+        { dynamicsKnob, dynamicsLabel, dynamicsAttachment, "DYNAMICS", ParameterIDs::dynamics, "", Theme::triggerOn, 8,
           "How much each hit's own loudness and brightness shape its swell + volume event. 0 = every hit identical; higher = louder "
           "hits swell bigger, brighter hits stay shorter." },
-        { gainKnob, gainLabel, gainAttachment, "GAIN", "outputGain", " dB", Theme::textPrimary, gainSlot,
+        { gainKnob, gainLabel, gainAttachment, "GAIN", ParameterIDs::outputGain, " dB", Theme::textPrimary, gainSlot,
           "Master output trim, applied after both modules." },
     };
 }
@@ -91,16 +106,18 @@ void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const
     slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     slider.setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
     slider.setTextValueSuffix (suffix);
+    slider.setTitle (labelText);
     addAndMakeVisible (slider);
 
     label.setText (labelText, juce::dontSendNotification);
     label.setJustificationType (juce::Justification::centred);
-    label.setColour (juce::Label::textColourId, Theme::textSecondary);
-    // Captions such as "PROBABILITY" are wider than a 52-pixel knob: they use its full width and may
-    // condense to 60 % rather than end in an ellipsis.
+    label.setColour (juce::Label::textColourId, Theme::textPrimary);
+    // Captions such as "PROBABILITY" are wider than a 52-pixel knob: they take the knob's whole slot,
+    // less a gap, a little smaller than other labels, and may condense to 80 % rather than end in an
+    // ellipsis.
+    label.setFont (VeskLookAndFeel::textFont (captionHeight, "Medium"));
     label.setBorderSize ({ 1, 0, 1, 0 });
-    label.setMinimumHorizontalScale (0.6f);
-    label.attachToComponent (&slider, false);
+    label.setMinimumHorizontalScale (0.8f);
     addAndMakeVisible (label);
 
     attachment = std::make_unique<SliderAttachment> (processor.parameters, parameterID, slider);
@@ -108,8 +125,8 @@ void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const
 
 void VeskContent::configurePresetBox()
 {
-    VeskLookAndFeel::setBoxColours (presetBox, juce::Colours::black);
-    presetBox.setColour (juce::PopupMenu::textColourId, juce::Colours::white);
+    VeskLookAndFeel::setBoxColours (presetBox, Theme::textPrimary);
+    presetBox.applyFactoryPreset = [this] (int index) { applyFactoryPresetAsOneStep (index); };
     presetBox.setTextWhenNothingSelected ("Preset");
     presetBox.setTooltip ("Factory presets - full plugin states curated per source type. Each preset sets every parameter and both curves. "
                           "Your own presets follow them: Save preset... keeps the current settings under a name.");
@@ -123,15 +140,14 @@ void VeskContent::configureBypassAndLatency()
     bypassButton.setColour (juce::TextButton::buttonColourId, Theme::surface);
     bypassButton.setColour (juce::TextButton::buttonOnColourId, Theme::swellAccent);
     bypassButton.setColour (juce::TextButton::textColourOffId, Theme::textSecondary);
-    bypassButton.setColour (juce::TextButton::textColourOnId, juce::Colours::white);
+    bypassButton.setColour (juce::TextButton::textColourOnId, Theme::textOnAccent);
     bypassButton.setTooltip ("Global bypass - passes audio through untouched (latency-compensated).");
     addAndMakeVisible (bypassButton);
-    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, "bypass", bypassButton);
+    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, ParameterIDs::bypass, bypassButton);
 
     latencyLabel.setText ("LATENCY", juce::dontSendNotification);
     latencyLabel.setJustificationType (juce::Justification::centredLeft);
-    latencyLabel.setColour (juce::Label::textColourId, Theme::textSecondary);
-    latencyLabel.setFont (juce::FontOptions (11.0f, juce::Font::bold));
+    latencyLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
     addAndMakeVisible (latencyLabel);
 
     latencyBox.addItem ("Low - 250 ms", 1);
@@ -142,12 +158,46 @@ void VeskContent::configureBypassAndLatency()
     latencyBox.setTooltip ("Look-ahead the swells use (= the plugin's latency). Lower = tighter response for interactive / MIDI use, but a "
                            "shorter maximum swell. High keeps the longest swells.");
     addAndMakeVisible (latencyBox);
-    latencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, "latencyMode",
+    latencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, ParameterIDs::latencyMode,
                                                                                                   latencyBox);
+}
+
+void VeskContent::applyFactoryPresetAsOneStep (int index)
+{
+    const auto& presets = getVeskFactoryPresets();
+    if (index < 0 || index >= (int) presets.size())
+        return;
+
+    // One step: both curves, recorded first so that an undo restores them after the template
+    // choices went back, then every parameter the preset writes.
+    const EditorUndo::Group oneStep (undo);
+    const auto& preset = presets[(size_t) index];
+    for (auto* panel : { swellPanel.get(), shapePanel.get() })
+    {
+        const bool swell = panel->kind == ModulePanel::Kind::Swell;
+        const auto kind = swell ? CurveKind::swell : CurveKind::shape;
+        undo.recordCurve (kind, processor.copyCurvePoints (kind),
+                          panel->chosenTemplate(), swell ? preset.rsPoints : preset.vsPoints, swell ? preset.rsPreset : preset.vsPreset,
+                          [panel] (const CurvePoints& points) { panel->showCurve (points); });
+    }
+    processor.applyFactoryPreset (index);
+}
+
+bool VeskContent::keyPressed (const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    if (key == juce::KeyPress ('z', command, 0))
+        undo.undo();
+    else if (key == juce::KeyPress ('z', command | juce::ModifierKeys::shiftModifier, 0) || key == juce::KeyPress ('y', command, 0))
+        undo.redo();
+    else
+        return false;
+    return true;
 }
 
 void VeskContent::timerCallback()
 {
+    const float shownFlash = onsetFlash;
     const int count = processor.onsetCount.load();
     if (count != lastOnsetCount)
     {
@@ -160,8 +210,17 @@ void VeskContent::timerCallback()
         if (onsetFlash < 0.01f)
             onsetFlash = 0.0f;
     }
-    repaint();
+    // Only the lamp changes here; everything else repaints itself when it changes.
+    if (onsetFlash != shownFlash)
+        repaint (lampBounds().expanded (1));
 }
+
+std::unique_ptr<juce::ComponentTraverser> VeskContent::createKeyboardFocusTraverser()
+{
+    return std::make_unique<ReadingOrderTraverser> (*this);
+}
+
+juce::Rectangle<int> VeskContent::lampBounds() const { return { getWidth() - 50, getHeight() - 190, 10, 10 }; }
 
 void VeskContent::resized()
 {
@@ -189,13 +248,18 @@ void VeskContent::resized()
         shapePanel->setBounds (row.withWidth (juce::jmax (0, width - leftWidth - 8)));
     }
 
+    // Each caption sits on top of its knob, as wide as the knob's slot less a 4-pixel gap (or the gain knob).
     const int slotWidth = knobSlotWidth (w);
+    const int captionBoxHeight = 2 + 6 + juce::roundToInt (captionHeight + 0.5f);
     for (const auto& knob : knobs())
     {
         if (knob.slot == gainSlot)
             knob.slider.setBounds (w - 114, h - 76, 80, 70);
         else
             knob.slider.setBounds (30 + knob.slot * slotWidth, h - 150, slotWidth - 12, 72);
+        const auto bounds = knob.slider.getBounds();
+        const int captionWidth = juce::jmax (bounds.getWidth(), slotWidth - 4);
+        knob.label.setBounds (bounds.getCentreX() - captionWidth / 2, bounds.getY() - captionBoxHeight, captionWidth, captionBoxHeight);
     }
 
     if (inputMeter != nullptr)
@@ -212,32 +276,45 @@ void VeskContent::paint (juce::Graphics& g)
     const int h = getHeight();
     g.fillAll (Theme::background);
 
-    // Header: the emblem in its 44 x 44 box, a gap of 10, then the title.
+    // Header: the emblem in its 44 x 44 box, a gap of 10, then the title. Repaints of the lamp or of a
+    // child skip it: building its paths and glyphs is the face's main cost.
     auto header = juce::Rectangle<int> (24, 8, w - 48, juce::jmin (h, 60) - 16);
-    const auto emblemBox = header.removeFromLeft (juce::jmin (header.getWidth(), 44));
-    header.removeFromLeft (juce::jmin (header.getWidth(), 10));
-    paintEmblem (g, emblemBox.toFloat().getCentre() - juce::Point<float> (20.0f, 17.0f));
-    paintTitle (g, header.toFloat());
+    if (g.clipRegionIntersects (header))
+    {
+        const auto emblemBox = header.removeFromLeft (juce::jmin (header.getWidth(), 44));
+        header.removeFromLeft (juce::jmin (header.getWidth(), 10));
+        paintEmblem (g, emblemBox.toFloat().getCentre() - juce::Point<float> (20.0f, 17.0f));
+        paintTitle (g, header.toFloat());
+    }
 
     g.setColour (Theme::border);
     g.fillRect (24, h - 200, w - 48, 1);
 
-    g.setColour (Theme::textMuted);
-    g.setFont (VeskLookAndFeel::textFont (13.0f, "Heavy", 0.15f));
-    g.drawText ("TRIGGER", juce::Rectangle<int> (24, h - 192, 120, 18), juce::Justification::topLeft, true);
+    if (const juce::Rectangle<int> trigger (24, h - 192, 120, 18); g.clipRegionIntersects (trigger))
+    {
+        g.setColour (Theme::textPrimary);
+        g.setFont (VeskLookAndFeel::textFont (13.0f, "Heavy", 0.15f));
+        g.drawText ("TRIGGER", trigger, juce::Justification::topLeft, true);
+    }
 
     // Separates the six detector knobs from probability, mutation and dynamics.
     const float dividerX = (float) (24 + 6 * knobSlotWidth (w));
-    g.setColour (Theme::textSecondary);
-    g.drawLine (dividerX, (float) (h - 166), dividerX, (float) (h - 74), 2.5f);
+    if (g.clipRegionIntersects (juce::Rectangle<float> (dividerX - 2.0f, (float) (h - 166), 4.0f, 92.0f).getSmallestIntegerContainer()))
+    {
+        g.setColour (Theme::textSecondary);
+        g.drawLine (dividerX, (float) (h - 166), dividerX, (float) (h - 74), 2.5f);
+    }
 
     g.setColour (Theme::triggerOff.interpolatedWith (Theme::triggerOn, onsetFlash));
-    g.fillEllipse ((float) (w - 50), (float) (h - 190), 10.0f, 10.0f);
+    g.fillEllipse (lampBounds().toFloat());
 
-    g.setColour (Theme::textMuted);
-    g.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
-    g.drawText ("IN", juce::Rectangle<int> (w - 242, h - 73, 28, 14), juce::Justification::centredRight, true);
-    g.drawText ("OUT", juce::Rectangle<int> (w - 242, h - 55, 28, 14), juce::Justification::centredRight, true);
+    if (const juce::Rectangle<int> meterCaptions (w - 242, h - 73, 28, 32); g.clipRegionIntersects (meterCaptions))
+    {
+        g.setColour (Theme::textPrimary);
+        g.setFont (VeskLookAndFeel::textFont (11.0f, "Medium"));
+        g.drawText ("IN", juce::Rectangle<int> (w - 242, h - 73, 28, 14), juce::Justification::centredRight, true);
+        g.drawText ("OUT", juce::Rectangle<int> (w - 242, h - 55, 28, 14), juce::Justification::centredRight, true);
+    }
 }
 
 void VeskContent::paintEmblem (juce::Graphics& g, juce::Point<float> origin) const

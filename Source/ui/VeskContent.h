@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/Knob.h"
 #include "ui/LevelMeter.h"
 #include "ui/ModulePanel.h"
 #include "ui/OnsetVisualizer.h"
@@ -28,20 +29,25 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
     void timerCallback() override;
+    /** Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS). */
+    bool keyPressed (const juce::KeyPress& key) override;
+    /** Tab and Shift+Tab follow the reading order: rows from the top, each module panel as a whole. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     // The children, reachable by the editor and the tests.
     VeskAudioProcessor& processor;
+    EditorUndo undo;
     std::unique_ptr<ModulePanel> swellPanel, shapePanel;
     std::unique_ptr<OnsetVisualizer> onsetVisualizer;
 
-    juce::Slider thresholdKnob, sensitivityKnob, minIntervalKnob, probabilityKnob, mutationKnob, dynamicsKnob, kneeKnob;
+    Knob thresholdKnob, sensitivityKnob, minIntervalKnob, probabilityKnob, mutationKnob, dynamicsKnob, kneeKnob;
     juce::Label thresholdLabel, sensitivityLabel, minIntervalLabel, probabilityLabel, mutationLabel, dynamicsLabel, kneeLabel;
     std::unique_ptr<SliderAttachment> thresholdAttachment, sensitivityAttachment, minIntervalAttachment, probabilityAttachment,
         mutationAttachment, dynamicsAttachment, kneeAttachment;
-    juce::Slider loHzKnob, hiHzKnob;
+    Knob loHzKnob, hiHzKnob;
     juce::Label loHzLabel, hiHzLabel;
     std::unique_ptr<SliderAttachment> loHzAttachment, hiHzAttachment;
-    juce::Slider gainKnob;
+    Knob gainKnob;
     juce::Label gainLabel;
     std::unique_ptr<SliderAttachment> gainAttachment;
 
@@ -59,7 +65,7 @@ public:
 
 private:
     /** One knob of the trigger row (slot 0..8) or the output gain (no slot). */
-    struct Knob
+    struct KnobRow
     {
         juce::Slider& slider;
         juce::Label& label;
@@ -72,15 +78,19 @@ private:
         const char* tooltip;
     };
     static constexpr int gainSlot = -1;
+    static constexpr float captionHeight = 11.0f;
 
     /** The knob table, in the order the knobs are configured. */
-    std::vector<Knob> knobs();
+    std::vector<KnobRow> knobs();
 
     void configureKnob (juce::Slider& slider, juce::Label& label, const juce::String& labelText, const juce::String& parameterID,
                         std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix, juce::Colour fill);
     void configurePresetBox();
     void configureBypassAndLatency();
+    /** A factory preset, its curves and every parameter it writes as one undoable step. */
+    void applyFactoryPresetAsOneStep (int index);
 
+    juce::Rectangle<int> lampBounds() const;
     void paintEmblem (juce::Graphics& g, juce::Point<float> origin) const;
     void paintTitle (juce::Graphics& g, juce::Rectangle<float> textArea) const;
 };

@@ -10,9 +10,54 @@ VeskLookAndFeel::VeskLookAndFeel()
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
     setColour (juce::Label::textColourId, Theme::textSecondary);
-    // A box with nothing selected draws its placeholder ("Preset") in this colour at half alpha; the
-    // framework's default is near white, which vanishes on the light box faces.
-    setColour (juce::ComboBox::textColourId, juce::Colours::black);
+    setColour (juce::ComboBox::textColourId, Theme::textPrimary);
+    setColour (juce::Slider::thumbColourId, Theme::textSecondary);
+
+    // Menus, tooltips and value bubbles: dark faces with light text, the amber of the trigger knobs
+    // marking the item under the mouse.
+    setColour (juce::PopupMenu::backgroundColourId, Theme::textPrimary);
+    setColour (juce::PopupMenu::textColourId, Theme::surface);
+    setColour (juce::PopupMenu::headerTextColourId, Theme::triggerOn);
+    setColour (juce::PopupMenu::highlightedBackgroundColourId, Theme::triggerOn);
+    setColour (juce::PopupMenu::highlightedTextColourId, Theme::textPrimary);
+    setColour (juce::TooltipWindow::backgroundColourId, Theme::textPrimary);
+    setColour (juce::TooltipWindow::textColourId, Theme::surface);
+    setColour (juce::TooltipWindow::outlineColourId, Theme::border);
+    setColour (juce::BubbleComponent::backgroundColourId, Theme::textPrimary);
+    setColour (juce::BubbleComponent::outlineColourId, Theme::border);
+
+    // Typing a value: the light box face.
+    setColour (juce::Label::backgroundWhenEditingColourId, Theme::surface);
+    setColour (juce::Label::textWhenEditingColourId, Theme::textPrimary);
+    setColour (juce::Label::outlineWhenEditingColourId, Theme::border);
+    setColour (juce::TextEditor::backgroundColourId, Theme::surface);
+    setColour (juce::TextEditor::textColourId, Theme::textPrimary);
+    setColour (juce::TextEditor::highlightColourId, Theme::triggerOn);
+    setColour (juce::TextEditor::highlightedTextColourId, Theme::textPrimary);
+    setColour (juce::TextEditor::outlineColourId, Theme::border);
+    setColour (juce::TextEditor::focusedOutlineColourId, Theme::textSecondary);
+    setColour (juce::CaretComponent::caretColourId, Theme::textPrimary);
+    setColour (juce::ComboBox::focusedOutlineColourId, Theme::textPrimary);
+}
+
+void VeskLookAndFeel::drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    g.setColour (Theme::textPrimary);
+    g.drawRoundedRectangle (area.reduced (1.0f), 4.0f, 2.0f);
+}
+
+std::unique_ptr<juce::FocusOutline> VeskLookAndFeel::createFocusOutlineForComponent (juce::Component&)
+{
+    // The framework's outline is a translucent yellow; this one is the palette's darkest text colour.
+    struct Ring : juce::FocusOutline::OutlineWindowProperties
+    {
+        juce::Rectangle<int> getOutlineBounds (juce::Component& focused) override { return focused.getScreenBounds().expanded (2); }
+        void drawOutline (juce::Graphics& g, int width, int height) override
+        {
+            drawFocusRing (g, juce::Rectangle<int> (width, height).toFloat());
+        }
+    };
+    return std::make_unique<juce::FocusOutline> (std::make_unique<Ring>());
 }
 
 VeskLookAndFeel::~VeskLookAndFeel() = default;
@@ -34,6 +79,11 @@ void VeskLookAndFeel::setBoxColours (juce::ComboBox& box, juce::Colour text)
 
 float VeskLookAndFeel::knobStrokeWidth (float diameter) noexcept { return juce::jmax (0.075f * diameter, 3.5f); }
 
+juce::Font VeskLookAndFeel::labelFont (const juce::Label& label)
+{
+    return textFont (juce::jmin (13.0f, label.getFont().getHeight()), "Medium", 0.06f);
+}
+
 void VeskLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
@@ -41,7 +91,7 @@ void VeskLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
         return;
 
     const float alpha = label.isEnabled() ? 1.0f : 0.5f;
-    const auto font = textFont (13.0f, "Medium", 0.06f);
+    const auto font = labelFont (label);
     g.setColour (label.findColour (juce::Label::textColourId).withMultipliedAlpha (alpha));
     g.setFont (font);
 
@@ -77,6 +127,17 @@ void VeskLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int wid
 
     const juce::Point<float> thumb (centre.x + radius * std::sin (angle), centre.y - radius * std::cos (angle));
     g.fillEllipse (juce::Rectangle<float> (strokeWidth, strokeWidth).withCentre (thumb));
+}
+
+void VeskLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
+{
+    // The framework draws the placeholder in the text colour at half alpha: too faint to read.
+    const auto font = labelFont (label);
+    g.setColour (Theme::textSecondary);
+    g.setFont (font);
+    const auto textArea = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    g.drawFittedText (box.getTextWhenNothingSelected(), textArea, label.getJustificationType(),
+                      juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
 }
 
 juce::Label* VeskLookAndFeel::createSliderTextBox (juce::Slider& slider)

@@ -4,8 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The editor's look and feel: arc knobs with a round thumb, one fixed font for every label, and a
-    monospaced typing font in slider value boxes. Everything else is LookAndFeel_V4's. */
+/** The editor's look and feel: arc knobs with a round thumb, one font for every label, a monospaced
+    typing font in slider value boxes, and the palette's colours for everything the framework draws
+    (menus, tooltips, value bubbles, text entry). Everything else is LookAndFeel_V4's. */
 class VeskLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -16,6 +17,14 @@ public:
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
                            float rotaryEndAngle, juce::Slider& slider) override;
     juce::Label* createSliderTextBox (juce::Slider& slider) override;
+    void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
+    /** The keyboard focus: a dark rounded ring around the focused control. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component& component) override;
+    static void drawFocusRing (juce::Graphics& g, juce::Rectangle<float> area);
+
+    /** The font every label is drawn in: "Avenir Next" Medium at 13, or smaller where the label asks
+        for a smaller height. */
+    static juce::Font labelFont (const juce::Label& label);
 
     /** The editor's text face, "Avenir Next", in a named style ("Medium", "Heavy") with extra kerning. */
     static juce::Font textFont (float height, const juce::String& style, float extraKerning = 0.0f);

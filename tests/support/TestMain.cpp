@@ -1,3 +1,5 @@
+#include "support/BareXServer.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -28,6 +30,7 @@ struct PrivateDataFolder
 
 int main (int argc, char** argv)
 {
+    BareXServer::createWindowManagerAtoms(); // before JUCE looks them up, when it first opens the display
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const PrivateDataFolder dataFolder;
     ::testing::InitGoogleTest (&argc, argv);

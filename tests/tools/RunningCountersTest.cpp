@@ -39,7 +39,7 @@ OfflineRender::Report renderOffline (VeskAudioProcessor& processor, const juce::
 
     OfflineRender::Settings settings;
     settings.seed = 3;
-    return OfflineRender::run (processor, *reader, *writer, settings);
+    return OfflineRender::run (processor, *reader, writer.get(), settings);
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "ui/Theme.h"
 
 #include "UiTestSupport.h"
+#include "support/ProcessorHarness.h"
 
 namespace
 {
@@ -171,4 +172,43 @@ TEST (OnsetVisualizer, EachTicksColumnsAreDrawnBeforeTheNextTicksSoANewerSwellCo
     const auto shapeUnder = blend (Theme::surface, Theme::shapeAccent, 0x8c);
     EXPECT_COLOUR_NEAR (image.getPixelAt (50, 40), blend (shapeUnder, Theme::swellAccent, 0x8c / 2));
     EXPECT_COLOUR_NEAR (image.getPixelAt (51, 40), blend (Theme::surface, Theme::swellAccent, 0x8c / 2));
+}
+
+TEST (OnsetVisualizer, EachFireColumnSitsOnTheLevelOfItsHitAtEveryLatency)
+{
+    // A click every half second through a processor whose modules fire but add nothing to the sound: the
+    // output level jumps where a click leaves the look-ahead. One block per 1/60 s tick, as if played
+    // in real time with the view open.
+    constexpr double rate = 48000.0;
+    constexpr int tickSamples = 800;
+    for (const int latencyMode : { 0, 1, 2 })
+    {
+        SCOPED_TRACE (latencyMode);
+        ProcessorHarness harness (rate, 2, tickSamples);
+        harness.set ("latencyMode", (float) latencyMode);
+        harness.set ("rsMix", 0.0f);
+        harness.set ("vsMix", 0.0f);
+        harness.prepare();
+        OnsetVisualizer view { harness.processor };
+        view.setBounds (0, 0, 712, 64);
+
+        std::vector<float> block ((size_t) tickSamples, 0.0f);
+        for (int tick = 0; tick < OnsetVisualizer::historySize; ++tick)
+        {
+            block[0] = tick % 30 == 5 ? 0.9f : 0.0f;
+            harness.renderMono (block);
+            view.advance (tick * 1000.0 / 60.0);
+        }
+
+        int marks = 0;
+        for (int age = OnsetVisualizer::historySize - 2; age >= 0; --age)
+        {
+            const bool levelJumps = view.levelAt (age) > view.levelAt (age + 1) + 0.3f;
+            EXPECT_EQ (view.swellMarkAt (age), levelJumps) << "tick age " << age;
+            EXPECT_EQ (view.shapeMarkAt (age), levelJumps) << "tick age " << age;
+            marks += view.swellMarkAt (age) ? 1 : 0;
+        }
+        // Eight clicks; those of the last look-ahead have not reached the output yet.
+        EXPECT_EQ (marks, latencyMode == 0 ? 8 : latencyMode == 1 ? 7 : 5);
+    }
 }

@@ -1,5 +1,8 @@
 #include "ui/ModulePanel.h"
+#include "ui/ShapeControls.h"
+#include "ui/SwellControls.h"
 #include "ui/Theme.h"
+#include "ui/VeskLookAndFeel.h"
 
 #include "UiTestSupport.h"
 #include "support/ProcessorHarness.h"
@@ -29,6 +32,9 @@ protected:
     ProcessorHarness harness;
 };
 
+SwellControls& swellControls (ModulePanel& panel) { return dynamic_cast<SwellControls&> (*panel.controls); }
+ShapeControls& shapeControls (ModulePanel& panel) { return dynamic_cast<ShapeControls&> (*panel.controls); }
+
 struct Placement
 {
     const char* name;
@@ -47,24 +53,23 @@ TEST_F (ModulePanelTest, VolumeShapeLayoutAtItsDesignSize)
 {
     auto panel = makePanel (Kind::Shape);
     auto& p = *panel;
+    auto& c = shapeControls (p);
     expectPlacements ({ { "enable", &p.enableButton, { 323, 15, 18, 18 } },
                         { "template", &p.templateBox, { 16, 226, 180, 22 } },
                         { "target", &p.targetLabel, { 16, 198, 50, 20 } },
                         { "band", &p.bandSlider, { 70, 198, 166, 20 } },
                         { "readout", &p.bandReadout, { 240, 198, 96, 20 } },
-                        { "length", &p.lengthKnob, { 264, 48, 76, 28 } },
-                        { "length caption", &p.lengthLabel, { 264, 76, 76, 14 } },
-                        { "intensity", &p.amountKnob, { 264, 98, 76, 28 } },
-                        { "intensity caption", &p.amountLabel, { 264, 126, 76, 14 } },
-                        { "mix", &p.mixKnob, { 264, 148, 76, 28 } },
-                        { "mix caption", &p.mixLabel, { 264, 176, 76, 14 } },
+                        { "length", &c.length.knob, { 264, 48, 76, 28 } },
+                        { "length caption", &c.length.caption, { 264, 76, 76, 14 } },
+                        { "intensity", &c.intensity.knob, { 264, 98, 76, 28 } },
+                        { "intensity caption", &c.intensity.caption, { 264, 126, 76, 14 } },
+                        { "mix", &c.mix.knob, { 264, 148, 76, 28 } },
+                        { "mix caption", &c.mix.caption, { 264, 176, 76, 14 } },
                         { "curve", &p.curveEditor, { 12, 48, 236, 140 } } });
 
     // The swell-only controls are never part of this panel.
-    for (juce::Component* swellOnly : std::initializer_list<juce::Component*> { &p.modeButton, &p.colourKnob, &p.pitchKnob, &p.directionBox,
-                                                                                  &p.harmonyBox, &p.directionLabel, &p.harmonyLabel })
-        EXPECT_EQ (swellOnly->getParentComponent(), nullptr);
-    EXPECT_EQ (p.amountLabel.getText(), "INTENSITY");
+    EXPECT_EQ (dynamic_cast<SwellControls*> (p.controls.get()), nullptr);
+    EXPECT_EQ (c.intensity.caption.getText(), "INTENSITY");
     EXPECT_TRUE (p.curveEditor.unityLine);
 }
 
@@ -72,50 +77,53 @@ TEST_F (ModulePanelTest, ReverseSwellLayoutForBothEngines)
 {
     auto panel = makePanel (Kind::Swell);
     auto& p = *panel;
+    auto& c = swellControls (p);
     const auto expectShared = [&]
     {
         expectPlacements ({ { "enable", &p.enableButton, { 323, 15, 18, 18 } },
                             { "template", &p.templateBox, { 16, 226, 216, 22 } },
-                            { "mode", &p.modeButton, { 240, 226, 96, 22 } },
+                            { "mode", &c.modeButton, { 240, 226, 96, 22 } },
                             { "target", &p.targetLabel, { 16, 174, 50, 20 } },
                             { "band", &p.bandSlider, { 70, 174, 166, 20 } },
                             { "readout", &p.bandReadout, { 240, 174, 96, 20 } },
-                            { "length", &p.lengthKnob, { 204, 48, 64, 20 } },
-                            { "length caption", &p.lengthLabel, { 204, 68, 64, 14 } },
-                            { "reverb", &p.amountKnob, { 204, 90, 64, 20 } },
-                            { "colour", &p.colourKnob, { 204, 132, 64, 20 } },
-                            { "colour caption", &p.colourLabel, { 204, 152, 64, 14 } },
-                            { "pitch", &p.pitchKnob, { 276, 48, 64, 20 } },
-                            { "mix", &p.mixKnob, { 276, 90, 64, 20 } },
-                            { "mix caption", &p.mixLabel, { 276, 110, 64, 14 } },
+                            { "length", &c.length.knob, { 204, 48, 64, 20 } },
+                            { "length caption", &c.length.caption, { 204, 68, 64, 14 } },
+                            { "reverb", &c.reverb.knob, { 204, 90, 64, 20 } },
+                            { "colour", &c.colour.knob, { 204, 132, 64, 20 } },
+                            { "colour caption", &c.colour.caption, { 204, 152, 64, 14 } },
+                            { "pitch", &c.pitch.knob, { 276, 48, 64, 20 } },
+                            { "mix", &c.mix.knob, { 276, 90, 64, 20 } },
+                            { "mix caption", &c.mix.caption, { 276, 110, 64, 14 } },
                             { "curve", &p.curveEditor, { 12, 48, 176, 116 } } });
     };
 
     expectShared();
-    expectPlacements ({ { "direction caption", &p.directionLabel, { 16, 197, 72, 22 } },
-                        { "direction", &p.directionBox, { 88, 197, 248, 22 } } });
-    EXPECT_FALSE (p.harmonyBox.isVisible());
-    EXPECT_EQ (p.modeButton.getButtonText(), "REVERB");
+    expectPlacements ({ { "direction caption", &c.directionLabel, { 16, 197, 72, 22 } },
+                        { "direction", &c.directionBox, { 88, 197, 248, 22 } } });
+    EXPECT_FALSE (c.harmonyBox.isVisible());
+    EXPECT_EQ (c.modeButton.getButtonText(), "REVERB");
 
     // The host switches to the Spectral engine: the panel follows on its next tick.
     harness.set ("rsMode", 1.0f);
     p.timerCallback();
     expectShared();
-    expectPlacements ({ { "direction caption", &p.directionLabel, { 16, 197, 54, 22 } },
-                        { "direction", &p.directionBox, { 70, 197, 102, 22 } },
-                        { "harmony caption", &p.harmonyLabel, { 180, 197, 54, 22 } },
-                        { "harmony", &p.harmonyBox, { 234, 197, 102, 22 } } });
-    EXPECT_TRUE (p.harmonyBox.isVisible());
-    EXPECT_TRUE (p.harmonyLabel.isVisible());
-    EXPECT_EQ (p.modeButton.getButtonText(), "SPECTRAL");
-    EXPECT_EQ (p.amountLabel.getText(), "REVERB");
+    expectPlacements ({ { "direction caption", &c.directionLabel, { 16, 197, 54, 22 } },
+                        { "direction", &c.directionBox, { 70, 197, 102, 22 } },
+                        { "harmony caption", &c.harmonyLabel, { 180, 197, 54, 22 } },
+                        { "harmony", &c.harmonyBox, { 234, 197, 102, 22 } } });
+    EXPECT_TRUE (c.harmonyBox.isVisible());
+    EXPECT_TRUE (c.harmonyLabel.isVisible());
+    EXPECT_EQ (c.modeButton.getButtonText(), "SPECTRAL");
+    EXPECT_EQ (c.reverb.caption.getText(), "REVERB");
     EXPECT_FALSE (p.curveEditor.unityLine);
 }
 
 TEST_F (ModulePanelTest, KnobsAndChoosersFollowTheirParameters)
 {
-    auto swell = makePanel (Kind::Swell);
-    auto shape = makePanel (Kind::Shape);
+    auto swellPanel = makePanel (Kind::Swell);
+    auto shapePanel = makePanel (Kind::Shape);
+    auto* swell = &swellControls (*swellPanel);
+    auto* shape = &shapeControls (*shapePanel);
     struct Case
     {
         const char* id;
@@ -123,24 +131,24 @@ TEST_F (ModulePanelTest, KnobsAndChoosersFollowTheirParameters)
         std::function<double()> shown;
     };
     const Case cases[] = {
-        { "rsLength", 900.0f, [&] { return swell->lengthKnob.getValue(); } },
-        { "rsReverb", 0.25f, [&] { return swell->amountKnob.getValue(); } },
-        { "rsMix", 0.75f, [&] { return swell->mixKnob.getValue(); } },
-        { "rsColor", 0.5f, [&] { return swell->colourKnob.getValue(); } },
-        { "rsPitch", -7.0f, [&] { return swell->pitchKnob.getValue(); } },
+        { "rsLength", 900.0f, [&] { return swell->length.knob.getValue(); } },
+        { "rsReverb", 0.25f, [&] { return swell->reverb.knob.getValue(); } },
+        { "rsMix", 0.75f, [&] { return swell->mix.knob.getValue(); } },
+        { "rsColor", 0.5f, [&] { return swell->colour.knob.getValue(); } },
+        { "rsPitch", -7.0f, [&] { return swell->pitch.knob.getValue(); } },
         { "rsDirection", 2.0f, [&] { return swell->directionBox.getSelectedItemIndex(); } },
         { "rsHarmony", 8.0f, [&] { return swell->harmonyBox.getSelectedItemIndex(); } },
-        { "vsLength", 1200.0f, [&] { return shape->lengthKnob.getValue(); } },
-        { "vsIntensity", 0.3f, [&] { return shape->amountKnob.getValue(); } },
-        { "vsMix", 0.6f, [&] { return shape->mixKnob.getValue(); } },
+        { "vsLength", 1200.0f, [&] { return shape->length.knob.getValue(); } },
+        { "vsIntensity", 0.3f, [&] { return shape->intensity.knob.getValue(); } },
+        { "vsMix", 0.6f, [&] { return shape->mix.knob.getValue(); } },
     };
     for (const auto& c : cases)
     {
         harness.set (c.id, c.value);
         EXPECT_NEAR (c.shown(), c.value, 1.0e-4) << c.id;
     }
-    EXPECT_EQ (swell->pitchKnob.getTextValueSuffix(), " st");
-    EXPECT_EQ (shape->lengthKnob.getTextValueSuffix(), " ms");
+    EXPECT_EQ (swell->pitch.knob.getTextValueSuffix(), " st");
+    EXPECT_EQ (shape->length.knob.getTextValueSuffix(), " ms");
     EXPECT_EQ (swell->harmonyBox.getItemText (8), "Played (MIDI)");
     EXPECT_EQ (swell->directionBox.getItemText (2), "Both");
 }
@@ -188,21 +196,22 @@ TEST_F (ModulePanelTest, DraggingTheBandWritesLowThenHighEachInItsOwnGesture)
 TEST_F (ModulePanelTest, ModeButtonCyclesTheEnginesAndShowsHarmonyOnlyForSpectral)
 {
     auto panel = makePanel (Kind::Swell);
+    auto* controls = &swellControls (*panel);
     UiTest::GestureRecorder mode (parameter ("rsMode"));
 
-    panel->modeButton.onClick();
+    controls->modeButton.onClick();
     EXPECT_EQ (harness.get ("rsMode"), 1.0f);
     EXPECT_EQ (mode.events, UiTest::oneGesture);
-    EXPECT_EQ (panel->modeButton.getButtonText(), "SPECTRAL");
-    EXPECT_TRUE (panel->harmonyBox.isVisible());
-    EXPECT_EQ (panel->directionBox.getBounds(), juce::Rectangle<int> (70, 197, 102, 22));
+    EXPECT_EQ (controls->modeButton.getButtonText(), "SPECTRAL");
+    EXPECT_TRUE (controls->harmonyBox.isVisible());
+    EXPECT_EQ (controls->directionBox.getBounds(), juce::Rectangle<int> (70, 197, 102, 22));
 
-    panel->modeButton.onClick();
+    controls->modeButton.onClick();
     EXPECT_EQ (harness.get ("rsMode"), 0.0f); // wraps to the first engine
-    EXPECT_EQ (panel->modeButton.getButtonText(), "REVERB");
-    EXPECT_FALSE (panel->harmonyBox.isVisible());
-    EXPECT_FALSE (panel->harmonyLabel.isVisible());
-    EXPECT_EQ (panel->directionBox.getBounds(), juce::Rectangle<int> (88, 197, 248, 22));
+    EXPECT_EQ (controls->modeButton.getButtonText(), "REVERB");
+    EXPECT_FALSE (controls->harmonyBox.isVisible());
+    EXPECT_FALSE (controls->harmonyLabel.isVisible());
+    EXPECT_EQ (controls->directionBox.getBounds(), juce::Rectangle<int> (88, 197, 248, 22));
 }
 
 TEST_F (ModulePanelTest, TemplateChoicePushesThePointVersionBeforeSettingTheChoiceInAGesture)
@@ -348,4 +357,59 @@ TEST_F (ModulePanelTest, TemplateBoxListsTheKindsTemplatesAndStartsOnTheFirst)
     harness.set ("vsPreset", 3.0f);
     shape->timerCallback();
     EXPECT_EQ (shape->templateBox.getSelectedItemIndex(), 0);
+}
+
+TEST_F (ModulePanelTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCurve)
+{
+    auto panel = makePanel (Kind::Shape);
+    const auto duck = curveTemplatePoints (CurveKind::shape, 0);
+    ASSERT_EQ (panel->templateBox.getSelectedItemIndex(), 0); // the box shows "Duck"
+
+    // The player draws a point into the curve, then picks "Duck" from the box's menu.
+    auto& curve = panel->curveEditor;
+    const auto onCurve = curve.pointToPosition (P (0.25f, 0.9f));
+    curve.mouseDown (UiTest::mouseAt (curve, onCurve));
+    curve.mouseUp (UiTest::mouseAt (curve, onCurve));
+    ASSERT_NE (harness.processor.shapeCurvePoints, duck);
+
+    ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 0));
+    EXPECT_EQ (curve.points, duck);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, duck);
+    processBlock();
+    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, duck));
+
+    // A pick of another template acts as before, and so does picking it once more after an edit.
+    const auto fadeOut = curveTemplatePoints (CurveKind::shape, 3);
+    ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 3));
+    EXPECT_EQ (curve.points, fadeOut);
+    EXPECT_EQ (harness.get ("vsPreset"), 3.0f);
+    curve.mouseDown (UiTest::mouseAt (curve, onCurve));
+    curve.mouseUp (UiTest::mouseAt (curve, onCurve));
+    ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 3));
+    EXPECT_EQ (curve.points, fadeOut);
+    EXPECT_EQ (panel->templateBox.getSelectedItemIndex(), 3);
+}
+
+TEST_F (ModulePanelTest, BandSliderThumbsWearThePanelsAccent)
+{
+    VeskLookAndFeel lookAndFeel;
+    for (const auto kind : { Kind::Swell, Kind::Shape })
+    {
+        auto panel = makePanel (kind);
+        panel->setLookAndFeel (&lookAndFeel);
+        harness.set (kind == Kind::Swell ? "rsLoHz" : "vsLoHz", 20.0f);
+        panel->timerCallback();
+        // The low thumb sits at the slider's left end, on the track's middle line.
+        const auto& slider = panel->bandSlider;
+        const auto image = UiTest::paint (*panel);
+        const int thumbRadius = lookAndFeel.getSliderThumbRadius (panel->bandSlider);
+        const auto thumbArea = juce::Rectangle<int> (slider.getX(), slider.getY() + slider.getHeight() / 2 - thumbRadius, 2 * thumbRadius,
+                                                     2 * thumbRadius);
+        int accentPixels = 0;
+        for (int y = thumbArea.getY(); y < thumbArea.getBottom(); ++y)
+            for (int x = thumbArea.getX(); x < thumbArea.getRight(); ++x)
+                accentPixels += UiTest::near (image.getPixelAt (x, y), panel->accent) ? 1 : 0;
+        EXPECT_GE (accentPixels, 2 * thumbRadius) << (kind == Kind::Swell ? "swell" : "shape");
+        panel->setLookAndFeel (nullptr);
+    }
 }

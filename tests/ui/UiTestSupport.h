@@ -3,8 +3,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "support/BareXServer.h"
+#include "support/MessagePump.h"
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -54,6 +58,33 @@ inline bool near (juce::Colour a, juce::Colour b, int tolerance = 3)
     EXPECT_PRED2 ([] (juce::Colour a, juce::Colour b) { return UiTest::near (a, b); }, actual, expected)                                  \
         << (actual).toDisplayString (true).toStdString() << " vs " << (expected).toDisplayString (true).toStdString()
 
+/** WCAG contrast ratio of two opaque colours, 1 to 21. */
+inline double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (juce::uint8 value)
+        {
+            const double v = value / 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+    };
+    const double la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+/** The contrast of the text drawn in `area` of a painted image against its face: that of the pixel
+    standing out most (the solid middle of a stroke). 1 when nothing is drawn there. */
+inline double inkContrast (const juce::Image& image, juce::Rectangle<int> area, juce::Colour face)
+{
+    double strongest = 1.0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            strongest = juce::jmax (strongest, contrastRatio (face.overlaidWith (image.getPixelAt (x, y)), face));
+    return strongest;
+}
+
 /** Records gestures and value changes of one parameter, in the order the host sees them. */
 class GestureRecorder : private juce::AudioProcessorParameter::Listener
 {
@@ -84,4 +115,81 @@ private:
 };
 
 inline const std::vector<std::string> oneGesture { "begin", "value", "end" };
+
+/** Held while a test shows a menu window: the tests run in parallel processes on one display, and a
+    menu that loses the focus to another process's window closes at once. */
+struct MenuWindowLock
+{
+    juce::InterProcessLock lock { "VeskTestsMenuWindow" };
+    juce::InterProcessLock::ScopedLockType held { lock };
+};
+
+/** True while a popup menu (the only modal window the editor opens) is showing. */
+inline bool menuOpen() { return juce::Component::getNumCurrentlyModalComponents() > 0; }
+
+/** Gives the menu the focus, as a window manager would, and waits until the process has it: a menu
+    closes as soon as its process loses the focus (to a window of a test running beside this one, say).
+    False when the menu has closed. */
+inline bool focusMenu (juce::Component::SafePointer<juce::Component>& menu)
+{
+    if (menu == nullptr)
+        return false;
+    BareXServer::focusWindow (menu->getWindowHandle());
+    pumpMessagesUntil (2000.0, [&menu] { return menu == nullptr || juce::Process::isForegroundProcess(); });
+    return menu != nullptr;
+}
+
+/** One attempt of pickWithMouse. */
+inline bool tryPickWithMouse (juce::ComboBox& box, int itemIndex)
+{
+    const auto leftButton = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier);
+    const auto centre = box.getLocalBounds().getCentre().toFloat();
+    box.mouseDown (mouseAt (box, centre));
+    box.mouseUp (mouseAt (box, centre, {}));
+
+    // The box opens its menu asynchronously; the menu window is then the modal component.
+    pumpMessagesUntil (2000.0, [] { return menuOpen(); });
+    juce::Component::SafePointer<juce::Component> menu (juce::Component::getCurrentlyModalComponent());
+    if (menu == nullptr || itemIndex >= menu->getNumChildComponents() || ! focusMenu (menu))
+        return false;
+    pumpMessagesFor (300.0); // a menu ignores releases in its first 250 ms (the click that opened it)
+
+    // The click itself runs without handling any other event in between.
+    if (! focusMenu (menu))
+        return false;
+    auto* item = menu->getChildComponent (itemIndex);
+    const auto onItem = item->getScreenBounds().getCentre();
+    juce::Desktop::setMousePosition (onItem);
+    const auto inMenu = menu->getLocalPoint (nullptr, onItem).toFloat();
+
+    // The menu reads the button state from the framework's current modifiers.
+    juce::ModifierKeys::currentModifiers = leftButton;
+    menu->mouseDown (mouseAt (*menu, inMenu, leftButton));
+    juce::ModifierKeys::currentModifiers = {};
+    if (menu == nullptr)
+        return false;
+    menu->mouseUp (mouseAt (*menu, inMenu, {}));
+
+    pumpMessagesUntil (2000.0, [] { return ! menuOpen(); });
+    pumpMessagesFor (50.0); // the box hears of the pick through an asynchronous callback
+    return ! menuOpen();
+}
+
+/** Picks item `itemIndex` of a combo box the way a player does: a click on the box opens its menu (a
+    real window on the display), then the mouse goes down and up on the item. A menu that closed
+    before the pick (its window lost the focus) is opened again, up to three times. Returns false when
+    no attempt picked. */
+inline bool pickWithMouse (juce::ComboBox& box, int itemIndex)
+{
+    const MenuWindowLock oneMenuAtATime;
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (tryPickWithMouse (box, itemIndex))
+            return true;
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessagesUntil (2000.0, [] { return ! menuOpen(); });
+    }
+    return false;
+}
+
 } // namespace UiTest

@@ -1,7 +1,10 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "state/FactoryPresets.h"
+#include "ui/ReadingOrderTraverser.h"
+#include "ui/SwellControls.h"
 #include "ui/Theme.h"
+#include "ui/VeskLookAndFeel.h"
 
 #include "UiTestSupport.h"
 #include "support/ProcessorHarness.h"
@@ -55,8 +58,9 @@ TEST_F (VeskContentTest, KnobsSitInTheirSlotsUnderTheirCaptionsAndFollowTheirPar
         SCOPED_TRACE (row.parameterID);
         EXPECT_EQ (row.slider->getBounds(), row.bounds);
         EXPECT_EQ (row.label->getText(), row.labelText);
-        EXPECT_EQ (row.label->getBounds().getBottom(), row.bounds.getY()); // attached above the knob
-        EXPECT_EQ (row.label->getX(), row.bounds.getX());
+        EXPECT_EQ (row.label->getBounds().getBottom(), row.bounds.getY()); // on top of the knob
+        EXPECT_EQ (row.label->getBounds().getCentreX(), row.bounds.getCentreX());
+        EXPECT_EQ (row.label->getWidth(), juce::jmax (60, row.bounds.getWidth())); // the knob's slot less a gap
         EXPECT_EQ (row.slider->getTextValueSuffix(), row.suffix);
         EXPECT_EQ (row.slider->findColour (juce::Slider::rotarySliderFillColourId), row.fill);
         EXPECT_EQ (row.slider->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
@@ -120,7 +124,7 @@ TEST_F (VeskContentTest, LatencyAndBypassAreBoundToTheirParameters)
     EXPECT_EQ (content.bypassButton.getButtonText(), "BYPASS");
 }
 
-TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsApplied)
+TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
 {
     const auto& presets = getVeskFactoryPresets();
     // No presets of the player's own (the tests' data folder is empty): the factory ones, then the actions.
@@ -133,7 +137,6 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsAp
     EXPECT_EQ (content.presetBox.getItemText ((int) presets.size()), "Save preset...");
     EXPECT_EQ (content.presetBox.getSelectedItemIndex(), -1);
     EXPECT_EQ (content.presetBox.getTextWhenNothingSelected(), "Preset");
-    EXPECT_EQ (content.presetBox.findColour (juce::ComboBox::textColourId), juce::Colours::black);
 
     const int versionBefore = harness.processor.curvesVersion.load();
     content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Kick Pumper"
@@ -142,7 +145,6 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsAp
     EXPECT_EQ (harness.get ("rsEnable"), 0.0f);
     EXPECT_EQ (harness.get ("vsLength"), kick.vsLength);
     EXPECT_EQ (harness.processor.curvesVersion.load(), versionBefore + 1);
-    EXPECT_EQ (content.presetBox.findColour (juce::ComboBox::textColourId), juce::Colours::white);
 
     // The panels follow on their next tick and the module plays the preset's drawn curve.
     content.shapePanel->timerCallback();
@@ -154,6 +156,23 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndTurnsWhiteOnceOneIsAp
     renderCurvePoints (kick.vsPoints, pointTable);
     pointTableToModuleTable (CurveKind::shape, pointTable, expected);
     EXPECT_EQ (harness.processor.volumeShape.curveTable, expected);
+}
+
+TEST_F (VeskContentTest, PickingThePresetTheBoxShowsAppliesItAgain)
+{
+    const auto& kick = getVeskFactoryPresets()[3]; // "Kick Pumper"
+    ASSERT_TRUE (UiTest::pickWithMouse (content.presetBox, 3));
+    EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
+    const int versionAfterFirstPick = harness.processor.curvesVersion.load();
+
+    // A tweak, then the same preset picked again from the menu: its settings come back.
+    harness.set ("hiHz", 9000.0f);
+    harness.processor.shapeCurvePoints = curveTemplatePoints (CurveKind::shape, 1);
+    ASSERT_TRUE (UiTest::pickWithMouse (content.presetBox, 3));
+    EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, kick.vsPoints);
+    EXPECT_EQ (harness.processor.curvesVersion.load(), versionAfterFirstPick + 1);
+    EXPECT_EQ (content.presetBox.getSelectedItemIndex(), 3);
 }
 
 TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercentPerTick)
@@ -243,13 +262,279 @@ TEST_F (VeskContentTest, EveryControlCarriesATooltip)
 {
     std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox };
     for (auto* panel : { content.swellPanel.get(), content.shapePanel.get() })
-        for (auto* child : panel->getChildren())
-            if (dynamic_cast<juce::Label*> (child) == nullptr)
-                controls.push_back (child);
+        for (auto* parent : { static_cast<juce::Component*> (panel), static_cast<juce::Component*> (panel->controls.get()) })
+            for (auto* child : parent->getChildren())
+                if (dynamic_cast<juce::Label*> (child) == nullptr && child != panel->controls.get())
+                    controls.push_back (child);
     for (auto* control : controls)
     {
         auto* client = dynamic_cast<juce::SettableTooltipClient*> (control);
         ASSERT_NE (client, nullptr) << control->getName();
         EXPECT_FALSE (client->getTooltip().isEmpty()) << typeid (*control).name();
     }
+}
+
+TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromItsFace)
+{
+    // A preset has been picked, so its name shows in the box; the Reverse Swell panel shows its engine.
+    content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync);
+    const auto image = UiTest::paint (content);
+
+    struct Text
+    {
+        std::string name;
+        juce::Rectangle<int> area; // in the content
+        juce::Colour face;
+    };
+    std::vector<Text> texts {
+        { "TRIGGER", { 24, 442, 120, 18 }, Theme::background },
+        { "IN", { 518, 561, 28, 14 }, Theme::background },
+        { "OUT", { 518, 579, 28, 14 }, Theme::background },
+        { "LATENCY", content.latencyLabel.getBounds(), Theme::background },
+        { "ONSET ACTIVITY", juce::Rectangle<int> (10, 6, 160, 14) + content.onsetVisualizer->getPosition(), Theme::surface },
+        { "preset name", content.presetBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
+        { "latency choice", content.latencyBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
+    };
+    for (auto* label : { &content.thresholdLabel, &content.sensitivityLabel, &content.kneeLabel, &content.minIntervalLabel,
+                         &content.loHzLabel, &content.hiHzLabel, &content.probabilityLabel, &content.mutationLabel,
+                         &content.dynamicsLabel, &content.gainLabel })
+        texts.push_back ({ label->getText().toStdString(), label->getBounds(), Theme::background });
+    const auto inSwellPanel = [&] (juce::Component& child) { return child.getBounds() + content.swellPanel->getPosition(); };
+    auto& swellControls = dynamic_cast<SwellControls&> (*content.swellPanel->controls);
+    texts.push_back ({ "engine", inSwellPanel (swellControls.modeButton).reduced (3), Theme::surface });
+    texts.push_back ({ "LENGTH", inSwellPanel (swellControls.length.caption), Theme::surfaceRaised });
+    texts.push_back ({ "TARGET", inSwellPanel (content.swellPanel->targetLabel), Theme::surfaceRaised });
+
+    for (const auto& text : texts)
+        EXPECT_GE (UiTest::inkContrast (image, text.area, text.face), 4.5) << text.name;
+}
+
+TEST_F (VeskContentTest, TriggerRowCaptionsFitTheirSlotsCondensedToNoLessThanEightyPercent)
+{
+    for (auto* label : { &content.thresholdLabel, &content.sensitivityLabel, &content.kneeLabel, &content.minIntervalLabel,
+                         &content.loHzLabel, &content.hiHzLabel, &content.probabilityLabel, &content.mutationLabel,
+                         &content.dynamicsLabel, &content.gainLabel })
+    {
+        const float room = (float) label->getBorderSize().subtractedFrom (label->getLocalBounds()).getWidth();
+        const float natural = VeskLookAndFeel::labelFont (*label).getStringWidthFloat (label->getText());
+        EXPECT_GE (juce::jmin (1.0f, room / natural), 0.8f) << label->getText();
+        EXPECT_GE (label->getMinimumHorizontalScale(), 0.8f);
+    }
+}
+
+namespace
+{
+class EditorUndoTest : public VeskContentTest
+{
+protected:
+    void press (juce::KeyPress key) { EXPECT_TRUE (content.keyPressed (key)); }
+    void undo() { press (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)); }
+    void redo() { press (juce::KeyPress ('z', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0)); }
+    void redoWithY() { press (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)); }
+
+    /** A click into empty space of the Volume Shape's curve: one new point. */
+    void addShapePoint (P point)
+    {
+        auto& curve = content.shapePanel->curveEditor;
+        const auto at = curve.pointToPosition (point);
+        curve.mouseDown (UiTest::mouseAt (curve, at));
+        curve.mouseUp (UiTest::mouseAt (curve, at));
+    }
+
+    /** The module table the audio thread plays once it has taken what was handed over. */
+    const CurveTable& shapeTableAfterABlock()
+    {
+        processBlock();
+        return harness.processor.volumeShape.curveTable;
+    }
+};
+} // namespace
+
+TEST_F (EditorUndoTest, AKnobGestureIsOneStepBackAndForth)
+{
+    const float before = harness.get ("threshold");
+    ASSERT_TRUE (content.thresholdKnob.keyPressed (juce::KeyPress (juce::KeyPress::upKey))); // one gesture
+    const float after = harness.get ("threshold");
+    ASSERT_GT (after, before);
+
+    undo();
+    EXPECT_EQ (harness.get ("threshold"), before);
+    EXPECT_NEAR (content.thresholdKnob.getValue(), before, 1.0e-4);
+    redo();
+    EXPECT_EQ (harness.get ("threshold"), after);
+    undo();
+    redoWithY();
+    EXPECT_EQ (harness.get ("threshold"), after);
+
+    // Changes the host makes from elsewhere are not the editor's to undo.
+    harness.set ("knee", 0.7f);
+    undo();
+    EXPECT_EQ (harness.get ("threshold"), before);
+    EXPECT_NEAR (harness.get ("knee"), 0.7f, 1.0e-5f);
+}
+
+TEST_F (EditorUndoTest, CurveEditsComeBackWithTheirExactPointsAndSound)
+{
+    const auto duck = content.shapePanel->curveEditor.points;
+    const auto duckTable = shapeTableAfterABlock();
+
+    addShapePoint (P (0.25f, 0.9f));
+    const auto oneAdded = content.shapePanel->curveEditor.points;
+    const auto oneAddedTable = shapeTableAfterABlock();
+    addShapePoint (P (0.75f, 0.2f));
+    ASSERT_EQ (content.shapePanel->curveEditor.points.size(), 5u);
+
+    undo();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, oneAdded);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, oneAdded);
+    EXPECT_EQ (shapeTableAfterABlock(), oneAddedTable);
+    undo();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, duck);
+    EXPECT_EQ (shapeTableAfterABlock(), duckTable);
+
+    redo();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, oneAdded);
+    EXPECT_EQ (shapeTableAfterABlock(), oneAddedTable);
+}
+
+TEST_F (EditorUndoTest, ATemplatePickIsOneStepOfCurveAndChoice)
+{
+    addShapePoint (P (0.25f, 0.9f));
+    const auto drawn = content.shapePanel->curveEditor.points;
+    const auto drawnTable = shapeTableAfterABlock();
+
+    content.shapePanel->templateBox.setSelectedItemIndex (4, juce::sendNotificationSync); // "Sine"
+    ASSERT_EQ (harness.get ("vsPreset"), 4.0f);
+
+    undo();
+    EXPECT_EQ (harness.get ("vsPreset"), 0.0f);
+    EXPECT_EQ (content.shapePanel->curveEditor.points, drawn);
+    EXPECT_EQ (shapeTableAfterABlock(), drawnTable); // the drawn curve, not the template's formula
+
+    redo();
+    EXPECT_EQ (harness.get ("vsPreset"), 4.0f);
+    EXPECT_EQ (content.shapePanel->curveEditor.points, curveTemplatePoints (CurveKind::shape, 4));
+}
+
+TEST_F (EditorUndoTest, APresetIsOneStepOfEveryParameterAndBothCurves)
+{
+    addShapePoint (P (0.25f, 0.9f));
+    const auto drawn = content.shapePanel->curveEditor.points;
+    const auto swellBefore = harness.processor.swellCurvePoints;
+    const auto drawnTable = shapeTableAfterABlock();
+    const float hiHzBefore = harness.get ("hiHz"), vsLengthBefore = harness.get ("vsLength");
+
+    content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Kick Pumper"
+    const auto& kick = getVeskFactoryPresets()[3];
+    ASSERT_EQ (harness.get ("hiHz"), kick.hiHz);
+
+    undo();
+    EXPECT_EQ (harness.get ("hiHz"), hiHzBefore);
+    EXPECT_EQ (harness.get ("vsLength"), vsLengthBefore);
+    EXPECT_EQ (harness.get ("rsEnable"), 1.0f);
+    EXPECT_EQ (harness.processor.shapeCurvePoints, drawn);
+    EXPECT_EQ (harness.processor.swellCurvePoints, swellBefore);
+    EXPECT_EQ (content.shapePanel->curveEditor.points, drawn);
+    EXPECT_EQ (shapeTableAfterABlock(), drawnTable);
+
+    // The curve edit before the preset is the next step back.
+    undo();
+    EXPECT_EQ (content.shapePanel->curveEditor.points, curveTemplatePoints (CurveKind::shape, 0));
+}
+
+TEST_F (EditorUndoTest, ADragOfTheBandIsOneStep)
+{
+    auto& band = content.swellPanel->bandSlider;
+    const float lowBefore = harness.get ("rsLoHz"), highBefore = harness.get ("rsHiHz");
+    band.onDragStart();
+    band.setMinAndMaxValues (100.0, 9000.0, juce::sendNotificationSync);
+    band.setMinAndMaxValues (150.0, 8000.0, juce::sendNotificationSync);
+    band.onDragEnd();
+    ASSERT_EQ (harness.get ("rsLoHz"), 150.0f);
+
+    undo();
+    EXPECT_EQ (harness.get ("rsLoHz"), lowBefore);
+    EXPECT_EQ (harness.get ("rsHiHz"), highBefore);
+}
+
+TEST_F (VeskContentTest, TabGoesThroughTheControlsInReadingOrder)
+{
+    // Spectral engine: the harmony box shows too.
+    harness.set ("rsMode", 1.0f);
+    content.swellPanel->timerCallback();
+
+    ReadingOrderTraverser traverser (content);
+    const auto order = traverser.getAllComponents (&content);
+    std::vector<std::string> titles;
+    for (auto* control : order)
+        titles.push_back (control->getTitle().toStdString());
+    const std::vector<std::string> expected {
+        "Bypass", "Preset",
+        // The Reverse Swell panel, then the Volume Shape panel, each read row by row.
+        "Reverse Swell on", "LENGTH", "PITCH", "REVERB", "MIX", "COLOR", "Reverse Swell target band", "Direction", "Harmony",
+        "Reverse Swell template", "Swell engine", "Volume Shape on", "LENGTH", "INTENSITY", "MIX", "Volume Shape target band",
+        "Volume Shape template",
+        // The trigger row, then latency and gain.
+        "THRESHOLD", "SENSITIVITY", "KNEE", "MIN INT", "LOW HZ", "HIGH HZ", "PROBABILITY", "MUTATION", "DYNAMICS", "Latency", "GAIN"
+    };
+    EXPECT_EQ (titles, expected);
+
+    // Tab and Shift+Tab step through it and wrap around.
+    EXPECT_EQ (traverser.getNextComponent (&content.bypassButton), &content.presetBox);
+    EXPECT_EQ (traverser.getPreviousComponent (&content.bypassButton), &content.gainKnob);
+    EXPECT_EQ (traverser.getNextComponent (&content.gainKnob), &content.bypassButton);
+    EXPECT_NE (dynamic_cast<ReadingOrderTraverser*> (content.createKeyboardFocusTraverser().get()), nullptr);
+}
+
+TEST_F (VeskContentTest, EveryControlCarriesItsTitleValueAndRoleForScreenReaders)
+{
+    const UiTest::MenuWindowLock noMenuMeanwhile; // a new window may take the focus from another test's menu
+    editor.addToDesktop (0);                      // the framework describes only components in a window
+    for (auto* control : ReadingOrderTraverser (content).getAllComponents (&content))
+    {
+        SCOPED_TRACE (control->getTitle().toStdString());
+        EXPECT_FALSE (control->getTitle().isEmpty());
+        EXPECT_TRUE (control->hasFocusOutline());
+        EXPECT_TRUE (control->getWantsKeyboardFocus());
+        auto* handler = control->getAccessibilityHandler();
+        ASSERT_NE (handler, nullptr);
+        const auto role = handler->getRole();
+        EXPECT_TRUE (role == juce::AccessibilityRole::slider || role == juce::AccessibilityRole::comboBox
+                     || role == juce::AccessibilityRole::button || role == juce::AccessibilityRole::toggleButton);
+        if (role == juce::AccessibilityRole::slider && handler->getValueInterface() != nullptr)
+            EXPECT_FALSE (handler->getValueInterface()->getCurrentValueAsString().isEmpty());
+    }
+
+    // The curve editor is a group read with its number of points.
+    auto& curve = content.shapePanel->curveEditor;
+    auto* handler = curve.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::group);
+    EXPECT_EQ (handler->getTitle(), "Volume Shape curve");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "3 points");
+    curve.setControlPoints (curveTemplatePoints (CurveKind::shape, 4));
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "5 points");
+    editor.removeFromDesktop();
+}
+
+TEST_F (VeskContentTest, EnterOpensTheFocusedBoxAndTheFocusRingIsInThePalette)
+{
+    const UiTest::MenuWindowLock oneMenuAtATime;
+    EXPECT_TRUE (content.latencyBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    pumpMessagesUntil (2000.0, [] { return UiTest::menuOpen(); });
+    EXPECT_TRUE (UiTest::menuOpen());
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessagesUntil (2000.0, [] { return ! UiTest::menuOpen(); });
+
+    // The ring drawn around the focused control.
+    juce::Image ring (juce::Image::ARGB, 40, 30, true);
+    {
+        juce::Graphics g (ring);
+        VeskLookAndFeel::drawFocusRing (g, { 0.0f, 0.0f, 40.0f, 30.0f });
+    }
+    EXPECT_COLOUR_NEAR (ring.getPixelAt (20, 1), Theme::textPrimary);
+    EXPECT_EQ (ring.getPixelAt (20, 15).getAlpha(), 0);
+    VeskLookAndFeel lookAndFeel;
+    EXPECT_EQ (lookAndFeel.findColour (juce::ComboBox::focusedOutlineColourId), Theme::textPrimary);
 }

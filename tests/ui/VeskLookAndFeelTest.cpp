@@ -183,3 +183,71 @@ TEST (PowerButton, OffIsAMutedRingOnAddsTheAccentDotAndHoverChangesNothing)
     EXPECT_COLOUR_NEAR (on.getPixelAt (3, 9).withAlpha ((juce::uint8) 255), Theme::shapeAccent);
     EXPECT_TRUE (samePixels (on, draw (true, false)));
 }
+
+TEST (VeskLookAndFeel, WhatTheFrameworkDrawsTakesItsColoursFromThePalette)
+{
+    // The editor's fourteen palette colours, and the two it adds for text.
+    const juce::Colour palette[] = { Theme::background,    Theme::surface,       Theme::surfaceRaised, Theme::border,
+                                     Theme::borderLight,   Theme::textPrimary,   Theme::textSecondary, Theme::textMuted,
+                                     Theme::knobTrack,     Theme::knobIndicator, Theme::swellAccent,   Theme::shapeAccent,
+                                     Theme::triggerOn,     Theme::triggerOff,    Theme::swellAccentText, Theme::textOnAccent };
+    const auto inPalette = [&] (juce::Colour colour) { return std::find (std::begin (palette), std::end (palette), colour) != std::end (palette); };
+
+    VeskLookAndFeel lookAndFeel;
+    struct Use
+    {
+        const char* name;
+        int colourId;
+    };
+    const Use uses[] = {
+        { "menu face", juce::PopupMenu::backgroundColourId },
+        { "menu text", juce::PopupMenu::textColourId },
+        { "menu header", juce::PopupMenu::headerTextColourId },
+        { "menu highlight", juce::PopupMenu::highlightedBackgroundColourId },
+        { "menu highlighted text", juce::PopupMenu::highlightedTextColourId },
+        { "tooltip face", juce::TooltipWindow::backgroundColourId },
+        { "tooltip text", juce::TooltipWindow::textColourId },
+        { "tooltip outline", juce::TooltipWindow::outlineColourId },
+        { "value bubble face", juce::BubbleComponent::backgroundColourId },
+        { "value bubble outline", juce::BubbleComponent::outlineColourId },
+        { "typing face", juce::TextEditor::backgroundColourId },
+        { "typing text", juce::TextEditor::textColourId },
+        { "typing selection", juce::TextEditor::highlightColourId },
+        { "typing selected text", juce::TextEditor::highlightedTextColourId },
+        { "typing outline", juce::TextEditor::outlineColourId },
+        { "typing focused outline", juce::TextEditor::focusedOutlineColourId },
+        { "caret", juce::CaretComponent::caretColourId },
+        { "label being edited", juce::Label::backgroundWhenEditingColourId },
+        { "label text being edited", juce::Label::textWhenEditingColourId },
+        { "slider thumb", juce::Slider::thumbColourId },
+        { "box text", juce::ComboBox::textColourId },
+    };
+    for (const auto& use : uses)
+        EXPECT_TRUE (inPalette (lookAndFeel.findColour (use.colourId))) << use.name << ": "
+                                                                         << lookAndFeel.findColour (use.colourId).toDisplayString (true);
+
+    // Text on the menus and tooltips is readable.
+    EXPECT_GE (UiTest::contrastRatio (lookAndFeel.findColour (juce::PopupMenu::textColourId),
+                                      lookAndFeel.findColour (juce::PopupMenu::backgroundColourId)),
+               4.5);
+    EXPECT_GE (UiTest::contrastRatio (lookAndFeel.findColour (juce::PopupMenu::highlightedTextColourId),
+                                      lookAndFeel.findColour (juce::PopupMenu::highlightedBackgroundColourId)),
+               4.5);
+    EXPECT_GE (UiTest::contrastRatio (lookAndFeel.findColour (juce::TooltipWindow::textColourId),
+                                      lookAndFeel.findColour (juce::TooltipWindow::backgroundColourId)),
+               4.5);
+}
+
+TEST (VeskLookAndFeel, ABoxWithNothingPickedShowsItsPlaceholderReadably)
+{
+    VeskLookAndFeel lookAndFeel;
+    juce::ComboBox box;
+    box.setLookAndFeel (&lookAndFeel);
+    VeskLookAndFeel::setBoxColours (box, Theme::textPrimary);
+    box.addItem ("One", 1);
+    box.setTextWhenNothingSelected ("Preset");
+    box.setBounds (0, 0, 180, 26);
+    const auto image = UiTest::paint (box);
+    EXPECT_GE (UiTest::inkContrast (image, { 3, 3, 140, 20 }, Theme::surface), 4.5);
+    box.setLookAndFeel (nullptr);
+}

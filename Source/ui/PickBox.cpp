@@ -1,0 +1,54 @@
+#include "ui/PickBox.h"
+
+namespace
+{
+void pickFinished (int result, PickBox* box)
+{
+    if (box == nullptr)
+        return;
+    box->hidePopup();
+    if (result != 0)
+        box->pickItem (result);
+}
+
+/** The box's own text label, which the look and feel sizes the menu's items from. */
+juce::Label* textLabelOf (juce::ComboBox& box)
+{
+    for (auto* child : box.getChildren())
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            return label;
+    return nullptr;
+}
+} // namespace
+
+void PickBox::showPopup()
+{
+    // The framework's menu, with its callback replaced: it reports a pick only when the selection moves.
+    auto menu = *getRootMenu();
+    const int selectedId = getSelectedId();
+    for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+        if (auto& item = items.getItem(); item.itemID != 0)
+            item.isTicked = item.itemID == selectedId;
+
+    auto* label = textLabelOf (*this);
+    if (label == nullptr || menu.getNumItems() == 0)
+        return juce::ComboBox::showPopup();
+
+    auto& lookAndFeel = getLookAndFeel();
+    menu.setLookAndFeel (&lookAndFeel);
+    menu.showMenuAsync (lookAndFeel.getOptionsForComboBoxPopupMenu (*this, *label),
+                        juce::ModalCallbackFunction::forComponent (pickFinished, this));
+}
+
+void PickBox::pickItem (int itemId)
+{
+    if (itemId == getSelectedId())
+    {
+        if (onChange)
+            onChange();
+    }
+    else
+    {
+        setSelectedId (itemId, juce::sendNotificationSync);
+    }
+}

@@ -1,0 +1,18 @@
+#include "ui/ShapeControls.h"
+
+#include "params/ParameterIDs.h"
+
+ShapeControls::ShapeControls (juce::AudioProcessorValueTreeState& tree, juce::Colour accent)
+{
+    length.configure (*this, tree, "LENGTH", ParameterIDs::vsLength, " ms", accent, "Duration of each volume shape, applied after the onset.");
+    intensity.configure (*this, tree, "INTENSITY", ParameterIDs::vsIntensity, {}, accent,
+                         "Effect intensity. 0 = no change, 1 = full shape applied.");
+    mix.configure (*this, tree, "MIX", ParameterIDs::vsMix, {}, accent, "Wet/dry blend of the shaped signal against the original.");
+}
+
+juce::Rectangle<int> ShapeControls::layOutBottomRow (juce::Rectangle<int> row, int innerWidth)
+{
+    return row.withWidth (juce::jmin (innerWidth, 180));
+}
+
+void ShapeControls::layOutKnobs (juce::Rectangle<int> block) { PanelKnob::placeInColumns (block, knobBlockWidth(), 1, { &length, &intensity, &mix }); }

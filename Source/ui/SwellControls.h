@@ -1,0 +1,37 @@
+#pragma once
+
+#include "ui/ModuleControls.h"
+#include "ui/PanelKnob.h"
+
+/** The Reverse Swell's own controls: the engine button beside the template box, the direction chooser
+    (and in the Spectral engine the harmony chooser) above the band, and two columns of knobs. */
+class SwellControls : public ModuleControls
+{
+public:
+    SwellControls (juce::AudioProcessorValueTreeState& tree, juce::Colour accent);
+
+    juce::Rectangle<int> layOutBottomRow (juce::Rectangle<int> row, int innerWidth) override;
+    void layOutRowsAboveBottom (juce::Rectangle<int>& area, int innerWidth) override;
+    int knobBlockWidth() const override { return 144; }
+    void layOutKnobs (juce::Rectangle<int> block) override;
+    void followParameters() override;
+
+    /** Shows the current engine's name on the mode button, repainting only when it changed. */
+    void updateModeButtonText();
+
+    PanelKnob length, reverb, colour, pitch, mix;
+    juce::TextButton modeButton;
+    juce::ComboBox directionBox, harmonyBox;
+    juce::Label directionLabel, harmonyLabel;
+
+private:
+    int currentModeIndex() const noexcept;
+    void switchEngine();
+    void showHarmonyFor (int modeIndex);
+    /** Lays the whole panel out again: the chooser row splits in two for the Spectral engine. */
+    void relayOutPanel();
+
+    juce::AudioParameterChoice* modeParameter = nullptr;
+    int lastModeIndex = -1;
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> directionAttachment, harmonyAttachment;
+};
