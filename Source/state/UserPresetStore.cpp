@@ -2,6 +2,7 @@
 
 #include "params/ParameterIDs.h"
 #include "state/FactoryPresets.h"
+#include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,7 +39,7 @@ juce::String problemWithPresetBytes (const juce::MemoryBlock& bytes, std::unique
     if (! juce::CharPointer_UTF8::isValidString (text, textLength))
         return "the file is damaged (not text)";
 
-    xml = juce::parseXML (juce::String::fromUTF8 (text, textLength));
+    xml = readStateXml (data, (int) bytes.getSize());
     if (xml == nullptr)
         return "the file is damaged (not well-formed XML)";
     if (! xml->hasTagName (VeskStateKeys::kRoot.toString()) || xml->getChildByName (VeskStateKeys::kApvts.toString()) == nullptr)
