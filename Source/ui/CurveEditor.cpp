@@ -142,10 +142,17 @@ void CurveEditor::mouseUp (const juce::MouseEvent&)
     changed = false;
 }
 
+void CurveEditor::startFlash()
+{
+    flash = 1.0f;
+    startTimer (flashFrameMs);
+    repaint();
+}
+
 void CurveEditor::timerCallback()
 {
-    flash *= 0.8f;
-    if (flash < 0.005f)
+    flash *= flashFadePerFrame;
+    if (flash < flashVisible)
     {
         flash = 0.0f;
         stopTimer();

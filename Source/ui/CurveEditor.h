@@ -22,6 +22,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
+    /** Lights the curve up for a fire of its module; the light then fades on the editor's timer. */
+    void startFlash();
     /** A group, read with its number of points. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -48,6 +50,12 @@ public:
 
 private:
     static constexpr float margin = 9.0f;
+    /** The flash fades by 0.8 every 16 ms (gone after about 0.38 s), drawn 30 times a second: twice
+        the drop per frame. Below 0.02 it brightens the fill by under one level of 255 and widens the
+        stroke by under 0.03 pixels, so it ends there. */
+    static constexpr int flashFrameMs = 33;
+    static constexpr float flashFadePerFrame = 0.8f * 0.8f;
+    static constexpr float flashVisible = 0.02f;
 
     float plotWidth() const noexcept;
     float plotHeight() const noexcept;

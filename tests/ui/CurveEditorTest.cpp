@@ -195,13 +195,22 @@ TEST_F (CurveEditorTest, TinyEditorsShowOnlyTheirFrameButStillTakeClicks)
     EXPECT_NE (std::find (editor.points.begin(), editor.points.end(), P (0.5f, 0.5f)), editor.points.end());
 }
 
-TEST_F (CurveEditorTest, AFireFlashFadesOutInTwentyFourTicks)
+TEST_F (CurveEditorTest, AFireFlashKeepsItsFadeAtThirtyFramesASecondAndEndsWhereItStopsShowing)
 {
-    editor.flash = 1.0f;
-    editor.startTimer (16);
-    for (int tick = 0; tick < 23; ++tick)
+    // 30 frames a second, each 0.64 of the one before (0.8 per 16 ms): 0.41 after 67 ms, 0.26 after
+    // 100 ms; the ninth frame would be 0.018, under a level of 255, and is the end.
+    editor.startFlash();
+    EXPECT_EQ (editor.flash, 1.0f);
+    EXPECT_TRUE (editor.isTimerRunning());
+    EXPECT_EQ (editor.getTimerInterval(), 33);
+    editor.timerCallback();
+    editor.timerCallback();
+    EXPECT_NEAR (editor.flash, 0.4096f, 1.0e-5f);
+    editor.timerCallback();
+    EXPECT_NEAR (editor.flash, 0.262f, 1.0e-3f);
+    for (int frame = 3; frame < 8; ++frame)
         editor.timerCallback();
-    EXPECT_GT (editor.flash, 0.0f);
+    EXPECT_NEAR (editor.flash, 0.028f, 1.0e-3f);
     EXPECT_TRUE (editor.isTimerRunning());
     editor.timerCallback();
     EXPECT_EQ (editor.flash, 0.0f);
