@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curves/CurveModel.h"
+#include "ui/FramePictureCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -57,6 +58,29 @@ private:
     static constexpr float flashFadePerFrame = 0.8f * 0.8f;
     static constexpr float flashVisible = 0.02f;
 
+    /** Everything the picture shows but the flash: while it stays, each flash level looks the same. */
+    struct Look
+    {
+        int width = 0, height = 0;
+        CurvePoints points;
+        CurveTable table {};
+        int dragIndex = -1, hoverIndex = -1;
+        juce::Colour accent;
+        bool unityLine = false;
+
+        bool operator== (const Look& other) const
+        {
+            return width == other.width && height == other.height && points == other.points && table == other.table
+                   && dragIndex == other.dragIndex && hoverIndex == other.hoverIndex && accent == other.accent
+                   && unityLine == other.unityLine;
+        }
+    };
+
+    /** Frame, grid, fill, curve and points at the current flash. */
+    void paintPicture (juce::Graphics& g) const;
+    /** Drops the kept flash pictures when the look they show changed. */
+    void keepFlashPicturesCurrent();
+
     float plotWidth() const noexcept;
     float plotHeight() const noexcept;
     int hitPoint (juce::Point<float> position) const noexcept;
@@ -66,4 +90,6 @@ private:
     int dragIndex = -1;
     int hoverIndex = -1;
     bool changed = false;
+    FramePictureCache flashPictures;
+    Look flashPicturesLook;
 };
