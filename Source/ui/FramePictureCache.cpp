@@ -12,7 +12,8 @@ void FramePictureCache::draw (juce::Graphics& g, juce::Rectangle<int> size, floa
 {
     if (size.isEmpty())
         return;
-    auto frame = std::find_if (frames.begin(), frames.end(), [level, size] (const Frame& kept)
+    auto frame = std::find_if (frames.begin(), frames.end(),
+                               [level, size] (const Frame& kept)
                                { return kept.level == level && kept.picture.getBounds() == size.withZeroOrigin(); });
     if (frame == frames.end())
     {

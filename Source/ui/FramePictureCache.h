@@ -8,10 +8,12 @@
 /** Pictures of a component at the levels of an animation that changes nothing else about it (a fade
     drawn frame by frame), so that a frame is painted once per level and copied after that.
     A copy stands in only where the context maps one component pixel onto one device pixel. There the
-    picture, painted at the component's own origin, matches painting in place but for a level or two
-    on a few smoothed edge pixels: in place, a sub-pixel position is first offset by where the
-    component sits, and rounds differently now and then. Under a scale the frame is painted in place.
-    The owner calls `forget` whenever anything else about its look changed. */
+    picture, painted at the component's own origin, is what painting in place gives when the
+    component is repainted on its own (the window's paint then starts at the component). Painted in
+    place beside other dirty regions, a sub-pixel position is first offset by where the component sits
+    and now and then rounds differently: for the curve editors at the design size, about 40 pixels,
+    most on the rims of the point markers, by up to 10 levels of 255. Under a scale the frame is
+    painted in place. The owner calls `forget` whenever anything else about its look changed. */
 class FramePictureCache
 {
 public:
