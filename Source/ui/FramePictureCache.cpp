@@ -4,7 +4,8 @@
 
 bool FramePictureCache::copiesInto (const juce::Graphics& g)
 {
-    // A context that is only translated by whole pixels reports a scale of exactly 1.
+    // At a scale of 1 the editor applies no transform and its components sit at whole pixels: the
+    // context is then only translated by whole pixels.
     return g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f;
 }
 
