@@ -142,10 +142,17 @@ void CurveEditor::mouseUp (const juce::MouseEvent&)
     changed = false;
 }
 
+void CurveEditor::startFlash()
+{
+    flash = 1.0f;
+    startTimer (flashFrameMs);
+    repaint();
+}
+
 void CurveEditor::timerCallback()
 {
-    flash *= 0.8f;
-    if (flash < 0.005f)
+    flash *= flashFadePerFrame;
+    if (flash < flashVisible)
     {
         flash = 0.0f;
         stopTimer();
@@ -153,7 +160,29 @@ void CurveEditor::timerCallback()
     repaint();
 }
 
+void CurveEditor::keepFlashPicturesCurrent()
+{
+    const Look now { getWidth(), getHeight(), points, table, dragIndex, hoverIndex, accent, unityLine };
+    if (now == flashPicturesLook)
+        return;
+    flashPictures.forget();
+    flashPicturesLook = now;
+}
+
 void CurveEditor::paint (juce::Graphics& g)
+{
+    // While drums play the curve flashes almost without pause, and a flash changes nothing but the
+    // curve's brightness: each level's picture is painted once and copied while the look stays.
+    if (flash > 0.0f && FramePictureCache::copiesInto (g))
+    {
+        keepFlashPicturesCurrent();
+        flashPictures.draw (g, getLocalBounds(), flash, [this] (juce::Graphics& picture) { paintPicture (picture); });
+        return;
+    }
+    paintPicture (g);
+}
+
+void CurveEditor::paintPicture (juce::Graphics& g) const
 {
     const juce::Rectangle<float> frame (1.0f, 1.0f, (float) juce::jmax (0, getWidth() - 2), (float) juce::jmax (0, getHeight() - 2));
     g.fillAll (Theme::surfaceRaised);

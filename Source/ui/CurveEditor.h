@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curves/CurveModel.h"
+#include "ui/FramePictureCache.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,6 +23,8 @@ public:
     void mouseUp (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
     void timerCallback() override;
+    /** Lights the curve up for a fire of its module; the light then fades on the editor's timer. */
+    void startFlash();
     /** A group, read with its number of points. */
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
@@ -48,6 +51,35 @@ public:
 
 private:
     static constexpr float margin = 9.0f;
+    /** The flash fades by 0.8 every 16 ms (gone after about 0.38 s), drawn 30 times a second: twice
+        the drop per frame. Below 0.02 it brightens the fill by under one level of 255 and widens the
+        stroke by under 0.03 pixels, so it ends there. */
+    static constexpr int flashFrameMs = 33;
+    static constexpr float flashFadePerFrame = 0.8f * 0.8f;
+    static constexpr float flashVisible = 0.02f;
+
+    /** Everything the picture shows but the flash: while it stays, each flash level looks the same. */
+    struct Look
+    {
+        int width = 0, height = 0;
+        CurvePoints points;
+        CurveTable table {};
+        int dragIndex = -1, hoverIndex = -1;
+        juce::Colour accent;
+        bool unityLine = false;
+
+        bool operator== (const Look& other) const
+        {
+            return width == other.width && height == other.height && points == other.points && table == other.table
+                   && dragIndex == other.dragIndex && hoverIndex == other.hoverIndex && accent == other.accent
+                   && unityLine == other.unityLine;
+        }
+    };
+
+    /** Frame, grid, fill, curve and points at the current flash. */
+    void paintPicture (juce::Graphics& g) const;
+    /** Drops the kept flash pictures when the look they show changed. */
+    void keepFlashPicturesCurrent();
 
     float plotWidth() const noexcept;
     float plotHeight() const noexcept;
@@ -58,4 +90,6 @@ private:
     int dragIndex = -1;
     int hoverIndex = -1;
     bool changed = false;
+    FramePictureCache flashPictures;
+    Look flashPicturesLook;
 };

@@ -260,9 +260,7 @@ void ModulePanel::showFires()
     if (count == lastFireCount)
         return;
     lastFireCount = count;
-    curveEditor.flash = 1.0f;
-    curveEditor.startTimer (16);
-    curveEditor.repaint();
+    curveEditor.startFlash();
 }
 
 void ModulePanel::reloadCurves()

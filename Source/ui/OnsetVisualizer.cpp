@@ -44,10 +44,10 @@ void OnsetVisualizer::advance (double nowMs)
     shapeMarks[slot] = shapeFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
     writeIndex = (writeIndex + 1) % historySize;
 
-    // A ring of silence without marks scrolls into itself: nothing to repaint.
+    // A ring of silence without marks scrolls into itself: nothing to repaint once a frame showed it.
     const bool quiet = levelHistory[slot] <= 0.0f && swellMarks[slot] == 0.0f && shapeMarks[slot] == 0.0f;
     quietTicks = quiet ? quietTicks + 1 : 0;
-    if (quietTicks <= historySize)
+    if (writeIndex % ticksPerFrame == 0 && quietTicks < historySize + ticksPerFrame)
         repaint();
 }
 
@@ -109,7 +109,18 @@ void OnsetVisualizer::paint (juce::Graphics& g)
     g.setColour (Theme::onsetEnvelope);
     g.fillPath (envelope);
 
-    g.setColour (Theme::textSecondary);
-    g.setFont (VeskLookAndFeel::textFont (11.0f, "Heavy"));
-    g.drawText ("ONSET ACTIVITY", juce::Rectangle<int> (10, 6, 160, 14), juce::Justification::topLeft, true);
+    // The caption's glyphs are laid out once: at every frame the layout was most of its cost.
+    const juce::Rectangle<int> captionArea (10, 6, 160, 14);
+    if (g.clipRegionIntersects (captionArea))
+    {
+        if (caption.getNumGlyphs() == 0)
+        {
+            caption.addCurtailedLineOfText (VeskLookAndFeel::textFont (11.0f, "Heavy"), "ONSET ACTIVITY", 0.0f, 0.0f,
+                                            (float) captionArea.getWidth(), true);
+            caption.justifyGlyphs (0, caption.getNumGlyphs(), (float) captionArea.getX(), (float) captionArea.getY(),
+                                   (float) captionArea.getWidth(), (float) captionArea.getHeight(), juce::Justification::topLeft);
+        }
+        g.setColour (Theme::textSecondary);
+        caption.draw (g);
+    }
 }

@@ -16,6 +16,8 @@ class OnsetVisualizer : public juce::Component, public juce::Timer
 {
 public:
     static constexpr int historySize = 240;
+    /** Ticks come 60 times a second; the picture is drawn on every second one, 30 times a second. */
+    static constexpr int ticksPerFrame = 2;
 
     explicit OnsetVisualizer (VeskAudioProcessor& processorToWatch);
     ~OnsetVisualizer() override;
@@ -48,5 +50,6 @@ private:
     int lastShapeCount = 0;
     DelayedFires swellFires, shapeFires;
     int quietTicks = 0; // ticks in a row with no level and no mark
+    juce::GlyphArrangement caption;
 
 };

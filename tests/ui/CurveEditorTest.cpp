@@ -195,17 +195,98 @@ TEST_F (CurveEditorTest, TinyEditorsShowOnlyTheirFrameButStillTakeClicks)
     EXPECT_NE (std::find (editor.points.begin(), editor.points.end(), P (0.5f, 0.5f)), editor.points.end());
 }
 
-TEST_F (CurveEditorTest, AFireFlashFadesOutInTwentyFourTicks)
+TEST_F (CurveEditorTest, AFireFlashKeepsItsFadeAtThirtyFramesASecondAndEndsWhereItStopsShowing)
 {
-    editor.flash = 1.0f;
-    editor.startTimer (16);
-    for (int tick = 0; tick < 23; ++tick)
+    // 30 frames a second, each 0.64 of the one before (0.8 per 16 ms): 0.41 after 67 ms, 0.26 after
+    // 100 ms; the ninth frame would be 0.018, under a level of 255, and is the end.
+    editor.startFlash();
+    EXPECT_EQ (editor.flash, 1.0f);
+    EXPECT_TRUE (editor.isTimerRunning());
+    EXPECT_EQ (editor.getTimerInterval(), 33);
+    editor.timerCallback();
+    editor.timerCallback();
+    EXPECT_NEAR (editor.flash, 0.4096f, 1.0e-5f);
+    editor.timerCallback();
+    EXPECT_NEAR (editor.flash, 0.262f, 1.0e-3f);
+    for (int frame = 3; frame < 8; ++frame)
         editor.timerCallback();
-    EXPECT_GT (editor.flash, 0.0f);
+    EXPECT_NEAR (editor.flash, 0.028f, 1.0e-3f);
     EXPECT_TRUE (editor.isTimerRunning());
     editor.timerCallback();
     EXPECT_EQ (editor.flash, 0.0f);
     EXPECT_FALSE (editor.isTimerRunning());
+}
+
+TEST (CurveEditorFlash, AFlashFrameShowsTheLookOfTheMomentAfterAnyChange)
+{
+    // A flash frame is copied from a picture of its level; each change below must show in the next
+    // frame exactly as in an editor that had that look from the start.
+    const auto setUp = [] (CurveEditor& editor)
+    {
+        editor.setBounds (0, 0, 218, 118);
+        editor.setControlPoints ({ P (0.0f, 0.0f), P (0.3f, 0.2f), P (0.6f, 0.8f), P (1.0f, 1.0f) });
+        editor.accent = Theme::swellAccent;
+        editor.flash = 0.64f;
+    };
+    const auto onPoint = [] (float x, float y) { return P (9.0f + 200.0f * x, 9.0f + 100.0f * (1.0f - y)); };
+    struct Case
+    {
+        const char* change;
+        std::function<void (CurveEditor&)> apply;
+    };
+    const Case cases[] = {
+        { "new points", [] (CurveEditor& e) { e.setControlPoints ({ P (0.0f, 1.0f), P (0.5f, 0.1f), P (1.0f, 0.6f) }); } },
+        { "a point dragged", [&] (CurveEditor& e)
+          {
+              e.mouseDown (UiTest::mouseAt (e, onPoint (0.6f, 0.8f)));
+              e.mouseDrag (UiTest::mouseAt (e, onPoint (0.6f, 0.4f)));
+          } },
+        { "a point under the mouse", [&] (CurveEditor& e) { e.mouseMove (UiTest::mouseAt (e, onPoint (0.3f, 0.2f))); } },
+        { "the size", [] (CurveEditor& e) { e.setBounds (0, 0, 160, 90); } },
+        { "the accent", [] (CurveEditor& e) { e.accent = Theme::shapeAccent; } },
+        { "the unity line", [] (CurveEditor& e) { e.unityLine = true; } },
+        { "the table alone", [] (CurveEditor& e) { e.table.fill (0.25f); } },
+    };
+    for (const auto& c : cases)
+    {
+        CurveEditor shown;
+        setUp (shown);
+        const auto before = UiTest::paint (shown);
+        c.apply (shown);
+        const auto after = UiTest::paint (shown);
+
+        CurveEditor fresh;
+        setUp (fresh);
+        c.apply (fresh);
+        const auto expected = UiTest::paint (fresh);
+
+        EXPECT_FALSE (UiTest::samePixels (before, expected)) << c.change << " does not change the picture";
+        EXPECT_TRUE (UiTest::samePixels (after, expected)) << "after " << c.change;
+    }
+}
+
+TEST (CurveEditorFlash, EachLevelOfTheFadeIsDrawnAtItsOwnBrightness)
+{
+    CurveEditor editor;
+    editor.setBounds (0, 0, 218, 118);
+    editor.setControlPoints ({ P (0.0f, 0.0f), P (1.0f, 1.0f) });
+    editor.accent = Theme::swellAccent;
+    editor.startFlash();
+    std::vector<juce::Image> frames { UiTest::paint (editor) };
+    while (editor.flash > 0.0f)
+    {
+        editor.timerCallback();
+        frames.push_back (UiTest::paint (editor));
+    }
+    // Frame by frame the fade shows, down to the picture at rest.
+    ASSERT_EQ (frames.size(), 10u);
+    for (size_t i = 1; i < frames.size(); ++i)
+        EXPECT_FALSE (UiTest::samePixels (frames[i - 1], frames[i])) << "frame " << i;
+    CurveEditor atRest;
+    atRest.setBounds (0, 0, 218, 118);
+    atRest.setControlPoints ({ P (0.0f, 0.0f), P (1.0f, 1.0f) });
+    atRest.accent = Theme::swellAccent;
+    EXPECT_TRUE (UiTest::samePixels (frames.back(), UiTest::paint (atRest)));
 }
 
 TEST_F (CurveEditorTest, MarkersAreAccentColouredAndTheHeldPointIsLargerInTextColour)

@@ -123,6 +123,36 @@ TEST_F (OnsetVisualizerTest, EachModulesFiresBecomeOneColumnPerTickThatScrollsLe
     EXPECT_COLOUR_NEAR (pixel (239, 20), Theme::surface);
 }
 
+TEST (OnsetVisualizer, DrawsOnEverySecondTickAndStopsOnceAFrameShowedTheRingSilent)
+{
+    // However the last sound falls on the two ticks of a frame, the frame that shows it gone is drawn.
+    for (const int loudTicks : { 60, 61 })
+    {
+        VeskAudioProcessor processor;
+        OnsetVisualizer view { processor };
+        view.setBounds (0, 0, 712, 64);
+        auto& repaints = UiTest::RepaintRecorder::attachTo (view);
+
+        processor.outputLevel = 0.5f;
+        for (int tick = 0; tick < loudTicks; ++tick)
+            view.timerCallback();
+        EXPECT_EQ ((int) repaints.areas.size(), loudTicks / 2) << loudTicks;
+
+        // The last loud tick leaves the ring 240 ticks after it was written.
+        processor.outputLevel = 0.0f;
+        int lastDrawn = 0;
+        for (int quietTick = 1; quietTick <= 400; ++quietTick)
+        {
+            const auto before = repaints.areas.size();
+            view.timerCallback();
+            if (repaints.areas.size() > before)
+                lastDrawn = quietTick;
+        }
+        EXPECT_GE (lastDrawn, OnsetVisualizer::historySize) << loudTicks;
+        EXPECT_LE (lastDrawn, OnsetVisualizer::historySize + 1) << loudTicks;
+    }
+}
+
 TEST_F (OnsetVisualizerTest, CountersAlreadyRunningWhenTheViewOpensGiveOneMarkEach)
 {
     processor.swellOnsetCount = 17;

@@ -309,7 +309,7 @@ TEST_F (ModulePanelTest, EachNewOnsetCountFlashesTheCurve)
     panel->timerCallback();
     EXPECT_EQ (panel->curveEditor.flash, 1.0f);
     EXPECT_TRUE (panel->curveEditor.isTimerRunning());
-    EXPECT_EQ (panel->curveEditor.getTimerInterval(), 16);
+    EXPECT_EQ (panel->curveEditor.getTimerInterval(), 33);
 
     ++harness.processor.swellOnsetCount; // the other module's fires do not flash this panel
     panel->curveEditor.flash = 0.0f;

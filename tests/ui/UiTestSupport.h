@@ -36,6 +36,53 @@ inline juce::Image paintOwn (juce::Component& component)
     return image;
 }
 
+/** Whether two images hold the same pixels. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+    return true;
+}
+
+/** Records what a component asks to repaint: attached as its cached image, it hears every repaint()
+    of the component (which goes no further). Painting through paintEntireComponent is not affected. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    /** Attaches a recorder, which the component then owns, and makes the component visible: repaints
+        of a hidden component are dropped. */
+    static RepaintRecorder& attachTo (juce::Component& watched)
+    {
+        auto* recorder = new RepaintRecorder (watched);
+        watched.setVisible (true);
+        watched.setCachedComponentImage (recorder);
+        recorder->areas.clear();
+        return *recorder;
+    }
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        areas.push_back (component.getLocalBounds());
+        return false;
+    }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        areas.push_back (area);
+        return false;
+    }
+    void releaseResources() override {}
+
+    juce::Component& component;
+    std::vector<juce::Rectangle<int>> areas;
+
+private:
+    explicit RepaintRecorder (juce::Component& watched) : component (watched) {}
+};
+
 /** A mouse event at `position` in the component's coordinates, as a press started at the same place. */
 inline juce::MouseEvent mouseAt (juce::Component& component, juce::Point<float> position,
                                  juce::ModifierKeys modifiers = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
