@@ -1,5 +1,7 @@
 #include "curves/CurveModel.h"
 
+#include <juce_core/juce_core.h>
+
 #include <cmath>
 
 namespace
@@ -44,7 +46,7 @@ int curveTemplateCount (CurveKind kind) noexcept { return kind == CurveKind::swe
 
 CurvePoints curveTemplatePoints (CurveKind kind, int index)
 {
-    using P = juce::Point<float>;
+    using P = CurvePoint;
     if (kind == CurveKind::swell)
     {
         switch (index)
@@ -71,7 +73,7 @@ CurvePoints curveTemplatePoints (CurveKind kind, int index)
     }
 }
 
-bool isFinitePoint (juce::Point<float> point) noexcept { return std::isfinite (point.x) && std::isfinite (point.y); }
+bool isFinitePoint (CurvePoint point) noexcept { return std::isfinite (point.x) && std::isfinite (point.y); }
 
 void renderCurvePoints (const CurvePoints& points, CurveTable& table) noexcept
 {

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
-
 #include <array>
 #include <vector>
 
@@ -14,7 +12,23 @@ enum class CurveKind
 
 inline constexpr int curveTableSize = 1024;
 using CurveTable = std::array<float, curveTableSize>;
-using CurvePoints = std::vector<juce::Point<float>>;
+
+/** A control point of a drawn curve, in the unit square: x is the position along the envelope, y the
+    level (swell) or the gain in point units (volume shape). The engines' own type, so that they need
+    no graphics code; the editor converts to juce::Point where it needs geometry. */
+struct CurvePoint
+{
+    constexpr CurvePoint() noexcept = default;
+    constexpr CurvePoint (float pointX, float pointY) noexcept : x (pointX), y (pointY) {}
+
+    constexpr bool operator== (CurvePoint other) const noexcept { return x == other.x && y == other.y; }
+    constexpr bool operator!= (CurvePoint other) const noexcept { return ! operator== (other); }
+
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+using CurvePoints = std::vector<CurvePoint>;
 
 /** Number of templates of a kind: 6 swell shapes, 7 volume shapes. */
 int curveTemplateCount (CurveKind kind) noexcept;
@@ -25,7 +39,7 @@ CurvePoints curveTemplatePoints (CurveKind kind, int index);
 
 /** True when both coordinates are finite. A point holding NaN or an infinity has no place on a curve:
     every rendering and every text form leaves it out. */
-bool isFinitePoint (juce::Point<float> point) noexcept;
+bool isFinitePoint (CurvePoint point) noexcept;
 
 /** Cosine-eased rendering of a point list into a 1024-entry table in point units. Points that are not
     finite are left out, so the table is finite whatever the list holds; with fewer than two finite

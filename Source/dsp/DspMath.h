@@ -200,6 +200,18 @@ private:
 /** Made when the library loads, so the audio thread never waits for it. */
 inline const Exp2 exp2;
 
+/** The symmetric Hann window, zero at both ends and not normalised, rounded as the analysis has
+    always used it: the cosine in float, the blend in double. */
+inline void fillHannWindow (float* window, int size) noexcept
+{
+    constexpr float pi = 3.14159265358979323846f;
+    for (int i = 0; i < size; ++i)
+    {
+        const float cosine = std::cos (static_cast<float> (2 * i) * pi / static_cast<float> (size - 1));
+        window[i] = static_cast<float> (0.5 - 0.5 * static_cast<double> (cosine));
+    }
+}
+
 /** Marks a free voice or event slot. */
 inline constexpr int idleStartDelay = INT_MAX;
 } // namespace DspMath

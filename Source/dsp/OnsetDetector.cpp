@@ -2,7 +2,7 @@
 
 #include "dsp/DspMath.h"
 
-#include <juce_dsp/juce_dsp.h>
+#include <juce_audio_basics/juce_audio_basics.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +25,7 @@ void OnsetDetector::prepare (double newSampleRate)
     onset = OnsetRecord {};
 
     // Plain Hann, not normalised: all flux and floor comparisons are in the raw transform's units.
-    juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) frameSize, juce::dsp::WindowingFunction<float>::hann,
-                                                              false);
+    DspMath::fillHannWindow (window.data(), frameSize);
 }
 
 void OnsetDetector::updateSettings (float newThresholdDb, float newSensitivity, float minIntervalMs, float newKnee, float loHz,

@@ -2,7 +2,7 @@
 
 namespace
 {
-using P = juce::Point<float>;
+using P = CurvePoint;
 
 std::vector<VeskFactoryPreset> buildFactoryPresets()
 {

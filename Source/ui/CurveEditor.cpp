@@ -16,12 +16,12 @@ float CurveEditor::plotWidth() const noexcept { return (float) juce::jmax (0, ju
 
 float CurveEditor::plotHeight() const noexcept { return (float) juce::jmax (0, juce::jmax (0, getHeight() - 2) - 16); }
 
-juce::Point<float> CurveEditor::pointToPosition (juce::Point<float> point) const noexcept
+juce::Point<float> CurveEditor::pointToPosition (CurvePoint point) const noexcept
 {
     return { margin + point.x * plotWidth(), margin + (1.0f - point.y) * plotHeight() };
 }
 
-juce::Point<float> CurveEditor::positionToPoint (juce::Point<float> position) const noexcept
+CurvePoint CurveEditor::positionToPoint (juce::Point<float> position) const noexcept
 {
     const float pw = plotWidth();
     const float ph = plotHeight();
@@ -97,7 +97,7 @@ void CurveEditor::mouseDown (const juce::MouseEvent& e)
     }
 
     const auto mapped = positionToPoint (e.position);
-    const juce::Point<float> added (juce::jlimit (0.0f, 1.0f, mapped.x), juce::jlimit (0.0f, 1.0f, mapped.y));
+    const CurvePoint added (juce::jlimit (0.0f, 1.0f, mapped.x), juce::jlimit (0.0f, 1.0f, mapped.y));
     points.push_back (added);
     sortPoints();
     dragIndex = (int) (std::find (points.begin(), points.end(), added) - points.begin());

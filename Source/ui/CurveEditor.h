@@ -36,8 +36,8 @@ public:
     void sortPoints();
 
     /** Position of a curve point in the component, and back (the plot has a 9-pixel margin). */
-    juce::Point<float> pointToPosition (juce::Point<float> point) const noexcept;
-    juce::Point<float> positionToPoint (juce::Point<float> position) const noexcept;
+    juce::Point<float> pointToPosition (CurvePoint point) const noexcept;
+    CurvePoint positionToPoint (juce::Point<float> position) const noexcept;
 
     int getDragIndex() const noexcept { return dragIndex; }
     int getHoverIndex() const noexcept { return hoverIndex; }

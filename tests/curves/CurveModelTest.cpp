@@ -7,7 +7,7 @@
 
 namespace
 {
-using P = juce::Point<float>;
+using P = CurvePoint;
 
 CurveTable render (const CurvePoints& points)
 {

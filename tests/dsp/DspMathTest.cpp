@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <juce_core/juce_core.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <cstdint>
 #include <cstring>
@@ -105,4 +106,21 @@ TEST (DspMath, Exp2GivesTheCLibrarysFloats)
 
     for (int i = 0; i < 67200; ++i)
         ASSERT_EQ (DspMath::exp2 (((float) i / 67199.0f * 24.0f - 24.0f) / 12.0f), std::exp2 (((float) i / 67199.0f * 24.0f - 24.0f) / 12.0f)) << i;
+}
+
+TEST (DspMath, HannWindowEqualsJucesToTheBit)
+{
+    // The onset analysis has always windowed with juce_dsp's Hann table, and its thresholds were tuned
+    // on it; the engines fill the same table without juce_dsp. Sizes up to the analysis frame, plus
+    // odd ones whose middle entry is exactly 1.
+    for (const int size : { 2, 3, 7, 64, 255, 1023, 1024, 2048 })
+    {
+        std::vector<float> ours ((size_t) size, -1.0f), juces ((size_t) size, -1.0f);
+        DspMath::fillHannWindow (ours.data(), size);
+        juce::dsp::WindowingFunction<float>::fillWindowingTables (juces.data(), (size_t) size,
+                                                                  juce::dsp::WindowingFunction<float>::hann, false);
+        for (int i = 0; i < size; ++i)
+            ASSERT_EQ (std::memcmp (&ours[(size_t) i], &juces[(size_t) i], sizeof (float)), 0)
+                << "size " << size << ", entry " << i << ": " << ours[(size_t) i] << " against " << juces[(size_t) i];
+    }
 }

@@ -6,7 +6,7 @@
 
 namespace
 {
-using P = juce::Point<float>;
+using P = CurvePoint;
 
 const CurvePoints flatShape { P (0, 0.5f), P (1, 0.5f) };
 

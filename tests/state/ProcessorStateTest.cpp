@@ -8,7 +8,7 @@
 
 namespace
 {
-using P = juce::Point<float>;
+using P = CurvePoint;
 
 juce::MemoryBlock saveState (VeskAudioProcessor& processor)
 {

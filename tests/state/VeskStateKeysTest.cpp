@@ -10,7 +10,7 @@
 
 namespace
 {
-using P = juce::Point<float>;
+using P = CurvePoint;
 
 std::string describe (const CurvePoints& points)
 {

@@ -5,7 +5,8 @@
 
 namespace
 {
-using P = juce::Point<float>;
+using P = CurvePoint;
+using Position = juce::Point<float>;
 
 /** A 218 x 118 editor: the plot is 200 x 100 pixels from (9, 9), so point (x, y) shows at
     (9 + 200 x, 9 + 100 (1 - y)). */
@@ -19,20 +20,20 @@ protected:
         editor.onChange = [this] { ++changes; };
     }
 
-    static P at (float x, float y) { return { 9.0f + 200.0f * x, 9.0f + 100.0f * (1.0f - y) }; }
+    static Position at (float x, float y) { return { 9.0f + 200.0f * x, 9.0f + 100.0f * (1.0f - y) }; }
 
-    void press (P position, juce::ModifierKeys buttons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
+    void press (Position position, juce::ModifierKeys buttons = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier))
     {
         editor.mouseDown (UiTest::mouseAt (editor, position, buttons));
     }
-    void drag (P position) { editor.mouseDrag (UiTest::mouseAt (editor, position)); }
-    void release (P position) { editor.mouseUp (UiTest::mouseAt (editor, position)); }
+    void drag (Position position) { editor.mouseDrag (UiTest::mouseAt (editor, position)); }
+    void release (Position position) { editor.mouseUp (UiTest::mouseAt (editor, position)); }
 
     /** Press, drag through the positions, release at the last one. */
-    void gesture (P from, std::initializer_list<P> through)
+    void gesture (Position from, std::initializer_list<Position> through)
     {
         press (from);
-        P last = from;
+        Position last = from;
         for (const auto& position : through)
         {
             drag (position);
@@ -77,7 +78,7 @@ TEST_F (CurveEditorTest, InnerPointsStopAThousandthShortOfTheirNeighboursAndLeve
 {
     struct Case
     {
-        P target;
+        Position target;
         P expected;
     };
     const Case cases[] = {
@@ -171,9 +172,9 @@ TEST_F (CurveEditorTest, SetControlPointsSortsRendersAndReportsButIgnoresASingle
 
 TEST_F (CurveEditorTest, HoverFollowsThePointUnderTheMouseWithinEightPixels)
 {
-    editor.mouseMove (UiTest::mouseAt (editor, at (0.3f, 0.2f) + P (5.0f, 6.0f)));
+    editor.mouseMove (UiTest::mouseAt (editor, at (0.3f, 0.2f) + Position (5.0f, 6.0f)));
     EXPECT_EQ (editor.getHoverIndex(), 1);
-    editor.mouseMove (UiTest::mouseAt (editor, at (0.3f, 0.2f) + P (6.0f, 6.0f)));
+    editor.mouseMove (UiTest::mouseAt (editor, at (0.3f, 0.2f) + Position (6.0f, 6.0f)));
     EXPECT_EQ (editor.getHoverIndex(), -1);
     editor.mouseMove (UiTest::mouseAt (editor, at (1.0f, 1.0f)));
     EXPECT_EQ (editor.getHoverIndex(), 3);

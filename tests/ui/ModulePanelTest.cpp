@@ -9,7 +9,7 @@
 
 namespace
 {
-using P = juce::Point<float>;
+using P = CurvePoint;
 using Kind = ModulePanel::Kind;
 
 class ModulePanelTest : public ::testing::Test

@@ -11,7 +11,7 @@
 
 namespace
 {
-using P = juce::Point<float>;
+using P = CurvePoint;
 
 class VeskContentTest : public ::testing::Test
 {
