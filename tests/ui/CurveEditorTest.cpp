@@ -229,7 +229,7 @@ TEST (CurveEditorFlash, AFlashFrameShowsTheLookOfTheMomentAfterAnyChange)
         editor.accent = Theme::swellAccent;
         editor.flash = 0.64f;
     };
-    const auto onPoint = [] (float x, float y) { return P (9.0f + 200.0f * x, 9.0f + 100.0f * (1.0f - y)); };
+    const auto onPoint = [] (float x, float y) { return Position (9.0f + 200.0f * x, 9.0f + 100.0f * (1.0f - y)); };
     struct Case
     {
         const char* change;
