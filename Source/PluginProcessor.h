@@ -27,8 +27,6 @@ public:
     VeskAudioProcessor();
     ~VeskAudioProcessor() override;
 
-    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
-
     const juce::String getName() const override { return "Vesk"; }
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }

@@ -3,7 +3,7 @@
 // render cost of one heaviest hit in each engine.
 #include "PluginProcessor.h"
 #include "dsp/DspMath.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "support/DrumLoop.h"
 
 #include <juce_events/juce_events.h>
@@ -30,14 +30,14 @@ void setParameter (VeskAudioProcessor& processor, const char* id, float value)
 /** Spectral, Both, 1400 ms, "Octave Stack", pitch 24: the most work one hit can cause. */
 void makeHeaviest (VeskAudioProcessor& processor, int mode)
 {
-    setParameter (processor, ParameterIDs::rsEnable, 1.0f);
-    setParameter (processor, ParameterIDs::rsMix, 1.0f);
-    setParameter (processor, ParameterIDs::rsMode, (float) mode);
-    setParameter (processor, ParameterIDs::rsDirection, 2.0f);
-    setParameter (processor, ParameterIDs::rsLength, 1400.0f);
-    setParameter (processor, ParameterIDs::rsHarmony, 7.0f);
-    setParameter (processor, ParameterIDs::rsPitch, 24.0f);
-    setParameter (processor, ParameterIDs::rsColor, 0.5f);
+    setParameter (processor, SwellParameters::enable.id, 1.0f);
+    setParameter (processor, SwellParameters::mix.id, 1.0f);
+    setParameter (processor, SwellParameters::mode.id, (float) mode);
+    setParameter (processor, SwellParameters::direction.id, 2.0f);
+    setParameter (processor, SwellParameters::length.id, 1400.0f);
+    setParameter (processor, SwellParameters::harmony.id, 7.0f);
+    setParameter (processor, SwellParameters::pitch.id, 24.0f);
+    setParameter (processor, SwellParameters::colour.id, 0.5f);
 }
 
 struct Setting
@@ -179,14 +179,14 @@ Spread heaviestHitRender (int mode)
 
     juce::AudioBuffer<float> audio (2, block);
     juce::MidiBuffer midi;
-    setParameter (processor, ParameterIDs::bypass, 1.0f);
+    setParameter (processor, ProcessorParameters::bypass.id, 1.0f);
     for (int start = 0; start < filledBlocks * block; start += block)
     {
         for (int ch = 0; ch < 2; ++ch)
             audio.copyFrom (ch, 0, loop.audio, ch, start, block);
         processor.processBlock (audio, midi);
     }
-    setParameter (processor, ParameterIDs::bypass, 0.0f);
+    setParameter (processor, ProcessorParameters::bypass.id, 0.0f);
     audio.clear();
     processor.processBlock (audio, midi);
 
@@ -209,7 +209,7 @@ void printRealTimeFactors()
                  loop.hits.size());
 
     const Setting settings[] = {
-        { "Bypass", [] (VeskAudioProcessor& p) { setParameter (p, ParameterIDs::bypass, 1.0f); } },
+        { "Bypass", [] (VeskAudioProcessor& p) { setParameter (p, ProcessorParameters::bypass.id, 1.0f); } },
         { "Init (detector only, both mixes 0)", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (0); } },
         { "Trap Snare Bloom", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (1); } },
         { "Ambient Wash", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (5); } },

@@ -5,7 +5,7 @@
 // ThreadSanitizer this must report nothing.
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
 
@@ -59,8 +59,8 @@ std::vector<juce::MemoryBlock> sampleStates()
 {
     VeskAudioProcessor source;
     std::vector<juce::MemoryBlock> states;
-    const std::pair<const char*, float> settings[] = { { ParameterIDs::rsMode, 1.0f }, { ParameterIDs::rsDirection, 2.0f },
-                                                       { ParameterIDs::threshold, -50.0f }, { ParameterIDs::vsPreset, 3.0f } };
+    const std::pair<const char*, float> settings[] = { { SwellParameters::mode.id, 1.0f }, { SwellParameters::direction.id, 2.0f },
+                                                       { TriggerParameters::threshold.id, -50.0f }, { ShapeParameters::templateChoice.id, 3.0f } };
     for (const auto& [id, value] : settings)
     {
         setAsHost (source, id, value);
@@ -80,7 +80,7 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
 
     VeskAudioProcessor processor;
     processor.setRandomSeed (5);
-    setAsHost (processor, ParameterIDs::threshold, -40.0f);
+    setAsHost (processor, TriggerParameters::threshold.id, -40.0f);
     processor.prepareToPlay (rate, block);
     const auto states = sampleStates();
 
@@ -119,7 +119,7 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
         processor.getStateInformation (saved);
 
         lastMode = i % 3;
-        setAsHost (processor, ParameterIDs::latencyMode, (float) lastMode);
+        setAsHost (processor, ProcessorParameters::latencyMode.id, (float) lastMode);
 
         if (i % 4 == 0)
         {
@@ -181,7 +181,7 @@ TEST (Concurrency, LatencyModeSwitchedWhilePreparing)
     while (! audioDone.load())
     {
         lastMode = (lastMode + 1) % 3;
-        setAsHost (processor, ParameterIDs::latencyMode, (float) lastMode);
+        setAsHost (processor, ProcessorParameters::latencyMode.id, (float) lastMode);
         ++switches;
     }
     audioThread.join();

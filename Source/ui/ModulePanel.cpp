@@ -1,7 +1,7 @@
 #include "ui/ModulePanel.h"
 
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "ui/ModuleEdits.h"
 #include "ui/PanelKnob.h"
 #include "ui/ShapeControls.h"
@@ -20,8 +20,8 @@ const char* const bandTooltip = "Multiband target - the band of the spectrum thi
 
 const ModulePanel::FrameParameters& ModulePanel::frameParameters (Kind kind) noexcept
 {
-    static const FrameParameters swell { ParameterIDs::rsEnable, ParameterIDs::rsPreset, ParameterIDs::rsLoHz, ParameterIDs::rsHiHz };
-    static const FrameParameters shape { ParameterIDs::vsEnable, ParameterIDs::vsPreset, ParameterIDs::vsLoHz, ParameterIDs::vsHiHz };
+    static const FrameParameters swell { SwellParameters::enable.id, SwellParameters::templateChoice.id, SwellParameters::loHz.id, SwellParameters::hiHz.id };
+    static const FrameParameters shape { ShapeParameters::enable.id, ShapeParameters::templateChoice.id, ShapeParameters::loHz.id, ShapeParameters::hiHz.id };
     return kind == Kind::Swell ? swell : shape;
 }
 

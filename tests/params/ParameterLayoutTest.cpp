@@ -1,5 +1,5 @@
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 
 #include <gtest/gtest.h>
 
