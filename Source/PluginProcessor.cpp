@@ -59,7 +59,7 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
         longBlockScratch.resize ((size_t) samplesPerBlock);
 
     sampleRate = newSampleRate;
-    preparedSampleRate.store (newSampleRate);
+    report.preparedSampleRate.store (newSampleRate);
     maxLatencySamples = juce::jmax (1, DspMath::nearest (1.5 * sampleRate));
     static_assert (std::size (ProcessorParameters::latencySeconds) == std::tuple_size_v<decltype (modeLatencies)>);
     for (int mode = 0; mode < (int) modeLatencies.size(); ++mode)
@@ -67,7 +67,7 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
         const int latency = DspMath::nearest (ProcessorParameters::latencySeconds[mode] * sampleRate);
         modeLatencies[(size_t) mode].store (latency > 0 ? juce::jmin (maxLatencySamples, latency) : 1);
     }
-    latencySamples.store (maxLatencySamples);
+    report.latencySamples.store (maxLatencySamples);
 
     const int channels = getTotalNumOutputChannels();
     lookahead.prepare (channels, maxLatencySamples + 8192);
@@ -77,8 +77,15 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     reverseSwell.prepare (sampleRate, channels < 2 ? 1 : 2);
     reverseSwell.reset();
     outputGainRamp.reset();
+    publishEngineCounts();
 
     requestLatencyUpdate();
+}
+
+void VeskAudioProcessor::publishEngineCounts() noexcept
+{
+    report.swellEventsBuilt.store (reverseSwell.eventsBuilt);
+    report.shapeVoicesStarted.store (volumeShape.voicesStarted);
 }
 
 void VeskAudioProcessor::releaseResources()
@@ -115,21 +122,11 @@ void VeskAudioProcessor::updateLatency()
 {
     const int latency = modeLatencies[(size_t) values.index<ProcessorParameters::latencyMode>()].load();
     if (latency > 0) // 0 before the first prepareToPlay: the latency stays as it is
-        latencySamples.exchange (latency);
-    setLatencySamples (latencySamples.load());
+        report.latencySamples.exchange (latency);
+    setLatencySamples (report.latencySamples.load());
 }
 
-int VeskAudioProcessor::blockLatency() const noexcept { return juce::jmin (latencySamples.load(), maxLatencySamples); }
-
-void VeskAudioProcessor::pushCurveTable (CurveKind kind, const CurveTable& moduleTable, int templateIndex) noexcept
-{
-    (kind == CurveKind::swell ? swellHandover : shapeHandover).publish (moduleTable, templateIndex);
-}
-
-void VeskAudioProcessor::pushCurvePoints (CurveKind kind, const CurvePoints& points, int templateIndex) noexcept
-{
-    pushCurveTable (kind, moduleTableFromPoints (kind, points), templateIndex);
-}
+int VeskAudioProcessor::blockLatency() const noexcept { return juce::jmin (report.latencySamples.load(), maxLatencySamples); }
 
 void VeskAudioProcessor::setRandomSeed (juce::int64 seed) noexcept
 {
@@ -163,9 +160,9 @@ void VeskAudioProcessor::scanMidi (const juce::MidiBuffer& midi) noexcept
 
 void VeskAudioProcessor::takeParameters() noexcept
 {
-    if (const auto* published = swellHandover.takeNewest())
+    if (const auto* published = curveState.takeNewest (CurveKind::swell))
         reverseSwell.applyPublishedTable (*published);
-    if (const auto* published = shapeHandover.takeNewest())
+    if (const auto* published = curveState.takeNewest (CurveKind::shape))
         volumeShape.applyPublishedTable (*published);
 
     using namespace TriggerParameters;
@@ -239,7 +236,7 @@ void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, i
                 break;
             pushed += onsetAt + 1;
 
-            ++onsetCount;
+            ++report.onsetCount;
             const auto& onset = onsetDetector.record();
             const int peakPosition = pieceStart + pushed - 1 - onset.peakOffset;
             const int offset = juce::jmax (0, peakPosition);
@@ -247,11 +244,11 @@ void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, i
             const auto eventsBefore = reverseSwell.eventsBuilt;
             volumeShape.trigger (offset, latency, onset);
             reverseSwell.trigger (offset, latency, lookahead, numSamples, onset);
-            blockOnsets.add ({ peakPosition, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
+            report.blockOnsets.add ({ peakPosition, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
             if (swellOn)
-                ++swellOnsetCount;
+                ++report.swellOnsetCount;
             if (shapeOn)
-                ++shapeOnsetCount;
+                ++report.shapeOnsetCount;
         }
     }
 }
@@ -263,7 +260,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const int numSamples = buffer.getNumSamples();
 
     scanMidi (midi);
-    blockOnsets.clear();
+    report.blockOnsets.clear();
     silenceNonFiniteSamples (buffer, numChannels, numSamples);
 
     if (values.isOn<ProcessorParameters::bypass>())
@@ -277,10 +274,11 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     float inputPeak = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)
         inputPeak = juce::jmax (inputPeak, buffer.getMagnitude (ch, 0, numSamples));
-    updateMeter (inputLevel, inputPeak);
+    updateMeter (report.inputLevel, inputPeak);
 
     const int latency = blockLatency();
     detectOnsets (buffer, numChannels, numSamples, latency);
+    publishEngineCounts();
 
     lookahead.swapBlock (buffer, numChannels, numSamples, latency);
     reverseSwell.mixEvents (buffer, numSamples);
@@ -298,7 +296,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     float outputPeak = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)
         outputPeak = juce::jmax (outputPeak, buffer.getMagnitude (ch, 0, numSamples));
-    updateMeter (outputLevel, outputPeak);
+    updateMeter (report.outputLevel, outputPeak);
 
     outputGainRamp.setTarget (DspMath::decibelsToGain (values.value<ProcessorParameters::outputGain>()));
     const auto gain = outputGainRamp.advance (numSamples);

@@ -32,8 +32,8 @@ bool restoresTheSame (const VeskAudioProcessor& a, const VeskAudioProcessor& b)
     for (int i = 0; i < parametersA.size(); ++i)
         if (parametersA[i]->getValue() != parametersB[i]->getValue())
             return false;
-    return VeskStateKeys::pointsToString (a.swellCurvePoints) == VeskStateKeys::pointsToString (b.swellCurvePoints)
-           && VeskStateKeys::pointsToString (a.shapeCurvePoints) == VeskStateKeys::pointsToString (b.shapeCurvePoints);
+    return VeskStateKeys::pointsToString (a.curves().copy (CurveKind::swell)) == VeskStateKeys::pointsToString (b.curves().copy (CurveKind::swell))
+           && VeskStateKeys::pointsToString (a.curves().copy (CurveKind::shape)) == VeskStateKeys::pointsToString (b.curves().copy (CurveKind::shape));
 }
 } // namespace
 

@@ -64,7 +64,7 @@ std::vector<juce::MemoryBlock> sampleStates()
     for (const auto& [id, value] : settings)
     {
         setAsHost (source, id, value);
-        source.swellCurvePoints = { { 0.0f, 0.0f }, { 0.3f, value / 60.0f }, { 1.0f, 1.0f } };
+        source.curves().replace (CurveKind::swell, { { 0.0f, 0.0f }, { 0.3f, value / 60.0f }, { 1.0f, 1.0f } });
         states.emplace_back();
         source.getStateInformation (states.back());
     }
@@ -111,7 +111,7 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
     int lastMode = 2;
     for (int i = 0; i < iterations; ++i)
     {
-        processor.pushCurvePoints (i % 2 == 0 ? CurveKind::swell : CurveKind::shape, randomCurve (generator));
+        processor.curves().pushPoints (i % 2 == 0 ? CurveKind::swell : CurveKind::shape, randomCurve (generator));
         processor.applyFactoryPreset (i % 8);
         const auto& state = states[(size_t) i % states.size()];
         processor.setStateInformation (state.getData(), (int) state.getSize());
@@ -136,7 +136,7 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
 
     EXPECT_TRUE (outputFinite.load());
     EXPECT_GT (blocksProcessed.load(), 0);
-    EXPECT_EQ (processor.latencySamples.load(), latencyForMode[lastMode]);
+    EXPECT_EQ (processor.telemetry().latencySamples.load(), latencyForMode[lastMode]);
     EXPECT_EQ (processor.getLatencySamples(), latencyForMode[lastMode]);
 }
 
@@ -188,7 +188,7 @@ TEST (Concurrency, LatencyModeSwitchedWhilePreparing)
 
     EXPECT_TRUE (outputFinite.load());
     EXPECT_GT (switches, prepares); // the two threads overlapped
-    EXPECT_EQ (processor.latencySamples.load(), latencyForModeAtLastRate[lastMode]);
+    EXPECT_EQ (processor.telemetry().latencySamples.load(), latencyForModeAtLastRate[lastMode]);
     EXPECT_EQ (processor.getLatencySamples(), latencyForModeAtLastRate[lastMode]);
 }
 // A host saving the state on a thread of its own (VST3 and LV2 hosts do) while, on the message thread,

@@ -5,6 +5,7 @@
 #include "params/ParameterList.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,8 @@ RenderCheck renderClickTrain (VeskAudioProcessor& processor)
                     check.peak = juce::jmax (check.peak, std::abs (sample));
             }
     }
-    check.swellEvents = processor.reverseSwell.eventsBuilt;
-    check.shapeVoices = processor.volumeShape.voicesStarted;
+    check.swellEvents = processor.telemetry().swellEventsBuilt.load();
+    check.shapeVoices = processor.telemetry().shapeVoicesStarted.load();
     return check;
 }
 
@@ -151,7 +152,7 @@ TEST (DamagedState, CurvePointsThatAreNotFiniteNeverReachTheAudio)
         const auto block = envelope (text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
 
-        for (const auto* table : { &processor.reverseSwell.envelopeTable, &processor.volumeShape.curveTable })
+        for (const auto* table : { &ProcessorInspector::reverseSwell (processor).envelopeTable, &ProcessorInspector::volumeShape (processor).curveTable })
             for (float v : *table)
                 ASSERT_TRUE (std::isfinite (v)) << c.description;
 

@@ -50,13 +50,6 @@ juce::ValueTree savableParameterTree (juce::ValueTree tree, const juce::AudioPro
     return tree;
 }
 
-/** The list as the curve editor will show it: sorted by x, equal x keeping their saved order. */
-CurvePoints sortedByX (CurvePoints points)
-{
-    std::stable_sort (points.begin(), points.end(), [] (const auto& a, const auto& b) { return a.x < b.x; });
-    return points;
-}
-
 /** One parameter a factory preset sets, with its value in the parameter's own units. */
 struct PresetWrite
 {
@@ -130,11 +123,9 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.appendChild (savableParameterTree (parameters.copyState(), parameters), nullptr);
 
     juce::ValueTree curves (VeskStateKeys::kCustomCurves);
-    {
-        const std::lock_guard<std::mutex> lock (curvePointsLock);
-        curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (swellCurvePoints), nullptr);
-        curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (shapeCurvePoints), nullptr);
-    }
+    const auto lists = curveState.copyBoth();
+    curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (lists.swell), nullptr);
+    curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (lists.shape), nullptr);
     root.appendChild (curves, nullptr);
 
     if (auto xml = root.createXml())
@@ -179,11 +170,9 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // Only after every child: the curves are tagged with the template choices the state restored.
     if (curvesRestored)
-    {
-        replaceCurvePointLists (swell, shape);
-        pushStoredCurves (swell, shape);
-    }
-    ++curvesVersion;
+        restoreCurves (std::move (swell), std::move (shape));
+    else
+        curveState.markRestored();
 }
 
 void VeskAudioProcessor::applyFactoryPreset (int index)
@@ -196,37 +185,11 @@ void VeskAudioProcessor::applyFactoryPreset (int index)
     for (const auto& write : presetWrites (preset))
         writeAsGesture (parameters, write);
 
-    replaceCurvePointLists (preset.rsPoints, preset.vsPoints);
-    pushStoredCurves (preset.rsPoints, preset.vsPoints);
-    ++curvesVersion;
+    restoreCurves (preset.rsPoints, preset.vsPoints);
 }
 
-CurvePoints VeskAudioProcessor::copyCurvePoints (CurveKind kind) const
+void VeskAudioProcessor::restoreCurves (CurvePoints swell, CurvePoints shape)
 {
-    const std::lock_guard<std::mutex> lock (curvePointsLock);
-    return kind == CurveKind::swell ? swellCurvePoints : shapeCurvePoints;
-}
-
-void VeskAudioProcessor::replaceCurvePoints (CurveKind kind, CurvePoints points)
-{
-    const std::lock_guard<std::mutex> lock (curvePointsLock);
-    (kind == CurveKind::swell ? swellCurvePoints : shapeCurvePoints) = std::move (points);
-}
-
-void VeskAudioProcessor::replaceCurvePointLists (CurvePoints swell, CurvePoints shape)
-{
-    const std::lock_guard<std::mutex> lock (curvePointsLock);
-    swellCurvePoints = std::move (swell);
-    shapeCurvePoints = std::move (shape);
-}
-
-void VeskAudioProcessor::pushStoredCurves (const CurvePoints& swell, const CurvePoints& shape)
-{
-    const auto pushIfDrawable = [this] (CurveKind kind, const CurvePoints& points, int templateIndex)
-    {
-        if (points.size() >= 2)
-            pushCurvePoints (kind, sortedByX (points), templateIndex);
-    };
-    pushIfDrawable (CurveKind::swell, swell, values.index<SwellParameters::templateChoice>());
-    pushIfDrawable (CurveKind::shape, shape, values.index<ShapeParameters::templateChoice>());
+    curveState.restore (std::move (swell), std::move (shape), values.index<SwellParameters::templateChoice>(),
+                        values.index<ShapeParameters::templateChoice>());
 }

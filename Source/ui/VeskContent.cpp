@@ -57,8 +57,8 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     for (auto* control : ReadingOrderTraverser (*this).getAllComponents (this))
         control->setHasFocusOutline (true);
 
-    inputMeter = std::make_unique<LevelMeter> ([this] { return processor.inputLevel.load(); });
-    outputMeter = std::make_unique<LevelMeter> ([this] { return processor.outputLevel.load(); });
+    inputMeter = std::make_unique<LevelMeter> ([this] { return processor.telemetry().inputLevel.load(); });
+    outputMeter = std::make_unique<LevelMeter> ([this] { return processor.telemetry().outputLevel.load(); });
     addAndMakeVisible (*inputMeter);
     addAndMakeVisible (*outputMeter);
 
@@ -176,7 +176,7 @@ void VeskContent::applyFactoryPresetAsOneStep (int index)
     {
         const bool swell = panel->kind == ModulePanel::Kind::Swell;
         const auto kind = swell ? CurveKind::swell : CurveKind::shape;
-        undo.recordCurve (kind, processor.copyCurvePoints (kind),
+        undo.recordCurve (kind, processor.curves().copy (kind),
                           panel->chosenTemplate(), swell ? preset.rsPoints : preset.vsPoints, swell ? preset.rsPreset : preset.vsPreset,
                           [panel] (const CurvePoints& points) { panel->showCurve (points); });
     }
@@ -198,7 +198,7 @@ bool VeskContent::keyPressed (const juce::KeyPress& key)
 void VeskContent::timerCallback()
 {
     const float shownFlash = onsetFlash;
-    const int count = processor.onsetCount.load();
+    const int count = processor.telemetry().onsetCount.load();
     if (count != lastOnsetCount)
     {
         lastOnsetCount = count;

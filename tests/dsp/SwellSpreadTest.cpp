@@ -8,6 +8,7 @@
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -352,7 +353,7 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
         if (b == 190)
             h.set (ProcessorParameters::bypass.id, 0.0f);
         if (b == 300)
-            p.pushCurveTable (CurveKind::swell, CurveTable {});
+            p.curves().pushTable (CurveKind::swell, CurveTable {});
         if (b == 420)
             h.set (ProcessorParameters::latencyMode.id, 0.0f);
         if (b == 520)
@@ -370,7 +371,7 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
             buffer.copyFrom (ch, 0, loop.audio, ch, start, n);
         p.processBlock (buffer, midi);
         if (completeEachBlock)
-            p.reverseSwell.finishPendingWork();
+            ProcessorInspector::reverseSwell (p).finishPendingWork();
         for (int ch = 0; ch < 2; ++ch)
             std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n, out[(size_t) ch].begin() + start);
         start += n;

@@ -115,7 +115,7 @@ TEST_P (NonFiniteParameterSet, OutputAndSavedStateStayFinite)
             for (size_t i = 0; i < output[ch].size(); ++i)
                 ASSERT_TRUE (std::isfinite (output[ch][i])) << "channel " << ch << " sample " << i;
         expectFiniteSavedValues (harness.processor);
-        EXPECT_GE (harness.processor.latencySamples.load(), 1);
+        EXPECT_GE (harness.processor.telemetry().latencySamples.load(), 1);
     }
 }
 
