@@ -103,6 +103,7 @@ void ReverseSwell::updateSettings (const ReverseSwellSettings& settings, const H
     triggerControls = settings.trigger.clamped();
     targetLoHz = settings.loHz;
     targetHiHz = settings.hiHz;
+    // Split at one half, unlike the other choices, which truncate.
     mode = settings.mode > 0.5f ? engineSpectral : engineReverb;
     colour = SwellParameters::colour.clamp (settings.colour);
     direction = SwellParameters::direction.index (settings.direction);

@@ -155,20 +155,20 @@ private:
 
     int mode = engineReverb;
     int direction = directionBefore;
-    float pitchSemitones = 0.0f;
-    float colour = 0.0f;
+    float pitchSemitones = SwellParameters::pitch.defaultValue;
+    float colour = SwellParameters::colour.defaultValue;
     std::array<float, maxChordVoices> chordOffsets {};
     int numChordVoices = 1;
 
     std::array<SwellEvent, maxEvents> events;
     std::array<PendingSwell, maxEvents> work;
 
-    float lengthMs = 500.0f;
-    float reverbAmount = 0.4f;
+    float lengthMs = SwellParameters::length.defaultValue;
+    float reverbAmount = SwellParameters::reverb.defaultValue;
     float combFeedback = 0.9125f;
-    BlockRamp mix { 0.5f };
-    bool enabled = true;
+    BlockRamp mix { SwellParameters::mix.defaultValue };
+    bool enabled = SwellParameters::enable.defaultValue;
     TriggerControls triggerControls;
-    float targetLoHz = 20.0f;
-    float targetHiHz = 20000.0f;
+    float targetLoHz = SwellParameters::loHz.defaultValue;
+    float targetHiHz = SwellParameters::hiHz.defaultValue;
 };

@@ -133,10 +133,10 @@ private:
     void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain, BlockRamp::Glide level) noexcept;
 
     double sampleRate = 48000.0;
-    float lengthMs = 200.0f;
-    float intensity = 1.0f;
-    BlockRamp mix { 1.0f };
-    bool enabled = true;
+    float lengthMs = ShapeParameters::length.defaultValue;
+    float intensity = ShapeParameters::intensity.defaultValue;
+    BlockRamp mix { ShapeParameters::mix.defaultValue };
+    bool enabled = ShapeParameters::enable.defaultValue;
     TriggerControls controls;
     bool bandLimited = false;
 };
