@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 
@@ -66,4 +68,36 @@ TEST (ParameterDeclarations, TemplateChoicesNameEveryCurveTemplate)
 {
     EXPECT_EQ (SwellParameters::templateChoice.count, curveTemplateCount (CurveKind::swell));
     EXPECT_EQ (ShapeParameters::templateChoice.count, curveTemplateCount (CurveKind::shape));
+}
+
+// Each declaration reads its own parameter's value, and its default while the tree holds NaN.
+TEST (ParameterDeclarations, ValuesAreReadThroughTheirDeclarations)
+{
+    VeskAudioProcessor processor;
+    const ParameterValues values (processor.parameters);
+    const auto set = [&processor] (const char* id, float value)
+    {
+        auto* parameter = processor.parameters.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+    set (TriggerParameters::threshold.id, -31.5f);
+    set (SwellParameters::length.id, 777.0f);
+    set (SwellParameters::direction.id, 1.0f);
+    set (ShapeParameters::hiHz.id, 4321.0f);
+    set (ProcessorParameters::bypass.id, 1.0f);
+    set (ProcessorParameters::latencyMode.id, 1.0f);
+
+    EXPECT_EQ (values.value<TriggerParameters::threshold>(), -31.5f);
+    EXPECT_EQ (values.value<TriggerParameters::sensitivity>(), TriggerParameters::sensitivity.defaultValue);
+    EXPECT_EQ (values.value<SwellParameters::length>(), 777.0f);
+    EXPECT_EQ (values.index<SwellParameters::direction>(), 1);
+    EXPECT_EQ (values.index<SwellParameters::harmony>(), 0);
+    EXPECT_EQ (values.value<ShapeParameters::hiHz>(), 4321.0f);
+    EXPECT_EQ (values.value<ShapeParameters::loHz>(), ShapeParameters::loHz.defaultValue);
+    EXPECT_TRUE (values.isOn<ProcessorParameters::bypass>());
+    EXPECT_EQ (values.index<ProcessorParameters::latencyMode>(), 1);
+
+    processor.parameters.getParameter (SwellParameters::length.id)->setValueNotifyingHost (std::numeric_limits<float>::quiet_NaN());
+    ASSERT_TRUE (std::isnan (processor.parameters.getRawParameterValue (SwellParameters::length.id)->load()));
+    EXPECT_EQ (values.value<SwellParameters::length>(), SwellParameters::length.defaultValue);
 }

@@ -1,5 +1,4 @@
 #include "PluginProcessor.h"
-#include "params/ParameterList.h"
 
 #include <gtest/gtest.h>
 
