@@ -63,24 +63,56 @@ constexpr ChoiceSpec choiceSpec (const char* id, const char* name, const char* c
     return { id, name, choices, static_cast<int> (count), defaultIndex, automatable };
 }
 
+/** Whether two texts are the same; usable at compile time. */
+constexpr bool sameText (const char* a, const char* b) noexcept
+{
+    while (*a != '\0' && *a == *b)
+    {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
 /** One entry of an ordered list of declarations of any kind. */
 struct ParameterDeclaration
 {
+    enum class Kind
+    {
+        floating,
+        boolean,
+        choice
+    };
+
     constexpr ParameterDeclaration() = default;
-    constexpr ParameterDeclaration (const FloatSpec& spec) : floating (&spec) {}
-    constexpr ParameterDeclaration (const BoolSpec& spec) : boolean (&spec) {}
-    constexpr ParameterDeclaration (const ChoiceSpec& spec) : choice (&spec) {}
+    constexpr ParameterDeclaration (const FloatSpec& spec) : kind (Kind::floating), floating (&spec) {}
+    constexpr ParameterDeclaration (const BoolSpec& spec) : kind (Kind::boolean), boolean (&spec) {}
+    constexpr ParameterDeclaration (const ChoiceSpec& spec) : kind (Kind::choice), choice (&spec) {}
 
-    constexpr const char* id() const noexcept { return floating != nullptr ? floating->id : boolean != nullptr ? boolean->id : choice->id; }
-    constexpr bool declares (const FloatSpec& spec) const noexcept { return floating == &spec; }
-    constexpr bool declares (const BoolSpec& spec) const noexcept { return boolean == &spec; }
-    constexpr bool declares (const ChoiceSpec& spec) const noexcept { return choice == &spec; }
+    constexpr const char* id() const noexcept { return kind == Kind::floating ? floating->id : kind == Kind::boolean ? boolean->id : choice->id; }
 
-    // Exactly one is set.
+    // By kind and ID, never by address: a sanitizer build's compiler compares no addresses at compile time.
+    constexpr bool declares (const FloatSpec& spec) const noexcept { return kind == Kind::floating && sameText (floating->id, spec.id); }
+    constexpr bool declares (const BoolSpec& spec) const noexcept { return kind == Kind::boolean && sameText (boolean->id, spec.id); }
+    constexpr bool declares (const ChoiceSpec& spec) const noexcept { return kind == Kind::choice && sameText (choice->id, spec.id); }
+
+    Kind kind = Kind::floating;
+    // The one that `kind` names is set.
     const FloatSpec* floating = nullptr;
     const BoolSpec* boolean = nullptr;
     const ChoiceSpec* choice = nullptr;
 };
+
+/** Whether no two declarations of the list share an ID. */
+template <std::size_t count>
+constexpr bool idsAreUnique (const std::array<ParameterDeclaration, count>& declarations) noexcept
+{
+    for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t j = i + 1; j < count; ++j)
+            if (sameText (declarations[i].id(), declarations[j].id()))
+                return false;
+    return true;
+}
 
 /** The lists one after the other, in the order given. */
 template <std::size_t... counts>

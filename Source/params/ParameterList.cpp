@@ -33,12 +33,12 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     for (const auto& declaration : allParameters)
     {
-        if (declaration.floating != nullptr)
-            layout.add (floatParameter (*declaration.floating));
-        else if (declaration.boolean != nullptr)
-            layout.add (boolParameter (*declaration.boolean));
-        else
-            layout.add (choiceParameter (*declaration.choice));
+        switch (declaration.kind)
+        {
+            case ParameterDeclaration::Kind::floating: layout.add (floatParameter (*declaration.floating)); break;
+            case ParameterDeclaration::Kind::boolean: layout.add (boolParameter (*declaration.boolean)); break;
+            case ParameterDeclaration::Kind::choice: layout.add (choiceParameter (*declaration.choice)); break;
+        }
     }
     return layout;
 }

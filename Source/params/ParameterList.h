@@ -10,6 +10,7 @@
 /** Every host parameter in the order hosts index them: the trigger's, the swell's, the volume
     shape's, then the processor's own. Saved states find parameters by ID, hosts by this order. */
 inline constexpr auto allParameters = joinDeclarations (TriggerParameters::all, SwellParameters::all, ShapeParameters::all, ProcessorParameters::all);
+static_assert (idsAreUnique (allParameters), "saved states and presets find parameters by ID");
 
 /** The place of a declaration in allParameters; a declaration missing from it does not compile. */
 template <const auto& spec>

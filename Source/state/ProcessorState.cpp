@@ -110,7 +110,7 @@ void writeAsGesture (juce::AudioProcessorValueTreeState& tree, const PresetWrite
 {
     auto* parameter = tree.getParameter (write.parameter.id());
     jassert (parameter != nullptr); // the tree was built from the same declarations
-    const float normalised = write.parameter.boolean != nullptr ? write.value : parameter->convertTo0to1 (write.value);
+    const float normalised = write.parameter.kind == ParameterDeclaration::Kind::boolean ? write.value : parameter->convertTo0to1 (write.value);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (normalised);
     parameter->endChangeGesture();

@@ -83,3 +83,20 @@ TEST (ParameterSpec, JoinedDeclarationsKeepEveryListInOrder)
     EXPECT_EQ (joined[2].floating, nullptr);
     EXPECT_EQ (joined[2].boolean, nullptr);
 }
+
+TEST (ParameterSpec, IdsAreComparedAsText)
+{
+    static constexpr char copiedId[] = "skewed";
+    constexpr FloatSpec sameId { copiedId, "Other", 0.0f, 1.0f, 0.1f, 1.0f, 0.0f };
+    constexpr ParameterDeclaration list[] = { skewed, switchSpec };
+    static_assert (list[0].declares (sameId));
+    static_assert (! list[1].declares (sameId));
+
+    constexpr auto unique = joinDeclarations (list);
+    constexpr auto repeated = joinDeclarations (list, list);
+    static_assert (idsAreUnique (unique));
+    static_assert (! idsAreUnique (repeated));
+    EXPECT_TRUE (sameText ("rsLength", "rsLength"));
+    EXPECT_FALSE (sameText ("rsLength", "rsLengt"));
+    EXPECT_FALSE (sameText ("rs", "rsLength"));
+}
