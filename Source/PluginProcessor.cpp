@@ -2,41 +2,12 @@
 
 #include "PluginEditor.h"
 #include "dsp/DspMath.h"
-#include "params/ParameterIDs.h"
 #include "state/VeskStateKeys.h"
 
 namespace
 {
 constexpr int stackScratchSize = 8192;
 constexpr float meterDecay = 0.96f;
-
-juce::NormalisableRange<float> range (float start, float end, float interval, float skew)
-{
-    return { start, end, interval, skew };
-}
-
-std::unique_ptr<juce::AudioParameterFloat> floatParameter (const char* id, const char* name, juce::NormalisableRange<float> r, float defaultValue)
-{
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { id, 1 }, name, r, defaultValue);
-}
-
-std::unique_ptr<juce::AudioParameterBool> boolParameter (const char* id, const char* name, bool defaultValue)
-{
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { id, 1 }, name, defaultValue);
-}
-
-std::unique_ptr<juce::AudioParameterChoice> choiceParameter (const char* id, const char* name, const juce::StringArray& choices, int defaultIndex,
-                                                             bool automatable = true)
-{
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { id, 1 }, name, choices, defaultIndex,
-                                                         juce::AudioParameterChoiceAttributes().withAutomatable (automatable));
-}
-
-/** The look-ahead of "Low", "Medium" and "High". */
-constexpr double latencyModeSeconds[] = { 0.25, 0.6, 1.5 };
-
-/** Modes 0 and 1 are the short look-aheads; any other value means the longest. */
-int latencyModeIndex (int mode) noexcept { return mode == 0 || mode == 1 ? mode : 2; }
 
 /** A NaN or infinity from the host would stay in the detector's history, the band filters and the
     reverb for the rest of the session (and in the look-ahead ring for a while), so it enters as silence. */
@@ -59,54 +30,12 @@ VeskAudioProcessor::VeskAudioProcessor()
 {
     reverseSwell.random.setSeedRandomly();
     volumeShape.random.setSeedRandomly();
-    parameters.addParameterListener (ParameterIDs::latencyMode, this);
+    parameters.addParameterListener (ProcessorParameters::latencyMode.id, this);
 }
 
 VeskAudioProcessor::~VeskAudioProcessor()
 {
-    parameters.removeParameterListener (ParameterIDs::latencyMode, this);
-}
-
-juce::AudioProcessorValueTreeState::ParameterLayout VeskAudioProcessor::createParameterLayout()
-{
-    using namespace ParameterIDs;
-    const juce::StringArray swellShapes { "Bloom", "Sigh", "Ghost", "Spear", "Wave", "Pulse" };
-    const juce::StringArray volumeShapes { "Duck", "Pump", "Fade In", "Fade Out", "Sine", "Sawtooth", "Reverse Saw" };
-    const juce::StringArray harmonies { "Unison", "Octave", "Octave Down", "Fifth", "Power", "Major", "Minor", "Octave Stack", "Played (MIDI)" };
-
-    juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (floatParameter (threshold, "Threshold", range (-60.0f, 0.0f, 0.1f, 1.0f), -24.0f),
-                floatParameter (sensitivity, "Sensitivity", range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f),
-                floatParameter (minInterval, "Min Interval", range (1.0f, 500.0f, 0.1f, 0.4f), 100.0f),
-                floatParameter (knee, "Knee", range (0.0f, 1.0f, 0.001f, 1.0f), 0.0f),
-                floatParameter (loHz, "Low Freq", range (20.0f, 20000.0f, 1.0f, 0.25f), 20.0f),
-                floatParameter (hiHz, "High Freq", range (20.0f, 20000.0f, 1.0f, 0.25f), 20000.0f),
-                floatParameter (probability, "Probability", range (0.0f, 1.0f, 0.001f, 1.0f), 1.0f),
-                floatParameter (mutation, "Mutation", range (0.0f, 1.0f, 0.001f, 1.0f), 0.0f),
-                floatParameter (dynamics, "Dynamics", range (0.0f, 1.0f, 0.001f, 1.0f), 0.0f),
-                boolParameter (rsEnable, "RS Enable", true),
-                choiceParameter (rsPreset, "RS Shape", swellShapes, 0),
-                choiceParameter (rsMode, "RS Mode", { "Reverb", "Spectral" }, 0),
-                floatParameter (rsLength, "RS Length", range (100.0f, 1400.0f, 1.0f, 0.4f), 500.0f),
-                floatParameter (rsReverb, "RS Reverb", range (0.0f, 1.0f, 0.001f, 1.0f), 0.4f),
-                floatParameter (rsMix, "RS Mix", range (0.0f, 1.0f, 0.001f, 1.0f), 0.5f),
-                floatParameter (rsColor, "RS Color", range (0.0f, 1.0f, 0.001f, 1.0f), 0.0f),
-                choiceParameter (rsDirection, "RS Direction", { "Before", "After", "Both" }, 0),
-                floatParameter (rsPitch, "RS Pitch", range (-24.0f, 24.0f, 0.1f, 1.0f), 0.0f),
-                choiceParameter (rsHarmony, "RS Harmony", harmonies, 0),
-                floatParameter (rsLoHz, "RS Target Low", range (20.0f, 20000.0f, 1.0f, 0.25f), 20.0f),
-                floatParameter (rsHiHz, "RS Target High", range (20.0f, 20000.0f, 1.0f, 0.25f), 20000.0f),
-                boolParameter (vsEnable, "VS Enable", true),
-                choiceParameter (vsPreset, "VS Shape", volumeShapes, 0),
-                floatParameter (vsLength, "VS Length", range (50.0f, 2000.0f, 1.0f, 0.4f), 200.0f),
-                floatParameter (vsIntensity, "VS Intensity", range (0.0f, 1.0f, 0.001f, 1.0f), 1.0f),
-                floatParameter (vsMix, "VS Mix", range (0.0f, 1.0f, 0.001f, 1.0f), 1.0f),
-                floatParameter (vsLoHz, "VS Target Low", range (20.0f, 20000.0f, 1.0f, 0.25f), 20.0f),
-                floatParameter (vsHiHz, "VS Target High", range (20.0f, 20000.0f, 1.0f, 0.25f), 20000.0f),
-                floatParameter (outputGain, "Output Gain", range (-24.0f, 24.0f, 0.1f, 1.0f), 0.0f),
-                boolParameter (bypass, "Bypass", false),
-                choiceParameter (latencyMode, "Latency", { "Low (250 ms)", "Medium (600 ms)", "High (1.5 s)" }, 2, false));
-    return layout;
+    parameters.removeParameterListener (ProcessorParameters::latencyMode.id, this);
 }
 
 juce::AudioProcessorEditor* VeskAudioProcessor::createEditor() { return new VeskAudioProcessorEditor (*this); }
@@ -120,7 +49,7 @@ bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 
 juce::AudioProcessorParameter* VeskAudioProcessor::getBypassParameter() const
 {
-    return parameters.getParameter (ParameterIDs::bypass);
+    return parameters.getParameter (ProcessorParameters::bypass.id);
 }
 
 void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
@@ -130,15 +59,15 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
         longBlockScratch.resize ((size_t) samplesPerBlock);
 
     sampleRate = newSampleRate;
-    preparedSampleRate.store (newSampleRate);
+    report.preparedSampleRate.store (newSampleRate);
     maxLatencySamples = juce::jmax (1, DspMath::nearest (1.5 * sampleRate));
-    static_assert (std::size (latencyModeSeconds) == std::tuple_size_v<decltype (modeLatencies)>);
+    static_assert (std::size (ProcessorParameters::latencySeconds) == std::tuple_size_v<decltype (modeLatencies)>);
     for (int mode = 0; mode < (int) modeLatencies.size(); ++mode)
     {
-        const int latency = DspMath::nearest (latencyModeSeconds[mode] * sampleRate);
+        const int latency = DspMath::nearest (ProcessorParameters::latencySeconds[mode] * sampleRate);
         modeLatencies[(size_t) mode].store (latency > 0 ? juce::jmin (maxLatencySamples, latency) : 1);
     }
-    latencySamples.store (maxLatencySamples);
+    report.latencySamples.store (maxLatencySamples);
 
     const int channels = getTotalNumOutputChannels();
     lookahead.prepare (channels, maxLatencySamples + 8192);
@@ -148,8 +77,15 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBloc
     reverseSwell.prepare (sampleRate, channels < 2 ? 1 : 2);
     reverseSwell.reset();
     outputGainRamp.reset();
+    publishEngineCounts();
 
     requestLatencyUpdate();
+}
+
+void VeskAudioProcessor::publishEngineCounts() noexcept
+{
+    report.swellEventsBuilt.store (reverseSwell.eventsBuilt);
+    report.shapeVoicesStarted.store (volumeShape.voicesStarted);
 }
 
 void VeskAudioProcessor::releaseResources()
@@ -163,7 +99,7 @@ void VeskAudioProcessor::releaseResources()
 
 void VeskAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    if (parameterID != ParameterIDs::latencyMode)
+    if (parameterID != ProcessorParameters::latencyMode.id)
         return;
     requestLatencyUpdate();
     updateHostDisplay();
@@ -184,24 +120,13 @@ void VeskAudioProcessor::requestLatencyUpdate()
 
 void VeskAudioProcessor::updateLatency()
 {
-    const int mode = static_cast<int> (ParameterRead::value (values.latencyMode));
-    const int latency = modeLatencies[(size_t) latencyModeIndex (mode)].load();
+    const int latency = modeLatencies[(size_t) values.index<ProcessorParameters::latencyMode>()].load();
     if (latency > 0) // 0 before the first prepareToPlay: the latency stays as it is
-        latencySamples.exchange (latency);
-    setLatencySamples (latencySamples.load());
+        report.latencySamples.exchange (latency);
+    setLatencySamples (report.latencySamples.load());
 }
 
-int VeskAudioProcessor::blockLatency() const noexcept { return juce::jmin (latencySamples.load(), maxLatencySamples); }
-
-void VeskAudioProcessor::pushCurveTable (CurveKind kind, const CurveTable& moduleTable, int templateIndex) noexcept
-{
-    (kind == CurveKind::swell ? swellHandover : shapeHandover).publish (moduleTable, templateIndex);
-}
-
-void VeskAudioProcessor::pushCurvePoints (CurveKind kind, const CurvePoints& points, int templateIndex) noexcept
-{
-    pushCurveTable (kind, moduleTableFromPoints (kind, points), templateIndex);
-}
+int VeskAudioProcessor::blockLatency() const noexcept { return juce::jmin (report.latencySamples.load(), maxLatencySamples); }
 
 void VeskAudioProcessor::setRandomSeed (juce::int64 seed) noexcept
 {
@@ -235,42 +160,41 @@ void VeskAudioProcessor::scanMidi (const juce::MidiBuffer& midi) noexcept
 
 void VeskAudioProcessor::takeParameters() noexcept
 {
-    using namespace ParameterRead;
-    if (const auto* published = swellHandover.takeNewest())
+    if (const auto* published = curveState.takeNewest (CurveKind::swell))
         reverseSwell.applyPublishedTable (*published);
-    if (const auto* published = shapeHandover.takeNewest())
+    if (const auto* published = curveState.takeNewest (CurveKind::shape))
         volumeShape.applyPublishedTable (*published);
 
-    onsetDetector.updateSettings (value (values.threshold), value (values.sensitivity), value (values.minInterval),
-                                  value (values.knee), value (values.loHz), value (values.hiHz));
+    using namespace TriggerParameters;
+    onsetDetector.updateSettings (values.value<threshold>(), values.value<sensitivity>(), values.value<minInterval>(), values.value<knee>(),
+                                  values.value<loHz>(), values.value<hiHz>());
 
-    const TriggerControls trigger { clamped (values.probability, 0.0f, 1.0f), clamped (values.mutation, 0.0f, 1.0f),
-                                    clamped (values.dynamics, 0.0f, 1.0f) };
+    const TriggerControls trigger { values.value<probability>(), values.value<mutation>(), values.value<dynamics>() };
 
     VolumeShapeSettings shape;
-    shape.enabled = isOn (values.vsEnable);
-    shape.templateChoice = value (values.vsPreset);
-    shape.lengthMs = value (values.vsLength);
-    shape.intensity = value (values.vsIntensity);
-    shape.mix = value (values.vsMix);
-    shape.loHz = value (values.vsLoHz);
-    shape.hiHz = value (values.vsHiHz);
+    shape.enabled = values.isOn<ShapeParameters::enable>();
+    shape.templateChoice = values.value<ShapeParameters::templateChoice>();
+    shape.lengthMs = values.value<ShapeParameters::length>();
+    shape.intensity = values.value<ShapeParameters::intensity>();
+    shape.mix = values.value<ShapeParameters::mix>();
+    shape.loHz = values.value<ShapeParameters::loHz>();
+    shape.hiHz = values.value<ShapeParameters::hiHz>();
     shape.trigger = trigger;
     volumeShape.updateSettings (shape);
 
     ReverseSwellSettings swell;
-    swell.enabled = isOn (values.rsEnable);
-    swell.templateChoice = value (values.rsPreset);
-    swell.mode = value (values.rsMode);
-    swell.lengthMs = value (values.rsLength);
-    swell.reverb = value (values.rsReverb);
-    swell.mix = value (values.rsMix);
-    swell.colour = value (values.rsColor);
-    swell.direction = value (values.rsDirection);
-    swell.pitch = value (values.rsPitch);
-    swell.harmony = value (values.rsHarmony);
-    swell.loHz = value (values.rsLoHz);
-    swell.hiHz = value (values.rsHiHz);
+    swell.enabled = values.isOn<SwellParameters::enable>();
+    swell.templateChoice = values.value<SwellParameters::templateChoice>();
+    swell.mode = values.value<SwellParameters::mode>();
+    swell.lengthMs = values.value<SwellParameters::length>();
+    swell.reverb = values.value<SwellParameters::reverb>();
+    swell.mix = values.value<SwellParameters::mix>();
+    swell.colour = values.value<SwellParameters::colour>();
+    swell.direction = values.value<SwellParameters::direction>();
+    swell.pitch = values.value<SwellParameters::pitch>();
+    swell.harmony = values.value<SwellParameters::harmony>();
+    swell.loHz = values.value<SwellParameters::loHz>();
+    swell.hiHz = values.value<SwellParameters::hiHz>();
     swell.trigger = trigger;
     reverseSwell.updateSettings (swell, heldNotes);
 }
@@ -283,8 +207,8 @@ void VeskAudioProcessor::updateMeter (std::atomic<float>& meter, float peak) noe
 
 void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept
 {
-    const bool swellOn = ParameterRead::isOn (values.rsEnable);
-    const bool shapeOn = ParameterRead::isOn (values.vsEnable);
+    const bool swellOn = values.isOn<SwellParameters::enable>();
+    const bool shapeOn = values.isOn<ShapeParameters::enable>();
     const float channelScale = 1.0f / static_cast<float> (juce::jmax (1, numChannels));
 
     // The detector hears the channel mean, mixed a piece of the block at a time.
@@ -312,7 +236,7 @@ void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, i
                 break;
             pushed += onsetAt + 1;
 
-            ++onsetCount;
+            ++report.onsetCount;
             const auto& onset = onsetDetector.record();
             const int peakPosition = pieceStart + pushed - 1 - onset.peakOffset;
             const int offset = juce::jmax (0, peakPosition);
@@ -320,11 +244,11 @@ void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, i
             const auto eventsBefore = reverseSwell.eventsBuilt;
             volumeShape.trigger (offset, latency, onset);
             reverseSwell.trigger (offset, latency, lookahead, numSamples, onset);
-            blockOnsets.add ({ peakPosition, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
+            report.blockOnsets.add ({ peakPosition, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
             if (swellOn)
-                ++swellOnsetCount;
+                ++report.swellOnsetCount;
             if (shapeOn)
-                ++shapeOnsetCount;
+                ++report.shapeOnsetCount;
         }
     }
 }
@@ -336,10 +260,10 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const int numSamples = buffer.getNumSamples();
 
     scanMidi (midi);
-    blockOnsets.clear();
+    report.blockOnsets.clear();
     silenceNonFiniteSamples (buffer, numChannels, numSamples);
 
-    if (ParameterRead::isOn (values.bypass))
+    if (values.isOn<ProcessorParameters::bypass>())
     {
         lookahead.swapBlock (buffer, numChannels, numSamples, blockLatency());
         return;
@@ -350,10 +274,11 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     float inputPeak = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)
         inputPeak = juce::jmax (inputPeak, buffer.getMagnitude (ch, 0, numSamples));
-    updateMeter (inputLevel, inputPeak);
+    updateMeter (report.inputLevel, inputPeak);
 
     const int latency = blockLatency();
     detectOnsets (buffer, numChannels, numSamples, latency);
+    publishEngineCounts();
 
     lookahead.swapBlock (buffer, numChannels, numSamples, latency);
     reverseSwell.mixEvents (buffer, numSamples);
@@ -371,9 +296,9 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     float outputPeak = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)
         outputPeak = juce::jmax (outputPeak, buffer.getMagnitude (ch, 0, numSamples));
-    updateMeter (outputLevel, outputPeak);
+    updateMeter (report.outputLevel, outputPeak);
 
-    outputGainRamp.setTarget (DspMath::decibelsToGain (ParameterRead::value (values.outputGain)));
+    outputGainRamp.setTarget (DspMath::decibelsToGain (values.value<ProcessorParameters::outputGain>()));
     const auto gain = outputGainRamp.advance (numSamples);
     buffer.applyGainRamp (0, numSamples, gain.start, gain.end); // a steady gain of 1 leaves the block untouched
 }

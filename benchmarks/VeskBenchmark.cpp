@@ -3,7 +3,9 @@
 // render cost of one heaviest hit in each engine.
 #include "PluginProcessor.h"
 #include "dsp/DspMath.h"
-#include "params/ParameterIDs.h"
+#include "dsp/LookaheadBuffer.h"
+#include "dsp/ReverseSwell.h"
+#include "params/ParameterList.h"
 #include "support/DrumLoop.h"
 
 #include <juce_events/juce_events.h>
@@ -30,14 +32,14 @@ void setParameter (VeskAudioProcessor& processor, const char* id, float value)
 /** Spectral, Both, 1400 ms, "Octave Stack", pitch 24: the most work one hit can cause. */
 void makeHeaviest (VeskAudioProcessor& processor, int mode)
 {
-    setParameter (processor, ParameterIDs::rsEnable, 1.0f);
-    setParameter (processor, ParameterIDs::rsMix, 1.0f);
-    setParameter (processor, ParameterIDs::rsMode, (float) mode);
-    setParameter (processor, ParameterIDs::rsDirection, 2.0f);
-    setParameter (processor, ParameterIDs::rsLength, 1400.0f);
-    setParameter (processor, ParameterIDs::rsHarmony, 7.0f);
-    setParameter (processor, ParameterIDs::rsPitch, 24.0f);
-    setParameter (processor, ParameterIDs::rsColor, 0.5f);
+    setParameter (processor, SwellParameters::enable.id, 1.0f);
+    setParameter (processor, SwellParameters::mix.id, 1.0f);
+    setParameter (processor, SwellParameters::mode.id, (float) mode);
+    setParameter (processor, SwellParameters::direction.id, 2.0f);
+    setParameter (processor, SwellParameters::length.id, 1400.0f);
+    setParameter (processor, SwellParameters::harmony.id, 7.0f);
+    setParameter (processor, SwellParameters::pitch.id, 24.0f);
+    setParameter (processor, SwellParameters::colour.id, 0.5f);
 }
 
 struct Setting
@@ -130,18 +132,18 @@ HitBlockTimes timeHeaviestHits (int blockSize, int mode)
     processor.prepareToPlay (sampleRate, blockSize);
 
     HitBlockTimes result;
-    result.latency = processor.latencySamples.load();
+    result.latency = processor.telemetry().latencySamples.load();
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     for (int start = 0; start + blockSize <= loop.audio.getNumSamples(); start += blockSize)
     {
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, loop.audio, ch, start, blockSize);
-        const auto eventsBefore = processor.reverseSwell.eventsBuilt;
+        const auto eventsBefore = processor.telemetry().swellEventsBuilt.load();
         const auto t0 = Clock::now();
         processor.processBlock (block, midi);
         result.times.push_back (secondsSince (t0));
-        if (processor.reverseSwell.eventsBuilt != eventsBefore)
+        if (processor.telemetry().swellEventsBuilt.load() != eventsBefore)
             result.hitBlocks.push_back ((int) result.times.size() - 1);
     }
     return result;
@@ -163,39 +165,47 @@ Spread heaviestHitRender (int mode)
 {
     constexpr int block = 512;
     constexpr int filledBlocks = 200;
+    // "High", the default look-ahead, and a ring as long as the processor's.
+    const int latency = DspMath::nearest (ProcessorParameters::latencySeconds[2] * sampleRate);
 
-    VeskAudioProcessor processor;
-    processor.setRandomSeed (1);
-    makeHeaviest (processor, mode);
-    processor.prepareToPlay (sampleRate, block);
-    const int latency = processor.latencySamples.load();
+    ReverseSwell swell;
+    swell.random.setSeed (2); // as in a processor seeded with 1
+    swell.prepare (sampleRate, 2);
+    ReverseSwellSettings settings; // as makeHeaviest sets them
+    settings.mix = 1.0f;
+    settings.mode = (float) mode;
+    settings.direction = 2.0f;
+    settings.lengthMs = 1400.0f;
+    settings.harmony = 7.0f;
+    settings.pitch = 24.0f;
+    settings.colour = 0.5f;
+    swell.updateSettings (settings, HeldNotes {});
+    LookaheadBuffer lookahead;
+    lookahead.prepare (2, latency + 8192);
 
-    // Bypassed blocks only run the look-ahead, which fills it with the recording; one more silent
-    // block takes the settings in. A hit at the start of the following block reads the segment that
-    // ends latency - block samples before it, which the snare's attack fills.
+    // The recording goes through the look-ahead, then one silent block. A hit at the start of the
+    // following block reads the segment that ends latency - block samples before it, which the
+    // snare's attack fills.
     const int ringEnd = (filledBlocks + 1) * block;
     const int segmentStart = ringEnd - (latency - block) - DspMath::millisecondsToSamples (60.0, sampleRate);
     const auto loop = DrumLoop::singleHits (sampleRate, { { DrumLoop::Drum::snare, segmentStart - 100 } }, filledBlocks * block);
 
     juce::AudioBuffer<float> audio (2, block);
-    juce::MidiBuffer midi;
-    setParameter (processor, ParameterIDs::bypass, 1.0f);
     for (int start = 0; start < filledBlocks * block; start += block)
     {
         for (int ch = 0; ch < 2; ++ch)
             audio.copyFrom (ch, 0, loop.audio, ch, start, block);
-        processor.processBlock (audio, midi);
+        lookahead.swapBlock (audio, 2, block, latency);
     }
-    setParameter (processor, ParameterIDs::bypass, 0.0f);
     audio.clear();
-    processor.processBlock (audio, midi);
+    lookahead.swapBlock (audio, 2, block, latency);
 
     std::vector<double> renders;
     juce::ScopedNoDenormals noDenormals;
     for (int i = 0; i < 40; ++i)
     {
         const auto t0 = Clock::now();
-        processor.reverseSwell.buildEvents (true, true, 0, latency, processor.lookahead, block, 1.0f, 1.0f);
+        swell.buildEvents (true, true, 0, latency, lookahead, block, 1.0f, 1.0f);
         renders.push_back (secondsSince (t0));
     }
     return spread (renders);
@@ -209,7 +219,7 @@ void printRealTimeFactors()
                  loop.hits.size());
 
     const Setting settings[] = {
-        { "Bypass", [] (VeskAudioProcessor& p) { setParameter (p, ParameterIDs::bypass, 1.0f); } },
+        { "Bypass", [] (VeskAudioProcessor& p) { setParameter (p, ProcessorParameters::bypass.id, 1.0f); } },
         { "Init (detector only, both mixes 0)", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (0); } },
         { "Trap Snare Bloom", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (1); } },
         { "Ambient Wash", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (5); } },

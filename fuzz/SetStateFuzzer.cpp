@@ -2,7 +2,7 @@
 // restoring must not crash, hang or allocate without bound; the state saved afterwards must restore
 // the same settings, and the audio that follows must stay finite and bounded.
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "state/VeskStateKeys.h"
 
 #include <cmath>
@@ -32,8 +32,8 @@ bool restoresTheSame (const VeskAudioProcessor& a, const VeskAudioProcessor& b)
     for (int i = 0; i < parametersA.size(); ++i)
         if (parametersA[i]->getValue() != parametersB[i]->getValue())
             return false;
-    return VeskStateKeys::pointsToString (a.swellCurvePoints) == VeskStateKeys::pointsToString (b.swellCurvePoints)
-           && VeskStateKeys::pointsToString (a.shapeCurvePoints) == VeskStateKeys::pointsToString (b.shapeCurvePoints);
+    return VeskStateKeys::pointsToString (a.curves().copy (CurveKind::swell)) == VeskStateKeys::pointsToString (b.curves().copy (CurveKind::swell))
+           && VeskStateKeys::pointsToString (a.curves().copy (CurveKind::shape)) == VeskStateKeys::pointsToString (b.curves().copy (CurveKind::shape));
 }
 } // namespace
 
@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
     // What the restored settings do to audio: both modules on, a click train, rendered past the longest
     // look-ahead so that swells and volume shapes have played into the output (before it, the output is
     // only the delayed dry signal, which no state can spoil). A low rate keeps each input quick.
-    for (const auto* id : { ParameterIDs::rsEnable, ParameterIDs::vsEnable })
+    for (const auto* id : { SwellParameters::enable.id, ShapeParameters::enable.id })
         processor.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
-    processor.parameters.getParameter (ParameterIDs::bypass)->setValueNotifyingHost (0.0f);
+    processor.parameters.getParameter (ProcessorParameters::bypass.id)->setValueNotifyingHost (0.0f);
     constexpr double rate = 8000.0;
     constexpr int block = 256;
     processor.setRandomSeed (1);

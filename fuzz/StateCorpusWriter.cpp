@@ -50,8 +50,8 @@ int main (int argc, char** argv)
     for (int preset = 0; preset < 8; ++preset)
         seeds.emplace_back ("preset-" + juce::String (preset), savedState ([preset] (VeskAudioProcessor& p) { p.applyFactoryPreset (preset); }));
     seeds.emplace_back ("drawn-curves", savedState ([] (VeskAudioProcessor& p) {
-                            p.swellCurvePoints = { { 0.0f, 0.0f }, { 0.1234567f, 0.5f }, { 1.0f, 1.0f } };
-                            p.shapeCurvePoints = { { 0.0f, 0.5f }, { 0.5f, 0.0f }, { 1.0f, 0.5f } };
+                            p.curves().replace (CurveKind::swell, { { 0.0f, 0.0f }, { 0.1234567f, 0.5f }, { 1.0f, 1.0f } });
+                            p.curves().replace (CurveKind::shape, { { 0.0f, 0.5f }, { 0.5f, 0.0f }, { 1.0f, 0.5f } });
                         }));
 
     const juce::String params = "<PARAM id=\"threshold\" value=\"-30.0\"/><PARAM id=\"latencyMode\" value=\"0\"/>";

@@ -25,7 +25,7 @@ std::vector<Recorded> renderAndCollect (ProcessorHarness& h, const std::vector<f
         for (int ch = 0; ch < h.numChannels; ++ch)
             buffer.copyFrom (ch, 0, signal.data() + start, n);
         h.processor.processBlock (buffer, midi);
-        const auto& onsets = h.processor.blockOnsets;
+        const auto& onsets = h.processor.telemetry().blockOnsets;
         for (int i = 0; i < onsets.count; ++i)
             found.push_back ({ start + onsets.onsets[(size_t) i].position, onsets.onsets[(size_t) i].swellFired,
                                onsets.onsets[(size_t) i].shapeFired });
@@ -68,8 +68,8 @@ TEST (BlockOnsets, FiringFollowsEachModulesOwnProbabilityRoll)
     ProcessorHarness h;
     h.set ("probability", 0.5f);
     h.prepare();
-    const int eventsBefore = h.processor.reverseSwell.eventsBuilt;
-    const int voicesBefore = h.processor.volumeShape.voicesStarted;
+    const int eventsBefore = h.processor.telemetry().swellEventsBuilt.load();
+    const int voicesBefore = h.processor.telemetry().shapeVoicesStarted.load();
     const auto found = renderAndCollect (h, signal, 512);
 
     ASSERT_EQ (found.size(), 64u);
@@ -80,8 +80,8 @@ TEST (BlockOnsets, FiringFollowsEachModulesOwnProbabilityRoll)
         shapes += onset.shapeFired ? 1 : 0;
         differing += onset.swellFired != onset.shapeFired ? 1 : 0;
     }
-    EXPECT_EQ (swells, h.processor.reverseSwell.eventsBuilt - eventsBefore); // one riser per fired hit ("Before")
-    EXPECT_EQ (shapes, h.processor.volumeShape.voicesStarted - voicesBefore);
+    EXPECT_EQ (swells, h.processor.telemetry().swellEventsBuilt.load() - eventsBefore); // one riser per fired hit ("Before")
+    EXPECT_EQ (shapes, h.processor.telemetry().shapeVoicesStarted.load() - voicesBefore);
     EXPECT_GT (swells, 10);
     EXPECT_LT (swells, 54);
     EXPECT_GT (differing, 0) << "each module rolls on its own";
@@ -96,5 +96,5 @@ TEST (BlockOnsets, ABypassedBlockRecordsNothing)
     ASSERT_EQ (renderAndCollect (h, signal, 4096).size(), 1u);
     h.set ("bypass", 1.0f);
     EXPECT_TRUE (renderAndCollect (h, signal, 4096).empty());
-    EXPECT_EQ (h.processor.blockOnsets.count, 0);
+    EXPECT_EQ (h.processor.telemetry().blockOnsets.count, 0);
 }

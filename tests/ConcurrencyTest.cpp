@@ -5,7 +5,7 @@
 // ThreadSanitizer this must report nothing.
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
 
@@ -59,12 +59,12 @@ std::vector<juce::MemoryBlock> sampleStates()
 {
     VeskAudioProcessor source;
     std::vector<juce::MemoryBlock> states;
-    const std::pair<const char*, float> settings[] = { { ParameterIDs::rsMode, 1.0f }, { ParameterIDs::rsDirection, 2.0f },
-                                                       { ParameterIDs::threshold, -50.0f }, { ParameterIDs::vsPreset, 3.0f } };
+    const std::pair<const char*, float> settings[] = { { SwellParameters::mode.id, 1.0f }, { SwellParameters::direction.id, 2.0f },
+                                                       { TriggerParameters::threshold.id, -50.0f }, { ShapeParameters::templateChoice.id, 3.0f } };
     for (const auto& [id, value] : settings)
     {
         setAsHost (source, id, value);
-        source.swellCurvePoints = { { 0.0f, 0.0f }, { 0.3f, value / 60.0f }, { 1.0f, 1.0f } };
+        source.curves().replace (CurveKind::swell, { { 0.0f, 0.0f }, { 0.3f, value / 60.0f }, { 1.0f, 1.0f } });
         states.emplace_back();
         source.getStateInformation (states.back());
     }
@@ -80,7 +80,7 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
 
     VeskAudioProcessor processor;
     processor.setRandomSeed (5);
-    setAsHost (processor, ParameterIDs::threshold, -40.0f);
+    setAsHost (processor, TriggerParameters::threshold.id, -40.0f);
     processor.prepareToPlay (rate, block);
     const auto states = sampleStates();
 
@@ -111,7 +111,7 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
     int lastMode = 2;
     for (int i = 0; i < iterations; ++i)
     {
-        processor.pushCurvePoints (i % 2 == 0 ? CurveKind::swell : CurveKind::shape, randomCurve (generator));
+        processor.curves().pushPoints (i % 2 == 0 ? CurveKind::swell : CurveKind::shape, randomCurve (generator));
         processor.applyFactoryPreset (i % 8);
         const auto& state = states[(size_t) i % states.size()];
         processor.setStateInformation (state.getData(), (int) state.getSize());
@@ -119,7 +119,7 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
         processor.getStateInformation (saved);
 
         lastMode = i % 3;
-        setAsHost (processor, ParameterIDs::latencyMode, (float) lastMode);
+        setAsHost (processor, ProcessorParameters::latencyMode.id, (float) lastMode);
 
         if (i % 4 == 0)
         {
@@ -136,7 +136,7 @@ TEST (Concurrency, MessageThreadWorkWhileAudioRuns)
 
     EXPECT_TRUE (outputFinite.load());
     EXPECT_GT (blocksProcessed.load(), 0);
-    EXPECT_EQ (processor.latencySamples.load(), latencyForMode[lastMode]);
+    EXPECT_EQ (processor.telemetry().latencySamples.load(), latencyForMode[lastMode]);
     EXPECT_EQ (processor.getLatencySamples(), latencyForMode[lastMode]);
 }
 
@@ -181,14 +181,14 @@ TEST (Concurrency, LatencyModeSwitchedWhilePreparing)
     while (! audioDone.load())
     {
         lastMode = (lastMode + 1) % 3;
-        setAsHost (processor, ParameterIDs::latencyMode, (float) lastMode);
+        setAsHost (processor, ProcessorParameters::latencyMode.id, (float) lastMode);
         ++switches;
     }
     audioThread.join();
 
     EXPECT_TRUE (outputFinite.load());
     EXPECT_GT (switches, prepares); // the two threads overlapped
-    EXPECT_EQ (processor.latencySamples.load(), latencyForModeAtLastRate[lastMode]);
+    EXPECT_EQ (processor.telemetry().latencySamples.load(), latencyForModeAtLastRate[lastMode]);
     EXPECT_EQ (processor.getLatencySamples(), latencyForModeAtLastRate[lastMode]);
 }
 // A host saving the state on a thread of its own (VST3 and LV2 hosts do) while, on the message thread,

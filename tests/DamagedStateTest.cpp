@@ -2,9 +2,10 @@
 // safely; the text of the block is checked as UTF-8 before JUCE's XML parser sees it. Whatever is
 // restored, the audio that follows stays finite and bounded.
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ constexpr float outputBound = 16.0f;
     look-ahead (1.5 s), so the output holds swells and volume shapes, not only the delayed dry signal. */
 RenderCheck renderClickTrain (VeskAudioProcessor& processor)
 {
-    for (const auto* id : { ParameterIDs::rsEnable, ParameterIDs::vsEnable })
+    for (const auto* id : { SwellParameters::enable.id, ShapeParameters::enable.id })
         processor.parameters.getParameter (id)->setValueNotifyingHost (1.0f);
 
     constexpr double rate = 48000.0;
@@ -69,8 +70,8 @@ RenderCheck renderClickTrain (VeskAudioProcessor& processor)
                     check.peak = juce::jmax (check.peak, std::abs (sample));
             }
     }
-    check.swellEvents = processor.reverseSwell.eventsBuilt;
-    check.shapeVoices = processor.volumeShape.voicesStarted;
+    check.swellEvents = processor.telemetry().swellEventsBuilt.load();
+    check.shapeVoices = processor.telemetry().shapeVoicesStarted.load();
     return check;
 }
 
@@ -86,7 +87,7 @@ float thresholdAfterRestoring (const juce::MemoryBlock& block)
 {
     VeskAudioProcessor processor;
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    return processor.parameters.getRawParameterValue (ParameterIDs::threshold)->load();
+    return processor.parameters.getRawParameterValue (TriggerParameters::threshold.id)->load();
 }
 
 TEST (DamagedState, TextThatIsNotUtf8ChangesNothing)
@@ -116,9 +117,9 @@ TEST (DamagedState, NaNParameterValueKeepsTheCurrentValue)
     VeskAudioProcessor processor;
     const auto block = envelope (text);
     processor.setStateInformation (block.getData(), (int) block.getSize());
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::threshold)->load(), -24.0f);
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::outputGain)->load(), 0.0f);
-    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ParameterIDs::knee)->load(), 0.5f); // the rest is restored
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (TriggerParameters::threshold.id)->load(), -24.0f);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (ProcessorParameters::outputGain.id)->load(), 0.0f);
+    EXPECT_FLOAT_EQ (processor.parameters.getRawParameterValue (TriggerParameters::knee.id)->load(), 0.5f); // the rest is restored
 
     expectFiniteAndBounded (renderClickTrain (processor), "NaN parameter values");
 }
@@ -151,7 +152,7 @@ TEST (DamagedState, CurvePointsThatAreNotFiniteNeverReachTheAudio)
         const auto block = envelope (text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
 
-        for (const auto* table : { &processor.reverseSwell.envelopeTable, &processor.volumeShape.curveTable })
+        for (const auto* table : { &ProcessorInspector::reverseSwell (processor).envelopeTable, &ProcessorInspector::volumeShape (processor).curveTable })
             for (float v : *table)
                 ASSERT_TRUE (std::isfinite (v)) << c.description;
 

@@ -1,7 +1,7 @@
 // Non-finite input samples (a broken upstream plug-in, a host bug) must enter the processor as
 // silence, so that they cannot poison the detector, the filters or the reverb for the rest of the
 // session.
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
 
@@ -59,9 +59,9 @@ TEST_P (NonFiniteInput, BehavesLikeSilence)
 
     const auto renderWith = [&] (const Signal& input) {
         ProcessorHarness harness (rate, c.channels, c.block);
-        harness.set (ParameterIDs::latencyMode, 0.0f);
-        harness.set (ParameterIDs::rsDirection, 2.0f);
-        harness.set (ParameterIDs::bypass, c.bypassed ? 1.0f : 0.0f);
+        harness.set (ProcessorParameters::latencyMode.id, 0.0f);
+        harness.set (SwellParameters::direction.id, 2.0f);
+        harness.set (ProcessorParameters::bypass.id, c.bypassed ? 1.0f : 0.0f);
         harness.prepare();
         return harness.render (input);
     };

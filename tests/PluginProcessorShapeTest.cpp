@@ -1,6 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -69,12 +70,12 @@ TEST (ProcessorShape, EnvelopeStartsOnTheDelayedHitPeakForAnyBlockSize)
         h.prepare();
         CurveTable halfGain;
         halfGain.fill (0.5f);
-        h.processor.pushCurveTable (CurveKind::shape, halfGain);
+        h.processor.curves().pushTable (CurveKind::shape, halfGain);
 
         const auto out = h.renderMono (input, block);
         const auto starts = expectedEnvelopeStarts (input, 48000.0, block, lowLatencyAt48k);
         ASSERT_EQ (starts.size(), 3u) << "block " << block;
-        EXPECT_EQ (h.processor.volumeShape.voicesStarted, 3);
+        EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), 3);
 
         for (int n = lowLatencyAt48k; n < (int) input.size(); ++n)
         {
@@ -99,7 +100,7 @@ TEST (ProcessorShape, SilenceInGivesSilenceOutAtEveryRateAndBlockSize)
             for (const auto& channel : out)
                 for (float x : channel)
                     ASSERT_EQ (x, 0.0f) << rate << " Hz, block " << block;
-            EXPECT_EQ (h.processor.onsetCount.load(), 0);
+            EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 0);
         }
 }
 
@@ -118,7 +119,7 @@ TEST (ProcessorShape, DrumLoopOutputStaysFiniteWithBothModulesOn)
             h.prepare();
             const auto out = h.render (DrumLoop::rockPattern (rate, 2.0).channels(), block);
             EXPECT_TRUE (allFinite (out)) << rate << " Hz, block " << block;
-            EXPECT_GT (h.processor.volumeShape.voicesStarted, 3) << rate << " Hz, block " << block;
+            EXPECT_GT (h.processor.telemetry().shapeVoicesStarted.load(), 3) << rate << " Hz, block " << block;
         }
 }
 
@@ -148,8 +149,8 @@ TEST (ProcessorShape, ProcessBlockAllocatesNothingWhileHitsFire)
             h.processor.processBlock (buffer, midi);
         }
         EXPECT_EQ (scope.allocations(), 0) << "block " << block;
-        EXPECT_GT (h.processor.onsetCount.load(), 5);
-        EXPECT_GT (h.processor.volumeShape.voicesStarted, 3);
+        EXPECT_GT (h.processor.telemetry().onsetCount.load(), 5);
+        EXPECT_GT (h.processor.telemetry().shapeVoicesStarted.load(), 3);
     }
 }
 
@@ -173,10 +174,10 @@ TEST (ProcessorShape, ShapeCounterFollowsTheEnableSwitchNotTheRoll)
         h.set ("probability", c.probability);
         h.prepare();
         h.render (DrumLoop::rockPattern (48000.0, 2.0).channels());
-        const int onsets = h.processor.onsetCount.load();
+        const int onsets = h.processor.telemetry().onsetCount.load();
         ASSERT_GT (onsets, 3);
-        EXPECT_EQ (h.processor.shapeOnsetCount.load(), c.countsOnsets ? onsets : 0);
-        EXPECT_EQ (h.processor.volumeShape.voicesStarted, c.startsVoices ? onsets : 0);
+        EXPECT_EQ (h.processor.telemetry().shapeOnsetCount.load(), c.countsOnsets ? onsets : 0);
+        EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), c.startsVoices ? onsets : 0);
     }
 }
 
@@ -191,7 +192,7 @@ TEST (ProcessorShape, MixZeroLeavesTheDelayedSignalUntouched)
     h.prepare();
     const auto loop = DrumLoop::rockPattern (48000.0, 2.0);
     const auto out = h.render (loop.channels());
-    ASSERT_GT (h.processor.volumeShape.voicesStarted, 3);
+    ASSERT_GT (h.processor.telemetry().shapeVoicesStarted.load(), 3);
     for (int ch = 0; ch < 2; ++ch)
         for (int n = lowLatencyAt48k; n < loop.audio.getNumSamples(); ++n)
             ASSERT_EQ (out[(size_t) ch][(size_t) n], loop.audio.getSample (ch, n - lowLatencyAt48k)) << ch << ", " << n;
@@ -205,7 +206,7 @@ TEST (ProcessorShape, BypassFreezesPendingAndSoundingVoices)
     std::vector<float> click (512, 0.0f);
     click[100] = 0.9f;
     h.renderMono (click);
-    const auto& voice = h.processor.volumeShape.voices[0];
+    const auto& voice = ProcessorInspector::volumeShape (h.processor).voices[0];
     ASSERT_FALSE (voice.isIdle());
 
     auto renderBypassed = [&] (int blocks)
@@ -234,10 +235,10 @@ TEST (ProcessorShape, TemplateParameterReplacesTheTableAtTheNextBlock)
     ProcessorHarness h;
     h.prepare();
     h.set ("vsPreset", 3.0f); // "Fade Out"
-    EXPECT_EQ (h.processor.volumeShape.tableIndex, 0);
+    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).tableIndex, 0);
     h.renderMono (std::vector<float> (64, 0.0f));
-    EXPECT_EQ (h.processor.volumeShape.tableIndex, 3);
-    EXPECT_EQ (h.processor.volumeShape.curveTable[0], 2.0f);
+    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).tableIndex, 3);
+    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable[0], 2.0f);
 }
 
 TEST (ProcessorShape, RenderedDrumLoopDucksAfterEveryHit)

@@ -1,6 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,8 @@ TEST (Processor, LatencyFollowsModeAndRate)
         h.set ("latencyMode", (float) c.mode);
         h.prepare();
         EXPECT_EQ (h.processor.getLatencySamples(), c.samples) << c.rate << " mode " << c.mode;
-        EXPECT_EQ (h.processor.latencySamples.load(), c.samples);
-        EXPECT_EQ (h.processor.lookahead.length(), h.processor.maxLatencySamples + 8192);
+        EXPECT_EQ (h.processor.telemetry().latencySamples.load(), c.samples);
+        EXPECT_EQ (ProcessorInspector::lookahead (h.processor).length(), ProcessorInspector::maxLatencySamples (h.processor) + 8192);
     }
 }
 
@@ -143,7 +144,7 @@ TEST (Processor, LatencyChangesBeforePrepareStayZero)
     h.set ("latencyMode", 0.0f);
     h.set ("latencyMode", 1.0f);
     EXPECT_EQ (h.processor.getLatencySamples(), 0);
-    EXPECT_EQ (h.processor.latencySamples.load(), 0);
+    EXPECT_EQ (h.processor.telemetry().latencySamples.load(), 0);
 }
 
 TEST (Processor, LatencyModeChangeWhilePreparedIsReportedAtOnce)
@@ -219,7 +220,7 @@ TEST (Processor, LatencyLongerThanTheRingIsHeldToTheLongestLookahead)
         makeDryOnly (h);
         h.set ("bypass", bypassed ? 1.0f : 0.0f);
         h.prepare();
-        h.processor.latencySamples.store (144000); // High at 96 kHz; this ring holds 66150 + 8192
+        ProcessorInspector::telemetry (h.processor).latencySamples.store (144000); // High at 96 kHz; this ring holds 66150 + 8192
         const auto out = h.renderMono (impulseAt (70000, 0));
         EXPECT_EQ (firstNonZero (out[0]), 66150) << (bypassed ? "bypassed" : "processing");
     }
@@ -242,16 +243,16 @@ TEST (Processor, BypassDelaysTheDrySignalAndFreezesEverythingElse)
     const auto out = h.renderMono (noise, 333);
     for (int i = 12000; i < 30000; ++i)
         ASSERT_FLOAT_EQ (out[0][(size_t) i], noise[(size_t) (i - 12000)]) << i;
-    EXPECT_EQ (h.processor.inputLevel.load(), 0.0f);
-    EXPECT_EQ (h.processor.outputLevel.load(), 0.0f);
-    EXPECT_EQ (h.processor.onsetCount.load(), 0);
+    EXPECT_EQ (h.processor.telemetry().inputLevel.load(), 0.0f);
+    EXPECT_EQ (h.processor.telemetry().outputLevel.load(), 0.0f);
+    EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 0);
 
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
     h.processor.processBlock (buffer, midi);
-    EXPECT_TRUE (h.processor.heldNotes[60]);
+    EXPECT_TRUE (ProcessorInspector::heldNotes (h.processor)[60]);
 }
 
 TEST (Processor, MidiHeldNotes)
@@ -270,25 +271,25 @@ TEST (Processor, MidiHeldNotes)
     };
 
     process ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (5, 64, (juce::uint8) 90) });
-    EXPECT_TRUE (h.processor.heldNotes[60]);
-    EXPECT_TRUE (h.processor.heldNotes[64]);
+    EXPECT_TRUE (ProcessorInspector::heldNotes (h.processor)[60]);
+    EXPECT_TRUE (ProcessorInspector::heldNotes (h.processor)[64]);
 
     process ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0) }); // velocity 0 releases
-    EXPECT_FALSE (h.processor.heldNotes[60]);
+    EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[60]);
     process ({ juce::MidiMessage::noteOff (5, 64) });
-    EXPECT_FALSE (h.processor.heldNotes[64]);
+    EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[64]);
 
     for (int controller : { 120, 123 })
     {
         process ({ juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), juce::MidiMessage::noteOn (2, 70, (juce::uint8) 100) });
         process ({ juce::MidiMessage::controllerEvent (9, controller, 0) });
-        EXPECT_FALSE (h.processor.heldNotes[40]) << controller;
-        EXPECT_FALSE (h.processor.heldNotes[70]) << controller;
+        EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[40]) << controller;
+        EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[70]) << controller;
     }
 
     process ({ juce::MidiMessage::noteOn (1, 50, (juce::uint8) 100) });
     h.prepare();
-    EXPECT_FALSE (h.processor.heldNotes[50]);
+    EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[50]);
 }
 
 // Malformed messages change nothing; SysEx and meta events between notes are skipped.
@@ -307,7 +308,7 @@ TEST (Processor, SysExAndMalformedMidiLeaveTheHeldNotesAlone)
     auto scanned = midi;
     h.processor.processBlock (buffer, scanned);
     for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (h.processor.heldNotes[(size_t) note], note == 64 || note == 66) << note;
+        EXPECT_EQ (ProcessorInspector::heldNotes (h.processor)[(size_t) note], note == 64 || note == 66) << note;
 }
 
 TEST (Processor, NoteBytesOutsideTheMidiRangeAreIgnored)
@@ -332,7 +333,7 @@ TEST (Processor, NoteBytesOutsideTheMidiRangeAreIgnored)
     h.processor.processBlock (buffer, midi);
 
     for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (h.processor.heldNotes[(size_t) note], note == 61) << note;
+        EXPECT_EQ (ProcessorInspector::heldNotes (h.processor)[(size_t) note], note == 61) << note;
 
     // The processor is intact: the dry path still comes out one look-ahead late, at full level.
     const auto out = h.renderMono (impulseAt (12100, 0, 0.5f));
@@ -369,10 +370,10 @@ TEST (Processor, ModuleOnsetCountersFollowTheEnableSwitches)
         h.set ("vsMix", c.shapeMix);
         h.prepare();
         h.render (loop.channels());
-        const int onsets = h.processor.onsetCount.load();
+        const int onsets = h.processor.telemetry().onsetCount.load();
         ASSERT_GT (onsets, 3);
-        EXPECT_EQ (h.processor.swellOnsetCount.load(), c.swellOn ? onsets : 0);
-        EXPECT_EQ (h.processor.shapeOnsetCount.load(), c.shapeOn ? onsets : 0);
+        EXPECT_EQ (h.processor.telemetry().swellOnsetCount.load(), c.swellOn ? onsets : 0);
+        EXPECT_EQ (h.processor.telemetry().shapeOnsetCount.load(), c.shapeOn ? onsets : 0);
     }
 }
 
@@ -400,7 +401,7 @@ TEST (Processor, OutputDoesNotDependOnWhereTheHostsBuffersLie)
             h.set ("latencyMode", 0.0f);
             h.prepare();
             outputs[offset] = offset == 0 ? h.render (loop, c.block) : renderFromHostMemory (h, loop, c.block, offset);
-            ASSERT_GT (h.processor.swellOnsetCount.load(), 3);
+            ASSERT_GT (h.processor.telemetry().swellOnsetCount.load(), 3);
         }
         for (size_t ch = 0; ch < 2; ++ch)
             ASSERT_EQ (outputs[0][ch], outputs[1][ch]) << "channel " << ch;
@@ -413,7 +414,7 @@ TEST (Processor, RingHasOneChannelPerOutputChannel)
     {
         ProcessorHarness h (48000.0, channels);
         h.prepare();
-        EXPECT_EQ (h.processor.lookahead.buffer.getNumChannels(), channels);
+        EXPECT_EQ (ProcessorInspector::lookahead (h.processor).buffer.getNumChannels(), channels);
     }
 }
 
@@ -428,11 +429,11 @@ TEST (Processor, MetersRiseAtOnceAndDecayPerBlock)
     std::vector<float> signal (256, 0.0f);
     signal[10] = -0.8f;
     h.renderMono (signal);
-    EXPECT_FLOAT_EQ (h.processor.inputLevel.load(), 0.8f);
-    EXPECT_FLOAT_EQ (h.processor.outputLevel.load(), 0.0f); // the hit is still in the look-ahead
+    EXPECT_FLOAT_EQ (h.processor.telemetry().inputLevel.load(), 0.8f);
+    EXPECT_FLOAT_EQ (h.processor.telemetry().outputLevel.load(), 0.0f); // the hit is still in the look-ahead
 
     h.renderMono (std::vector<float> (256, 0.0f));
-    EXPECT_FLOAT_EQ (h.processor.inputLevel.load(), 0.8f * 0.96f);
+    EXPECT_FLOAT_EQ (h.processor.telemetry().inputLevel.load(), 0.8f * 0.96f);
 }
 
 TEST (Processor, OutputMeterReadsBeforeTheGain)
@@ -444,7 +445,7 @@ TEST (Processor, OutputMeterReadsBeforeTheGain)
     h.prepare();
     // The last block is the first one in which the delayed signal comes out.
     const auto out = h.renderMono (std::vector<float> (12100, 0.5f));
-    EXPECT_FLOAT_EQ (h.processor.outputLevel.load(), 0.5f);
+    EXPECT_FLOAT_EQ (h.processor.telemetry().outputLevel.load(), 0.5f);
     EXPECT_NEAR (out[0][12050], 0.5f * std::pow (10.0f, -24.0f * 0.05f), 1e-6f);
 }
 
@@ -471,8 +472,8 @@ TEST (Processor, EmptyBlocksAndChannelLessBuffersAreHarmless)
     h.processor.processBlock (empty, midi);
     juce::AudioBuffer<float> noChannels (0, 64);
     h.processor.processBlock (noChannels, midi);
-    EXPECT_EQ (h.processor.onsetCount.load(), 0);
-    EXPECT_EQ (h.processor.lookahead.writePos, 64);
+    EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 0);
+    EXPECT_EQ (ProcessorInspector::lookahead (h.processor).writePos, 64);
 }
 
 TEST (Processor, ProcessBlockDoesNotAllocate)
@@ -516,5 +517,5 @@ TEST (Processor, ProcessBlockDoesNotAllocateForSysExOrMalformedMidi)
         h.processor.processBlock (buffer, midi);
     }
     EXPECT_EQ (scope.allocations(), 0);
-    EXPECT_TRUE (h.processor.heldNotes[66]);
+    EXPECT_TRUE (ProcessorInspector::heldNotes (h.processor)[66]);
 }

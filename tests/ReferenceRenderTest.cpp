@@ -107,8 +107,8 @@ Render renderCase (const ReferenceCase& c)
         result.audio.copyFrom (ch, 0, before[(size_t) ch].data(), (int) before[(size_t) ch].size());
         result.audio.copyFrom (ch, (int) middle, after[(size_t) ch].data(), (int) after[(size_t) ch].size());
     }
-    result.eventsBuilt = h.processor.reverseSwell.eventsBuilt;
-    result.voicesStarted = h.processor.volumeShape.voicesStarted;
+    result.eventsBuilt = h.processor.telemetry().swellEventsBuilt.load();
+    result.voicesStarted = h.processor.telemetry().shapeVoicesStarted.load();
     return result;
 }
 

@@ -32,8 +32,8 @@ void OnsetDetector::updateSettings (float newThresholdDb, float newSensitivity, 
                                     float hiHz) noexcept
 {
     thresholdDb = newThresholdDb;
-    sensitivity = juce::jlimit (0.0f, 1.0f, newSensitivity);
-    knee = juce::jlimit (0.0f, 1.0f, newKnee);
+    sensitivity = TriggerParameters::sensitivity.clamp (newSensitivity);
+    knee = TriggerParameters::knee.clamp (newKnee);
     minIntervalSamples = DspMath::millisecondsToSamples (minIntervalMs, sampleRate);
 
     const double binHz = sampleRate * 0.0009765625;

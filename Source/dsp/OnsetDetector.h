@@ -57,11 +57,11 @@ private:
     int bandLowBin = 0;
     int bandHighBin = numBins - 1;
     float levelPeak = 0.000001f;
-    float knee = 0.0f;
+    float knee = TriggerParameters::knee.defaultValue;
     OnsetRecord onset; // peakOffset, strength, loudness and brightness of the last onset
     double sampleRate = 48000.0;
-    float thresholdDb = -24.0f;
-    float sensitivity = 0.5f;
+    float thresholdDb = TriggerParameters::threshold.defaultValue;
+    float sensitivity = TriggerParameters::sensitivity.defaultValue;
     int minIntervalSamples = 4800;
     int samplesSinceOnset = 1 << 24; // starts huge so the first hit is never blocked
 

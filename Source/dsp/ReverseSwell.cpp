@@ -46,10 +46,6 @@ constexpr std::array<Chord, 8> harmonyChords { {
 
 constexpr int playedChordIndex = 8;
 
-/** A choice value truncated to an index and clamped to [0, lastIndex]. Clamping before the cast keeps
-    the conversion defined for any value; the result is the same as truncating first. */
-int choiceIndex (float raw, int lastIndex) noexcept { return static_cast<int> (juce::jlimit (0.0f, static_cast<float> (lastIndex), raw)); }
-
 float lowpassCoefficient (double cutoffHz, double sampleRate) noexcept
 {
     return DspMath::onePoleCoefficient (std::min (std::max (5.0, cutoffHz), 0.49 * sampleRate), sampleRate);
@@ -98,25 +94,25 @@ void ReverseSwell::reset() noexcept
 
 void ReverseSwell::updateSettings (const ReverseSwellSettings& settings, const HeldNotes& heldNotes) noexcept
 {
-    lengthMs = juce::jlimit (100.0f, 1400.0f, settings.lengthMs);
-    reverbAmount = juce::jlimit (0.0f, 1.0f, settings.reverb);
+    lengthMs = SwellParameters::length.clamp (settings.lengthMs);
+    reverbAmount = SwellParameters::reverb.clamp (settings.reverb);
     combFeedback = 0.7f + 0.25f * (0.6f + 0.35f * reverbAmount);
 
-    mix.setTarget (juce::jlimit (0.0f, 1.0f, settings.mix));
+    mix.setTarget (SwellParameters::mix.clamp (settings.mix));
     enabled = settings.enabled;
-    triggerControls = { juce::jlimit (0.0f, 1.0f, settings.trigger.probability), juce::jlimit (0.0f, 1.0f, settings.trigger.mutation),
-                        juce::jlimit (0.0f, 1.0f, settings.trigger.dynamics) };
+    triggerControls = settings.trigger.clamped();
     targetLoHz = settings.loHz;
     targetHiHz = settings.hiHz;
+    // Split at one half, unlike the other choices, which truncate.
     mode = settings.mode > 0.5f ? engineSpectral : engineReverb;
-    colour = juce::jlimit (0.0f, 1.0f, settings.colour);
-    direction = choiceIndex (settings.direction, directionBoth);
-    pitchSemitones = juce::jlimit (-24.0f, 24.0f, settings.pitch);
+    colour = SwellParameters::colour.clamp (settings.colour);
+    direction = SwellParameters::direction.index (settings.direction);
+    pitchSemitones = SwellParameters::pitch.clamp (settings.pitch);
 
-    // Truncated without clamping to the list: any index outside it falls back to unison.
-    updateChord (static_cast<int> (juce::jlimit (-1.0f, 9.0f, settings.harmony)), heldNotes);
+    // Not kept within the list: a value outside it falls back to unison.
+    updateChord (SwellParameters::harmony.indexOr (settings.harmony, 0), heldNotes);
 
-    const int chosenTemplate = choiceIndex (settings.templateChoice, curveTemplateCount (CurveKind::swell) - 1);
+    const int chosenTemplate = SwellParameters::templateChoice.index (settings.templateChoice);
     if (chosenTemplate != templateIndex)
     {
         renderCurveTemplate (CurveKind::swell, chosenTemplate, envelopeTable);

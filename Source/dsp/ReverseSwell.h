@@ -4,6 +4,7 @@
 #include "dsp/BlockRamp.h"
 #include "dsp/DspMath.h"
 #include "dsp/LookaheadBuffer.h"
+#include "dsp/SwellParameters.h"
 #include "dsp/TriggerValues.h"
 #include "dsp/swell/PendingSwell.h"
 #include "dsp/swell/SpectralBloom.h"
@@ -18,18 +19,18 @@
 /** Raw parameter values for one block; the module clamps them itself. */
 struct ReverseSwellSettings
 {
-    bool enabled = true;
-    float templateChoice = 0.0f;
-    float mode = 0.0f;
-    float lengthMs = 500.0f;
-    float reverb = 0.4f;
-    float mix = 0.5f;
-    float colour = 0.0f;
-    float direction = 0.0f;
-    float pitch = 0.0f;
-    float harmony = 0.0f;
-    float loHz = 20.0f;
-    float hiHz = 20000.0f;
+    bool enabled = SwellParameters::enable.defaultValue;
+    float templateChoice = SwellParameters::templateChoice.defaultIndex;
+    float mode = SwellParameters::mode.defaultIndex;
+    float lengthMs = SwellParameters::length.defaultValue;
+    float reverb = SwellParameters::reverb.defaultValue;
+    float mix = SwellParameters::mix.defaultValue;
+    float colour = SwellParameters::colour.defaultValue;
+    float direction = SwellParameters::direction.defaultIndex;
+    float pitch = SwellParameters::pitch.defaultValue;
+    float harmony = SwellParameters::harmony.defaultIndex;
+    float loHz = SwellParameters::loHz.defaultValue;
+    float hiHz = SwellParameters::hiHz.defaultValue;
     TriggerControls trigger;
 };
 
@@ -154,20 +155,20 @@ private:
 
     int mode = engineReverb;
     int direction = directionBefore;
-    float pitchSemitones = 0.0f;
-    float colour = 0.0f;
+    float pitchSemitones = SwellParameters::pitch.defaultValue;
+    float colour = SwellParameters::colour.defaultValue;
     std::array<float, maxChordVoices> chordOffsets {};
     int numChordVoices = 1;
 
     std::array<SwellEvent, maxEvents> events;
     std::array<PendingSwell, maxEvents> work;
 
-    float lengthMs = 500.0f;
-    float reverbAmount = 0.4f;
+    float lengthMs = SwellParameters::length.defaultValue;
+    float reverbAmount = SwellParameters::reverb.defaultValue;
     float combFeedback = 0.9125f;
-    BlockRamp mix { 0.5f };
-    bool enabled = true;
+    BlockRamp mix { SwellParameters::mix.defaultValue };
+    bool enabled = SwellParameters::enable.defaultValue;
     TriggerControls triggerControls;
-    float targetLoHz = 20.0f;
-    float targetHiHz = 20000.0f;
+    float targetLoHz = SwellParameters::loHz.defaultValue;
+    float targetHiHz = SwellParameters::hiHz.defaultValue;
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/TriggerParameters.h"
+
 #include <juce_core/juce_core.h>
 
 /** What the detector tells the modules about one hit (valid until the next onset). */
@@ -14,9 +16,16 @@ struct OnsetRecord
 /** A module's own copies of the global trigger-character controls, each 0..1. */
 struct TriggerControls
 {
-    float probability = 1.0f;
-    float mutation = 0.0f;
-    float dynamics = 0.0f;
+    float probability = TriggerParameters::probability.defaultValue;
+    float mutation = TriggerParameters::mutation.defaultValue;
+    float dynamics = TriggerParameters::dynamics.defaultValue;
+
+    /** Each control kept within its parameter's range. */
+    TriggerControls clamped() const noexcept
+    {
+        return { TriggerParameters::probability.clamp (probability), TriggerParameters::mutation.clamp (mutation),
+                 TriggerParameters::dynamics.clamp (dynamics) };
+    }
 };
 
 /** How one module reacts to one hit. */

@@ -5,7 +5,6 @@
 namespace
 {
 constexpr float silentMix = 0.0001f;
-constexpr int lastTemplate = 6;
 } // namespace
 
 void VolumeShape::prepare (double newSampleRate)
@@ -29,16 +28,16 @@ void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
 {
     enabled = settings.enabled;
 
-    const int index = juce::jlimit (0, lastTemplate, (int) settings.templateChoice);
+    const int index = ShapeParameters::templateChoice.index (settings.templateChoice);
     if (index != tableIndex)
     {
         tableIndex = index;
         renderCurveTemplate (CurveKind::shape, index, curveTable);
     }
 
-    lengthMs = juce::jlimit (50.0f, 2000.0f, settings.lengthMs);
-    intensity = juce::jlimit (0.0f, 1.0f, settings.intensity);
-    mix.setTarget (juce::jlimit (0.0f, 1.0f, settings.mix));
+    lengthMs = ShapeParameters::length.clamp (settings.lengthMs);
+    intensity = ShapeParameters::intensity.clamp (settings.intensity);
+    mix.setTarget (ShapeParameters::mix.clamp (settings.mix));
 
     const float lo = juce::jmin (settings.loHz, settings.hiHz);
     const float hi = juce::jmax (settings.loHz, settings.hiHz);
@@ -46,9 +45,7 @@ void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
     for (auto& filter : bandFilters)
         filter.setBand (lo, hi);
 
-    controls.probability = juce::jlimit (0.0f, 1.0f, settings.trigger.probability);
-    controls.mutation = juce::jlimit (0.0f, 1.0f, settings.trigger.mutation);
-    controls.dynamics = juce::jlimit (0.0f, 1.0f, settings.trigger.dynamics);
+    controls = settings.trigger.clamped();
 }
 
 void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) noexcept

@@ -4,6 +4,7 @@
 #include "curves/CurveTableHandover.h"
 #include "dsp/BlockRamp.h"
 #include "dsp/DspMath.h"
+#include "dsp/ShapeParameters.h"
 #include "dsp/TriggerValues.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -14,13 +15,13 @@
 /** Raw parameter values for one block; the module clamps them itself. */
 struct VolumeShapeSettings
 {
-    bool enabled = true;
-    float templateChoice = 0.0f;
-    float lengthMs = 200.0f;
-    float intensity = 1.0f;
-    float mix = 1.0f;
-    float loHz = 20.0f;
-    float hiHz = 20000.0f;
+    bool enabled = ShapeParameters::enable.defaultValue;
+    float templateChoice = ShapeParameters::templateChoice.defaultIndex;
+    float lengthMs = ShapeParameters::length.defaultValue;
+    float intensity = ShapeParameters::intensity.defaultValue;
+    float mix = ShapeParameters::mix.defaultValue;
+    float loHz = ShapeParameters::loHz.defaultValue;
+    float hiHz = ShapeParameters::hiHz.defaultValue;
     TriggerControls trigger;
 };
 
@@ -132,10 +133,10 @@ private:
     void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain, BlockRamp::Glide level) noexcept;
 
     double sampleRate = 48000.0;
-    float lengthMs = 200.0f;
-    float intensity = 1.0f;
-    BlockRamp mix { 1.0f };
-    bool enabled = true;
+    float lengthMs = ShapeParameters::length.defaultValue;
+    float intensity = ShapeParameters::intensity.defaultValue;
+    BlockRamp mix { ShapeParameters::mix.defaultValue };
+    bool enabled = ShapeParameters::enable.defaultValue;
     TriggerControls controls;
     bool bandLimited = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "params/ParameterList.h"
 
 #include <cmath>
 
@@ -8,70 +8,48 @@
     is not a finite number: JUCE's parameters keep a NaN a host sets, their range limits pass it through. */
 struct RawParameterValue
 {
-    const std::atomic<float>& raw;
-    float fallback;
+    const std::atomic<float>* raw = nullptr;
+    float fallback = 0.0f;
+
+    /** The raw value, or the fallback while the tree holds NaN or an infinity. */
+    float read() const noexcept
+    {
+        const float value = raw->load (std::memory_order_relaxed);
+        return std::isfinite (value) ? value : fallback;
+    }
 };
 
-/** The raw value of every parameter, looked up once so the audio thread never searches by name. */
-struct ParameterValues
+/** A parameter's default in its own units, as a host and a restored state see it. */
+inline float parameterDefault (const juce::RangedAudioParameter& parameter) { return parameter.convertFrom0to1 (parameter.getDefaultValue()); }
+
+/** The raw value of every declared parameter, bound once, so the audio thread reads a declaration's
+    value through a fixed place and never searches by name. */
+class ParameterValues
 {
+public:
     explicit ParameterValues (const juce::AudioProcessorValueTreeState& tree);
 
-    RawParameterValue threshold;
-    RawParameterValue sensitivity;
-    RawParameterValue minInterval;
-    RawParameterValue knee;
-    RawParameterValue loHz;
-    RawParameterValue hiHz;
-    RawParameterValue probability;
-    RawParameterValue mutation;
-    RawParameterValue dynamics;
-    RawParameterValue rsEnable;
-    RawParameterValue rsPreset;
-    RawParameterValue rsMode;
-    RawParameterValue rsLength;
-    RawParameterValue rsReverb;
-    RawParameterValue rsMix;
-    RawParameterValue rsColor;
-    RawParameterValue rsDirection;
-    RawParameterValue rsPitch;
-    RawParameterValue rsHarmony;
-    RawParameterValue rsLoHz;
-    RawParameterValue rsHiHz;
-    RawParameterValue vsEnable;
-    RawParameterValue vsPreset;
-    RawParameterValue vsLength;
-    RawParameterValue vsIntensity;
-    RawParameterValue vsMix;
-    RawParameterValue vsLoHz;
-    RawParameterValue vsHiHz;
-    RawParameterValue outputGain;
-    RawParameterValue bypass;
-    RawParameterValue latencyMode;
+    /** The value in the parameter's own units (its default while the tree holds no finite number). */
+    template <const auto& spec>
+    float value() const noexcept
+    {
+        constexpr auto position = parameterPosition<spec>();
+        return values[position].read();
+    }
+
+    template <const BoolSpec& spec>
+    bool isOn() const noexcept
+    {
+        return BoolSpec::isOn (value<spec>());
+    }
+
+    /** The entry a choice parameter picks. */
+    template <const ChoiceSpec& spec>
+    int index() const noexcept
+    {
+        return spec.index (value<spec>());
+    }
+
+private:
+    std::array<RawParameterValue, allParameters.size()> values;
 };
-
-/** Reading conventions shared by every consumer of a raw parameter value. */
-namespace ParameterRead
-{
-/** A parameter's default in its own units, as a host and a restored state see it. */
-inline float defaultValue (const juce::RangedAudioParameter& parameter) { return parameter.convertFrom0to1 (parameter.getDefaultValue()); }
-
-/** The raw value, or the parameter's default while the tree holds NaN or an infinity. */
-inline float value (const RawParameterValue& parameter) noexcept
-{
-    const float raw = parameter.raw.load (std::memory_order_relaxed);
-    return std::isfinite (raw) ? raw : parameter.fallback;
-}
-
-inline bool isOn (const RawParameterValue& parameter) noexcept { return value (parameter) > 0.5f; }
-inline float clamped (const RawParameterValue& parameter, float low, float high) noexcept
-{
-    return juce::jlimit (low, high, value (parameter));
-}
-
-/** A choice is its raw value truncated to an integer and clamped to the valid indices. */
-inline int choice (const RawParameterValue& parameter, int lastIndex) noexcept
-{
-    return juce::jlimit (0, lastIndex, static_cast<int> (value (parameter)));
-}
-} // namespace ParameterRead

@@ -1,6 +1,5 @@
 // The processor's persisted state and factory presets.
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
 #include "state/FactoryPresets.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
@@ -8,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -46,91 +46,71 @@ juce::ValueTree savableParameterTree (juce::ValueTree tree, const juce::AudioPro
     for (auto entry : tree)
         if (entry.hasProperty (valueKey) && ! std::isfinite ((double) entry.getProperty (valueKey)))
             if (const auto* parameter = parameters.getParameter (entry.getProperty (idKey).toString()))
-                entry.setProperty (valueKey, ParameterRead::defaultValue (*parameter), nullptr);
+                entry.setProperty (valueKey, parameterDefault (*parameter), nullptr);
     return tree;
 }
-
-/** The list as the curve editor will show it: sorted by x, equal x keeping their saved order. */
-CurvePoints sortedByX (CurvePoints points)
-{
-    std::stable_sort (points.begin(), points.end(), [] (const auto& a, const auto& b) { return a.x < b.x; });
-    return points;
-}
-
-enum class ParameterClass
-{
-    floating,
-    boolean,
-    choice
-};
 
 /** One parameter a factory preset sets, with its value in the parameter's own units. */
 struct PresetWrite
 {
-    const char* id;
-    ParameterClass expectedClass;
+    ParameterDeclaration parameter;
     float value;
 };
 
-/** Every parameter a preset sets, in the order the host sees the changes. "probability", "mutation",
-    "bypass" and "latencyMode" are left alone; the band edges and the swell's engine, colour, direction,
-    pitch and harmony are reset to their neutral values. */
-std::array<PresetWrite, 27> presetWrites (const VeskFactoryPreset& preset)
+template <typename Spec>
+PresetWrite neutral (const Spec& spec)
 {
-    using namespace ParameterIDs;
-    constexpr auto floating = ParameterClass::floating;
-    constexpr auto boolean = ParameterClass::boolean;
-    constexpr auto choice = ParameterClass::choice;
-    const auto flag = [] (bool on) { return on ? 1.0f : 0.0f; };
-
-    return { { { threshold, floating, preset.threshold },
-               { sensitivity, floating, preset.sensitivity },
-               { minInterval, floating, preset.minInterval },
-               { loHz, floating, preset.loHz },
-               { hiHz, floating, preset.hiHz },
-               { dynamics, floating, preset.dynamics },
-               { rsLoHz, floating, 20.0f },
-               { rsHiHz, floating, 20000.0f },
-               { vsLoHz, floating, 20.0f },
-               { vsHiHz, floating, 20000.0f },
-               { knee, floating, 0.0f },
-               { rsMode, choice, 0.0f },
-               { rsColor, floating, 0.0f },
-               { rsHarmony, choice, 0.0f },
-               { rsDirection, choice, 0.0f },
-               { rsPitch, floating, 0.0f },
-               { rsEnable, boolean, flag (preset.rsEnable) },
-               { rsPreset, choice, static_cast<float> (preset.rsPreset) },
-               { rsLength, floating, preset.rsLength },
-               { rsReverb, floating, preset.rsReverb },
-               { rsMix, floating, preset.rsMix },
-               { vsEnable, boolean, flag (preset.vsEnable) },
-               { vsPreset, choice, static_cast<float> (preset.vsPreset) },
-               { vsLength, floating, preset.vsLength },
-               { vsIntensity, floating, preset.vsIntensity },
-               { vsMix, floating, preset.vsMix },
-               { outputGain, floating, preset.outputGain } } };
+    if constexpr (std::is_same_v<Spec, ChoiceSpec>)
+        return { spec, static_cast<float> (spec.defaultIndex) };
+    else
+        return { spec, static_cast<float> (spec.defaultValue) };
 }
 
-bool hasExpectedClass (juce::RangedAudioParameter& parameter, ParameterClass expectedClass)
+/** Every parameter a preset sets, in the order the host sees the changes. "probability", "mutation",
+    "bypass" and "latencyMode" are left alone; the band edges and the swell's engine, colour, direction,
+    pitch and harmony are reset to their defaults. */
+std::array<PresetWrite, 27> presetWrites (const VeskFactoryPreset& preset)
 {
-    switch (expectedClass)
-    {
-        case ParameterClass::floating: return dynamic_cast<juce::AudioParameterFloat*> (&parameter) != nullptr;
-        case ParameterClass::boolean: return dynamic_cast<juce::AudioParameterBool*> (&parameter) != nullptr;
-        case ParameterClass::choice: return dynamic_cast<juce::AudioParameterChoice*> (&parameter) != nullptr;
-    }
-    return false;
+    namespace Trigger = TriggerParameters;
+    namespace Swell = SwellParameters;
+    namespace Shape = ShapeParameters;
+    const auto flag = [] (bool on) { return on ? 1.0f : 0.0f; };
+
+    return { { { Trigger::threshold, preset.threshold },
+               { Trigger::sensitivity, preset.sensitivity },
+               { Trigger::minInterval, preset.minInterval },
+               { Trigger::loHz, preset.loHz },
+               { Trigger::hiHz, preset.hiHz },
+               { Trigger::dynamics, preset.dynamics },
+               neutral (Swell::loHz),
+               neutral (Swell::hiHz),
+               neutral (Shape::loHz),
+               neutral (Shape::hiHz),
+               neutral (Trigger::knee),
+               neutral (Swell::mode),
+               neutral (Swell::colour),
+               neutral (Swell::harmony),
+               neutral (Swell::direction),
+               neutral (Swell::pitch),
+               { Swell::enable, flag (preset.rsEnable) },
+               { Swell::templateChoice, static_cast<float> (preset.rsPreset) },
+               { Swell::length, preset.rsLength },
+               { Swell::reverb, preset.rsReverb },
+               { Swell::mix, preset.rsMix },
+               { Shape::enable, flag (preset.vsEnable) },
+               { Shape::templateChoice, static_cast<float> (preset.vsPreset) },
+               { Shape::length, preset.vsLength },
+               { Shape::intensity, preset.vsIntensity },
+               { Shape::mix, preset.vsMix },
+               { ProcessorParameters::outputGain, preset.outputGain } } };
 }
 
 /** Sets one parameter the way a host gesture does, so hosts record it and attached controls follow. */
 void writeAsGesture (juce::AudioProcessorValueTreeState& tree, const PresetWrite& write)
 {
-    auto* parameter = tree.getParameter (write.id);
-    if (parameter == nullptr || ! hasExpectedClass (*parameter, write.expectedClass))
-        return;
-
-    const float normalised = write.expectedClass == ParameterClass::boolean ? write.value : parameter->convertTo0to1 (write.value);
+    auto* parameter = tree.getParameter (write.parameter.id());
+    jassert (parameter != nullptr); // the tree was built from the same declarations
+    const float normalised = write.parameter.kind == ParameterDeclaration::Kind::boolean ? write.value : parameter->convertTo0to1 (write.value);
     parameter->beginChangeGesture();
     parameter->setValueNotifyingHost (normalised);
     parameter->endChangeGesture();
@@ -143,11 +123,9 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.appendChild (savableParameterTree (parameters.copyState(), parameters), nullptr);
 
     juce::ValueTree curves (VeskStateKeys::kCustomCurves);
-    {
-        const std::lock_guard<std::mutex> lock (curvePointsLock);
-        curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (swellCurvePoints), nullptr);
-        curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (shapeCurvePoints), nullptr);
-    }
+    const auto lists = curveState.copyBoth();
+    curves.setProperty (VeskStateKeys::kRsPoints, VeskStateKeys::pointsToString (lists.swell), nullptr);
+    curves.setProperty (VeskStateKeys::kVsPoints, VeskStateKeys::pointsToString (lists.shape), nullptr);
     root.appendChild (curves, nullptr);
 
     if (auto xml = root.createXml())
@@ -192,11 +170,9 @@ void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     // Only after every child: the curves are tagged with the template choices the state restored.
     if (curvesRestored)
-    {
-        replaceCurvePointLists (swell, shape);
-        pushStoredCurves (swell, shape);
-    }
-    ++curvesVersion;
+        restoreCurves (std::move (swell), std::move (shape));
+    else
+        curveState.markRestored();
 }
 
 void VeskAudioProcessor::applyFactoryPreset (int index)
@@ -209,37 +185,11 @@ void VeskAudioProcessor::applyFactoryPreset (int index)
     for (const auto& write : presetWrites (preset))
         writeAsGesture (parameters, write);
 
-    replaceCurvePointLists (preset.rsPoints, preset.vsPoints);
-    pushStoredCurves (preset.rsPoints, preset.vsPoints);
-    ++curvesVersion;
+    restoreCurves (preset.rsPoints, preset.vsPoints);
 }
 
-CurvePoints VeskAudioProcessor::copyCurvePoints (CurveKind kind) const
+void VeskAudioProcessor::restoreCurves (CurvePoints swell, CurvePoints shape)
 {
-    const std::lock_guard<std::mutex> lock (curvePointsLock);
-    return kind == CurveKind::swell ? swellCurvePoints : shapeCurvePoints;
-}
-
-void VeskAudioProcessor::replaceCurvePoints (CurveKind kind, CurvePoints points)
-{
-    const std::lock_guard<std::mutex> lock (curvePointsLock);
-    (kind == CurveKind::swell ? swellCurvePoints : shapeCurvePoints) = std::move (points);
-}
-
-void VeskAudioProcessor::replaceCurvePointLists (CurvePoints swell, CurvePoints shape)
-{
-    const std::lock_guard<std::mutex> lock (curvePointsLock);
-    swellCurvePoints = std::move (swell);
-    shapeCurvePoints = std::move (shape);
-}
-
-void VeskAudioProcessor::pushStoredCurves (const CurvePoints& swell, const CurvePoints& shape)
-{
-    const auto pushIfDrawable = [this] (CurveKind kind, const CurvePoints& points, const RawParameterValue& templateChoice)
-    {
-        if (points.size() >= 2)
-            pushCurvePoints (kind, sortedByX (points), ParameterRead::choice (templateChoice, curveTemplateCount (kind) - 1));
-    };
-    pushIfDrawable (CurveKind::swell, swell, values.rsPreset);
-    pushIfDrawable (CurveKind::shape, shape, values.vsPreset);
+    curveState.restore (std::move (swell), std::move (shape), values.index<SwellParameters::templateChoice>(),
+                        values.index<ShapeParameters::templateChoice>());
 }

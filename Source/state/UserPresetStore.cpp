@@ -1,6 +1,6 @@
 #include "state/UserPresetStore.h"
 
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "state/FactoryPresets.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
@@ -159,7 +159,7 @@ juce::Result UserPresetStore::load (const juce::String& name, juce::MemoryBlock&
         return unusable (problem);
 
     auto* parameters = xml->getChildByName (VeskStateKeys::kApvts.toString());
-    while (auto* bypassEntry = parameters->getChildByAttribute ("id", ParameterIDs::bypass))
+    while (auto* bypassEntry = parameters->getChildByAttribute ("id", ProcessorParameters::bypass.id))
         parameters->removeChildElement (bypassEntry, true);
     juce::AudioProcessor::copyXmlToBinary (*xml, state);
     return juce::Result::ok();

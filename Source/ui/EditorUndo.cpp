@@ -69,8 +69,8 @@ struct EditorUndo::CurveStep : juce::UndoableAction
     {
         const juce::ScopedValueSetter<bool> replaying (owner->replaying, true);
         std::sort (points.begin(), points.end(), [] (auto a, auto b) { return a.x < b.x; });
-        owner->processor.replaceCurvePoints (kind, points);
-        owner->processor.pushCurvePoints (kind, points, templateIndex);
+        owner->processor.curves().replace (kind, points);
+        owner->processor.curves().pushPoints (kind, points, templateIndex);
         if (show)
             show (points);
     }

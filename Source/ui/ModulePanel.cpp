@@ -1,7 +1,7 @@
 #include "ui/ModulePanel.h"
 
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "ui/ModuleEdits.h"
 #include "ui/PanelKnob.h"
 #include "ui/ShapeControls.h"
@@ -20,8 +20,8 @@ const char* const bandTooltip = "Multiband target - the band of the spectrum thi
 
 const ModulePanel::FrameParameters& ModulePanel::frameParameters (Kind kind) noexcept
 {
-    static const FrameParameters swell { ParameterIDs::rsEnable, ParameterIDs::rsPreset, ParameterIDs::rsLoHz, ParameterIDs::rsHiHz };
-    static const FrameParameters shape { ParameterIDs::vsEnable, ParameterIDs::vsPreset, ParameterIDs::vsLoHz, ParameterIDs::vsHiHz };
+    static const FrameParameters swell { SwellParameters::enable.id, SwellParameters::templateChoice.id, SwellParameters::loHz.id, SwellParameters::hiHz.id };
+    static const FrameParameters shape { ShapeParameters::enable.id, ShapeParameters::templateChoice.id, ShapeParameters::loHz.id, ShapeParameters::hiHz.id };
     return kind == Kind::Swell ? swell : shape;
 }
 
@@ -41,10 +41,10 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
 
     // The processor's list wins when it holds a curve; otherwise template 0 starts the panel, and the
     // processor's list follows the editor from here on.
-    const auto listed = processor.copyCurvePoints (curveKind());
+    const auto listed = processor.curves().copy (curveKind());
     curveEditor.setControlPoints (listed.size() >= 2 ? listed : curveTemplatePoints (curveKind(), 0));
     curveEditor.onChange = [this] { takeDrawnCurve(); };
-    processor.replaceCurvePoints (curveKind(), curveEditor.points);
+    processor.curves().replace (curveKind(), curveEditor.points);
 
     enableButton.setClickingTogglesState (true);
     addAndMakeVisible (enableButton);
@@ -86,7 +86,7 @@ ModulePanel::~ModulePanel() { stopTimer(); }
 
 const std::atomic<int>& ModulePanel::fireCounter() const noexcept
 {
-    return kind == Kind::Swell ? processor.swellOnsetCount : processor.shapeOnsetCount;
+    return kind == Kind::Swell ? processor.telemetry().swellOnsetCount : processor.telemetry().shapeOnsetCount;
 }
 
 std::vector<juce::String> ModulePanel::presetNames() const
@@ -163,16 +163,16 @@ void ModulePanel::pushCurve()
 {
     CurveTable moduleTable;
     pointTableToModuleTable (curveKind(), curveEditor.table, moduleTable);
-    processor.pushCurveTable (curveKind(), moduleTable);
+    processor.curves().pushTable (curveKind(), moduleTable);
 }
 
 void ModulePanel::takeDrawnCurve()
 {
     if (showingStoredCurve)
         return;
-    const auto before = processor.copyCurvePoints (curveKind());
+    const auto before = processor.curves().copy (curveKind());
     pushCurve();
-    processor.replaceCurvePoints (curveKind(), curveEditor.points);
+    processor.curves().replace (curveKind(), curveEditor.points);
     if (undo != nullptr)
         undo->recordCurve (curveKind(), before, chosenTemplate(), curveEditor.points, CurveTableHandover::noTemplate,
                            [this] (const CurvePoints& points) { showCurve (points); });
@@ -265,15 +265,15 @@ void ModulePanel::showFires()
 
 void ModulePanel::reloadCurves()
 {
-    const int version = processor.curvesVersion.load();
+    const int version = processor.curves().version();
     if (version == lastCurvesVersion)
         return;
     lastCurvesVersion = version;
-    const auto listed = processor.copyCurvePoints (curveKind());
+    const auto listed = processor.curves().copy (curveKind());
     if (listed.size() < 2)
         return;
     showCurve (listed);
-    processor.replaceCurvePoints (curveKind(), curveEditor.points);
+    processor.curves().replace (curveKind(), curveEditor.points);
     pushCurve();
 }
 

@@ -32,14 +32,15 @@ void OnsetVisualizer::takeFires (const std::atomic<int>& counter, int& lastSeen,
 
 void OnsetVisualizer::advance (double nowMs)
 {
-    const double rate = processor.preparedSampleRate.load();
-    const double delayMs = rate > 0.0 ? 1000.0 * (double) processor.latencySamples.load() / rate : 0.0;
-    takeFires (processor.swellOnsetCount, lastSwellCount, swellFires, nowMs + delayMs);
-    takeFires (processor.shapeOnsetCount, lastShapeCount, shapeFires, nowMs + delayMs);
+    const auto& telemetry = processor.telemetry();
+    const double rate = telemetry.preparedSampleRate.load();
+    const double delayMs = rate > 0.0 ? 1000.0 * (double) telemetry.latencySamples.load() / rate : 0.0;
+    takeFires (telemetry.swellOnsetCount, lastSwellCount, swellFires, nowMs + delayMs);
+    takeFires (telemetry.shapeOnsetCount, lastShapeCount, shapeFires, nowMs + delayMs);
 
     // A fire shows on the tick nearest its due time.
     const auto slot = (size_t) writeIndex;
-    levelHistory[slot] = processor.outputLevel.load();
+    levelHistory[slot] = telemetry.outputLevel.load();
     swellMarks[slot] = swellFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
     shapeMarks[slot] = shapeFires.takeDue (nowMs + 0.5 * tickMs) ? 1.0f : 0.0f;
     writeIndex = (writeIndex + 1) % historySize;

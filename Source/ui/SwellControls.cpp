@@ -1,6 +1,6 @@
 #include "ui/SwellControls.h"
 
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "ui/ModuleEdits.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
@@ -32,31 +32,31 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> configur
 
 SwellControls::SwellControls (juce::AudioProcessorValueTreeState& tree, juce::Colour accent)
 {
-    length.configure (*this, tree, "LENGTH", ParameterIDs::rsLength, " ms", accent,
+    length.configure (*this, tree, "LENGTH", SwellParameters::length.id, " ms", accent,
                       "Duration of each reverse swell. Longer = grander build-up, shorter = tighter.");
-    reverb.configure (*this, tree, "REVERB", ParameterIDs::rsReverb, {}, accent,
+    reverb.configure (*this, tree, "REVERB", SwellParameters::reverb.id, {}, accent,
                       "Reverb amount baked into the swell. Higher = more ethereal/washy tail.");
-    mix.configure (*this, tree, "MIX", ParameterIDs::rsMix, {}, accent, "Wet level of the reverse swell mixed into the output.");
+    mix.configure (*this, tree, "MIX", SwellParameters::mix.id, {}, accent, "Wet level of the reverse swell mixed into the output.");
 
     modeButton.setColour (juce::TextButton::buttonColourId, Theme::surface);
     modeButton.setColour (juce::TextButton::textColourOffId, Theme::swellAccentText);
     modeButton.setTooltip ("Swell engine. Reverb = reverse-reverb of the hit. Spectral = a frozen-spectrum bloom from the hit's timbre. "
                            "Click to switch.");
-    modeParameter = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (ParameterIDs::rsMode));
+    modeParameter = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (SwellParameters::mode.id));
     modeButton.onClick = [this] { switchEngine(); };
     modeButton.setTitle ("Swell engine");
     addAndMakeVisible (modeButton);
     updateModeButtonText();
 
-    colour.configure (*this, tree, "COLOR", ParameterIDs::rsColor, {}, accent,
+    colour.configure (*this, tree, "COLOR", SwellParameters::colour.id, {}, accent,
                       "Lowpass that opens as the swell rises into the hit, so it brightens into the transient. 0 = off.");
-    harmonyAttachment = configureChoiceBox (*this, tree, harmonyBox, harmonyLabel, "HARMONY", "Harmony", ParameterIDs::rsHarmony,
+    harmonyAttachment = configureChoiceBox (*this, tree, harmonyBox, harmonyLabel, "HARMONY", "Harmony", SwellParameters::harmony.id,
                                             "Spectral mode: each swell blooms into this chord, built from the hit's own timbre. 'Played "
                                             "(MIDI)' follows the chord you hold on a MIDI track routed to Vesk.");
-    pitch.configure (*this, tree, "PITCH", ParameterIDs::rsPitch, " st", accent,
+    pitch.configure (*this, tree, "PITCH", SwellParameters::pitch.id, " st", accent,
                      "Pitch riser, in semitones. Positive sweeps the swell up into the hit (resolving on its true pitch); negative "
                      "dives down. In tail mode the sweep runs outward from the hit. 0 = off.");
-    directionAttachment = configureChoiceBox (*this, tree, directionBox, directionLabel, "DIR", "Direction", ParameterIDs::rsDirection,
+    directionAttachment = configureChoiceBox (*this, tree, directionBox, directionLabel, "DIR", "Direction", SwellParameters::direction.id,
                                               "Where the swell sits relative to the hit. Before = builds into the hit (the classic swell). "
                                               "After = a tail that decays out of the hit. Both = one onset fires a riser and a tail.");
     showHarmonyFor (currentModeIndex());

@@ -1,7 +1,7 @@
 #include "ui/VeskContent.h"
 
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "state/FactoryPresets.h"
 #include "ui/ReadingOrderTraverser.h"
 #include "ui/Theme.h"
@@ -57,8 +57,8 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     for (auto* control : ReadingOrderTraverser (*this).getAllComponents (this))
         control->setHasFocusOutline (true);
 
-    inputMeter = std::make_unique<LevelMeter> ([this] { return processor.inputLevel.load(); });
-    outputMeter = std::make_unique<LevelMeter> ([this] { return processor.outputLevel.load(); });
+    inputMeter = std::make_unique<LevelMeter> ([this] { return processor.telemetry().inputLevel.load(); });
+    outputMeter = std::make_unique<LevelMeter> ([this] { return processor.telemetry().outputLevel.load(); });
     addAndMakeVisible (*inputMeter);
     addAndMakeVisible (*outputMeter);
 
@@ -72,27 +72,27 @@ VeskContent::~VeskContent() { stopTimer(); }
 std::vector<VeskContent::KnobRow> VeskContent::knobs()
 {
     return {
-        { thresholdKnob, thresholdLabel, thresholdAttachment, "THRESHOLD", ParameterIDs::threshold, " dB", Theme::textSecondary, 0,
+        { thresholdKnob, thresholdLabel, thresholdAttachment, "THRESHOLD", TriggerParameters::threshold.id, " dB", Theme::textSecondary, 0,
           "Onset detection threshold. Peaks above this trigger swells and shapes." },
-        { sensitivityKnob, sensitivityLabel, sensitivityAttachment, "SENSITIVITY", ParameterIDs::sensitivity, "", Theme::textSecondary, 1,
+        { sensitivityKnob, sensitivityLabel, sensitivityAttachment, "SENSITIVITY", TriggerParameters::sensitivity.id, "", Theme::textSecondary, 1,
           "Adaptive sensitivity. Higher values catch quieter onsets but risk false fires." },
-        { minIntervalKnob, minIntervalLabel, minIntervalAttachment, "MIN INT", ParameterIDs::minInterval, " ms", Theme::textSecondary, 3,
+        { minIntervalKnob, minIntervalLabel, minIntervalAttachment, "MIN INT", TriggerParameters::minInterval.id, " ms", Theme::textSecondary, 3,
           "Refractory time. The detector ignores triggers for this long after each fire." },
-        { kneeKnob, kneeLabel, kneeAttachment, "KNEE", ParameterIDs::knee, "", Theme::textSecondary, 2,
+        { kneeKnob, kneeLabel, kneeAttachment, "KNEE", TriggerParameters::knee.id, "", Theme::textSecondary, 2,
           "Soft-knee trigger. 0 = every detected hit fires at full strength. Higher makes the effect ramp in with how hard each "
           "transient hits - glancing hits stay subtle, strong hits go full." },
-        { loHzKnob, loHzLabel, loHzAttachment, "LOW HZ", ParameterIDs::loHz, " Hz", Theme::textSecondary, 4,
+        { loHzKnob, loHzLabel, loHzAttachment, "LOW HZ", TriggerParameters::loHz.id, " Hz", Theme::textSecondary, 4,
           "Low edge of the trigger band. Only transients with new energy above this fire Vesk." },
-        { hiHzKnob, hiHzLabel, hiHzAttachment, "HIGH HZ", ParameterIDs::hiHz, " Hz", Theme::textSecondary, 5,
+        { hiHzKnob, hiHzLabel, hiHzAttachment, "HIGH HZ", TriggerParameters::hiHz.id, " Hz", Theme::textSecondary, 5,
           "High edge of the trigger band. Set Low/High to e.g. 20-150 Hz to fire on kicks only." },
-        { probabilityKnob, probabilityLabel, probabilityAttachment, "PROBABILITY", ParameterIDs::probability, "", Theme::triggerOn, 6,
+        { probabilityKnob, probabilityLabel, probabilityAttachment, "PROBABILITY", TriggerParameters::probability.id, "", Theme::triggerOn, 6,
           "Chance each detected onset actually fires (0-100%). Each module rolls independently." },
-        { mutationKnob, mutationLabel, mutationAttachment, "MUTATION", ParameterIDs::mutation, "", Theme::triggerOn, 7,
+        { mutationKnob, mutationLabel, mutationAttachment, "MUTATION", TriggerParameters::mutation.id, "", Theme::triggerOn, 7,
           "Per-onset depth variation. 0 = exact same shape every time; higher = more organic, drummer-like feel." },
-        { dynamicsKnob, dynamicsLabel, dynamicsAttachment, "DYNAMICS", ParameterIDs::dynamics, "", Theme::triggerOn, 8,
+        { dynamicsKnob, dynamicsLabel, dynamicsAttachment, "DYNAMICS", TriggerParameters::dynamics.id, "", Theme::triggerOn, 8,
           "How much each hit's own loudness and brightness shape its swell + volume event. 0 = every hit identical; higher = louder "
           "hits swell bigger, brighter hits stay shorter." },
-        { gainKnob, gainLabel, gainAttachment, "GAIN", ParameterIDs::outputGain, " dB", Theme::textPrimary, gainSlot,
+        { gainKnob, gainLabel, gainAttachment, "GAIN", ProcessorParameters::outputGain.id, " dB", Theme::textPrimary, gainSlot,
           "Master output trim, applied after both modules." },
     };
 }
@@ -143,7 +143,7 @@ void VeskContent::configureBypassAndLatency()
     bypassButton.setColour (juce::TextButton::textColourOnId, Theme::textOnAccent);
     bypassButton.setTooltip ("Global bypass - passes audio through untouched (latency-compensated).");
     addAndMakeVisible (bypassButton);
-    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, ParameterIDs::bypass, bypassButton);
+    bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, ProcessorParameters::bypass.id, bypassButton);
 
     latencyLabel.setText ("LATENCY", juce::dontSendNotification);
     latencyLabel.setJustificationType (juce::Justification::centredLeft);
@@ -158,7 +158,7 @@ void VeskContent::configureBypassAndLatency()
     latencyBox.setTooltip ("Look-ahead the swells use (= the plugin's latency). Lower = tighter response for interactive / MIDI use, but a "
                            "shorter maximum swell. High keeps the longest swells.");
     addAndMakeVisible (latencyBox);
-    latencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, ParameterIDs::latencyMode,
+    latencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, ProcessorParameters::latencyMode.id,
                                                                                                   latencyBox);
 }
 
@@ -176,7 +176,7 @@ void VeskContent::applyFactoryPresetAsOneStep (int index)
     {
         const bool swell = panel->kind == ModulePanel::Kind::Swell;
         const auto kind = swell ? CurveKind::swell : CurveKind::shape;
-        undo.recordCurve (kind, processor.copyCurvePoints (kind),
+        undo.recordCurve (kind, processor.curves().copy (kind),
                           panel->chosenTemplate(), swell ? preset.rsPoints : preset.vsPoints, swell ? preset.rsPreset : preset.vsPreset,
                           [panel] (const CurvePoints& points) { panel->showCurve (points); });
     }
@@ -198,7 +198,7 @@ bool VeskContent::keyPressed (const juce::KeyPress& key)
 void VeskContent::timerCallback()
 {
     const float shownFlash = onsetFlash;
-    const int count = processor.onsetCount.load();
+    const int count = processor.telemetry().onsetCount.load();
     if (count != lastOnsetCount)
     {
         lastOnsetCount = count;

@@ -4,6 +4,7 @@
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -845,7 +846,7 @@ TEST (ReverseSwellInProcessor, ParametersShapeTheEventsAndTheMixAddsThemToTheDel
     h.set ("threshold", 0.0f); // the quiet noise never reaches the detector's floor: only the hit below fires
     h.prepare();
     auto& processor = h.processor;
-    const int latency = processor.latencySamples.load();
+    const int latency = processor.telemetry().latencySamples.load();
     ASSERT_EQ (latency, SwellFixture::lowLatency);
 
     juce::Random noise (5);
@@ -863,15 +864,15 @@ TEST (ReverseSwellInProcessor, ParametersShapeTheEventsAndTheMixAddsThemToTheDel
         }
         if (b == 8) // a hit 100 samples into this block, as the onset loop would report it
         {
-            processor.reverseSwell.trigger (100, latency, processor.lookahead, 512, fullHit);
-            ASSERT_EQ (processor.reverseSwell.eventsBuilt, 2);
+            ProcessorInspector::reverseSwell (processor).trigger (100, latency, ProcessorInspector::lookahead (processor), 512, fullHit);
+            ASSERT_EQ (ProcessorInspector::reverseSwell (processor).eventsBuilt, 2);
         }
         processor.processBlock (buffer, midi);
         output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
     }
 
-    const auto& riser = processor.reverseSwell.event (0);
-    const auto& tail = processor.reverseSwell.event (1);
+    const auto& riser = ProcessorInspector::reverseSwell (processor).event (0);
+    const auto& tail = ProcessorInspector::reverseSwell (processor).event (1);
     EXPECT_EQ (riser.length, riserLength);
     EXPECT_EQ (tail.length, tailLength);
 

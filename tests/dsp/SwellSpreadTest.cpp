@@ -4,10 +4,11 @@
 #include "SwellFixture.h"
 
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -328,14 +329,14 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
 {
     ProcessorHarness h (48000.0, 2, 256);
     auto& p = h.processor;
-    h.set (ParameterIDs::rsEnable, 1.0f);
-    h.set (ParameterIDs::rsMix, 1.0f);
-    h.set (ParameterIDs::rsMode, 1.0f);
-    h.set (ParameterIDs::rsDirection, 2.0f);
-    h.set (ParameterIDs::rsLength, 1400.0f);
-    h.set (ParameterIDs::rsHarmony, 7.0f);
-    h.set (ParameterIDs::rsPitch, 24.0f);
-    h.set (ParameterIDs::rsColor, 0.5f);
+    h.set (SwellParameters::enable.id, 1.0f);
+    h.set (SwellParameters::mix.id, 1.0f);
+    h.set (SwellParameters::mode.id, 1.0f);
+    h.set (SwellParameters::direction.id, 2.0f);
+    h.set (SwellParameters::length.id, 1400.0f);
+    h.set (SwellParameters::harmony.id, 7.0f);
+    h.set (SwellParameters::pitch.id, 24.0f);
+    h.set (SwellParameters::colour.id, 0.5f);
     h.prepare();
 
     const auto loop = DrumLoop::rockPattern (48000.0, 12.0, 140.0);
@@ -348,13 +349,13 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
     {
         // Host events while swells are pending.
         if (b == 150)
-            h.set (ParameterIDs::bypass, 1.0f);
+            h.set (ProcessorParameters::bypass.id, 1.0f);
         if (b == 190)
-            h.set (ParameterIDs::bypass, 0.0f);
+            h.set (ProcessorParameters::bypass.id, 0.0f);
         if (b == 300)
-            p.pushCurveTable (CurveKind::swell, CurveTable {});
+            p.curves().pushTable (CurveKind::swell, CurveTable {});
         if (b == 420)
-            h.set (ParameterIDs::latencyMode, 0.0f);
+            h.set (ProcessorParameters::latencyMode.id, 0.0f);
         if (b == 520)
             p.applyFactoryPreset (5);
         if (b == 700)
@@ -362,7 +363,7 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
         if (b == 760)
             p.prepareToPlay (48000.0, 256);
         if (b == 900)
-            h.set (ParameterIDs::latencyMode, 1.0f);
+            h.set (ProcessorParameters::latencyMode.id, 1.0f);
 
         const int n = std::min (b % 5 == 0 ? 256 : 61, length - start);
         buffer.setSize (2, n, false, false, true);
@@ -370,7 +371,7 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
             buffer.copyFrom (ch, 0, loop.audio, ch, start, n);
         p.processBlock (buffer, midi);
         if (completeEachBlock)
-            p.reverseSwell.finishPendingWork();
+            ProcessorInspector::reverseSwell (p).finishPendingWork();
         for (int ch = 0; ch < 2; ++ch)
             std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n, out[(size_t) ch].begin() + start);
         start += n;

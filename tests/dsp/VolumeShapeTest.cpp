@@ -517,7 +517,9 @@ TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
         int index;
         float lastEntry;
     };
-    for (const auto& c : { Case { 9.7f, 6, 1.0f }, Case { -2.0f, 0, 1.0f }, Case { 5.9f, 5, 0.0f } })
+    // Far beyond the list too: kept within it before it becomes an integer.
+    for (const auto& c : { Case { 9.7f, 6, 1.0f }, Case { -2.0f, 0, 1.0f }, Case { 5.9f, 5, 0.0f }, Case { 3.0e9f, 6, 1.0f },
+                           Case { 2.0f, 2, 1.0f }, Case { -3.0e9f, 0, 1.0f } })
     {
         rig.settings.templateChoice = c.choice;
         rig.apply();

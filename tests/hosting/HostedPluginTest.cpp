@@ -1,7 +1,7 @@
 // The shipped VST3 and LV2 bundles, loaded through JUCE's own hosting code the way a host loads them,
 // checked against an in-process VeskAudioProcessor built from the same sources.
 #include "PluginProcessor.h"
-#include "params/ParameterIDs.h"
+#include "params/ParameterList.h"
 #include "support/DrumLoop.h"
 
 #include <gtest/gtest.h>
@@ -210,7 +210,7 @@ TEST_P (HostedPlugin, LatencyFollowsLatencyMode)
     const std::map<int, int> latencyAt48k { { 0, 12000 }, { 1, 28800 }, { 2, 72000 } };
     for (const auto& [mode, samples] : latencyAt48k)
     {
-        prepareWith (*plugin, { { ParameterIDs::latencyMode, (float) mode } });
+        prepareWith (*plugin, { { ProcessorParameters::latencyMode.id, (float) mode } });
         settle (*plugin);
         EXPECT_EQ (plugin->getLatencySamples(), samples) << "latencyMode " << mode;
     }
@@ -230,9 +230,9 @@ TEST_P (HostedPlugin, StateRoundTripsEveryParameter)
 {
     auto original = host.load();
     ASSERT_NE (original, nullptr);
-    const Settings changed { { ParameterIDs::threshold, -41.5f }, { ParameterIDs::rsMix, 0.25f }, { ParameterIDs::rsDirection, 2.0f },
-                             { ParameterIDs::vsPreset, 4.0f }, { ParameterIDs::outputGain, -6.0f }, { ParameterIDs::vsEnable, 0.0f },
-                             { ParameterIDs::latencyMode, 0.0f } };
+    const Settings changed { { TriggerParameters::threshold.id, -41.5f }, { SwellParameters::mix.id, 0.25f }, { SwellParameters::direction.id, 2.0f },
+                             { ShapeParameters::templateChoice.id, 4.0f }, { ProcessorParameters::outputGain.id, -6.0f }, { ShapeParameters::enable.id, 0.0f },
+                             { ProcessorParameters::latencyMode.id, 0.0f } };
     prepareWith (*original, changed);
 
     juce::MemoryBlock state;
@@ -263,11 +263,11 @@ struct LoopCase
 /** Settings that draw no random number (probability 1, mutation 0, the Reverb engine), so the
     hosted plug-in and the in-process reference produce the same samples. */
 const LoopCase loopCases[] = {
-    { "both modules off", { { ParameterIDs::rsEnable, 0.0f }, { ParameterIDs::vsEnable, 0.0f }, { ParameterIDs::latencyMode, 0.0f } } },
+    { "both modules off", { { SwellParameters::enable.id, 0.0f }, { ShapeParameters::enable.id, 0.0f }, { ProcessorParameters::latencyMode.id, 0.0f } } },
     { "defaults", {} },
     { "both directions, loud",
-      { { ParameterIDs::rsDirection, 2.0f }, { ParameterIDs::rsMix, 1.0f }, { ParameterIDs::threshold, -40.0f },
-        { ParameterIDs::vsPreset, 1.0f }, { ParameterIDs::outputGain, 6.0f }, { ParameterIDs::latencyMode, 1.0f } } },
+      { { SwellParameters::direction.id, 2.0f }, { SwellParameters::mix.id, 1.0f }, { TriggerParameters::threshold.id, -40.0f },
+        { ShapeParameters::templateChoice.id, 1.0f }, { ProcessorParameters::outputGain.id, 6.0f }, { ProcessorParameters::latencyMode.id, 1.0f } } },
 };
 
 TEST_P (HostedPlugin, ProcessesDrumLoopLikeInProcessProcessor)
@@ -318,7 +318,7 @@ TEST (HostedVst3, ProcessesMonoLikeInProcessProcessor)
     for (int i = 0; i < input.getNumSamples(); ++i)
         input.setSample (0, i, i % 24000 < 2400 ? noise.nextFloat() * 2.0f - 1.0f : 0.0f);
 
-    const Settings lowLatency { { ParameterIDs::latencyMode, 0.0f } };
+    const Settings lowLatency { { ProcessorParameters::latencyMode.id, 0.0f } };
     prepareWith (*plugin, lowLatency);
     prepareWith (reference, lowLatency);
     const auto expected = render (reference, input);

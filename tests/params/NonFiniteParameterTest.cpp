@@ -115,7 +115,7 @@ TEST_P (NonFiniteParameterSet, OutputAndSavedStateStayFinite)
             for (size_t i = 0; i < output[ch].size(); ++i)
                 ASSERT_TRUE (std::isfinite (output[ch][i])) << "channel " << ch << " sample " << i;
         expectFiniteSavedValues (harness.processor);
-        EXPECT_GE (harness.processor.latencySamples.load(), 1);
+        EXPECT_GE (harness.processor.telemetry().latencySamples.load(), 1);
     }
 }
 
@@ -181,14 +181,17 @@ TEST (NonFiniteParameter, ReaderSubstitutesTheFallback)
         { nan, 2.0f, 1.0f, true, 2 },      { inf, 2.0f, 1.0f, true, 2 },     { -inf, 2.0f, 1.0f, true, 2 },
         { 0.25f, 0.25f, 0.25f, false, 0 }, { -3.0f, -3.0f, 0.0f, false, 0 }, { 7.9f, 7.9f, 1.0f, true, 3 },
     };
+    constexpr FloatSpec unit { "unit", "Unit", 0.0f, 1.0f, 0.001f, 1.0f, 0.5f };
+    static constexpr const char* fourChoices[] = { "A", "B", "C", "D" };
+    constexpr ChoiceSpec upTo3 = choiceSpec ("upTo3", "Up To 3", fourChoices, 0);
     for (const auto& c : cases)
     {
         const std::atomic<float> raw { c.raw };
-        const RawParameterValue parameter { raw, fallback };
-        EXPECT_EQ (ParameterRead::value (parameter), c.value) << c.raw;
-        EXPECT_EQ (ParameterRead::clamped (parameter, 0.0f, 1.0f), c.clampedToUnit) << c.raw;
-        EXPECT_EQ (ParameterRead::isOn (parameter), c.on) << c.raw;
-        EXPECT_EQ (ParameterRead::choice (parameter, 3), c.choiceUpTo3) << c.raw;
+        const RawParameterValue parameter { &raw, fallback };
+        EXPECT_EQ (parameter.read(), c.value) << c.raw;
+        EXPECT_EQ (unit.clamp (parameter.read()), c.clampedToUnit) << c.raw;
+        EXPECT_EQ (BoolSpec::isOn (parameter.read()), c.on) << c.raw;
+        EXPECT_EQ (upTo3.index (parameter.read()), c.choiceUpTo3) << c.raw;
     }
 }
 } // namespace

@@ -1,6 +1,7 @@
 #include "state/FactoryPresets.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateSnapshot.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ TEST (FactoryPresets, EveryPresetSetsItsFieldsAndTheFixedValues)
     for (size_t i = 0; i < presets.size(); ++i)
     {
         const auto& preset = presets[i];
-        const int versionBefore = processor.curvesVersion.load();
+        const int versionBefore = processor.curves().version();
         processor.applyFactoryPreset ((int) i);
 
         const std::pair<const char*, float> expected[] = {
@@ -213,9 +214,9 @@ TEST (FactoryPresets, EveryPresetSetsItsFieldsAndTheFixedValues)
         for (const auto& [id, value] : expected)
             EXPECT_EQ (rawValue (processor, id), snapped (processor, id, value)) << preset.name << ": " << id;
 
-        EXPECT_EQ (processor.swellCurvePoints, preset.rsPoints) << preset.name;
-        EXPECT_EQ (processor.shapeCurvePoints, preset.vsPoints) << preset.name;
-        EXPECT_EQ (processor.curvesVersion.load(), versionBefore + 1) << preset.name;
+        EXPECT_EQ (processor.curves().copy (CurveKind::swell), preset.rsPoints) << preset.name;
+        EXPECT_EQ (processor.curves().copy (CurveKind::shape), preset.vsPoints) << preset.name;
+        EXPECT_EQ (processor.curves().version(), versionBefore + 1) << preset.name;
     }
 }
 
@@ -236,8 +237,8 @@ TEST (FactoryPresets, InitAfterAnotherPresetRestoresTheStartingPoint)
     };
     for (const auto& [id, value] : expected)
         EXPECT_FLOAT_EQ (rawValue (processor, id), value) << id;
-    EXPECT_EQ (processor.swellCurvePoints, curveTemplatePoints (CurveKind::swell, 0));
-    EXPECT_EQ (processor.shapeCurvePoints, curveTemplatePoints (CurveKind::shape, 0));
+    EXPECT_EQ (processor.curves().copy (CurveKind::swell), curveTemplatePoints (CurveKind::swell, 0));
+    EXPECT_EQ (processor.curves().copy (CurveKind::shape), curveTemplatePoints (CurveKind::shape, 0));
 }
 
 TEST (FactoryPresets, KickPumperDisablesTheSwellButStillSetsIt)
@@ -251,7 +252,7 @@ TEST (FactoryPresets, KickPumperDisablesTheSwellButStillSetsIt)
     EXPECT_EQ (rawValue (processor, "rsLength"), 500.0f);
     EXPECT_FLOAT_EQ (rawValue (processor, "rsReverb"), 0.4f);
     EXPECT_EQ (rawValue (processor, "rsMix"), 0.0f);
-    EXPECT_EQ (processor.swellCurvePoints, (CurvePoints { P (0, 0), P (1, 1) }));
+    EXPECT_EQ (processor.curves().copy (CurveKind::swell), (CurvePoints { P (0, 0), P (1, 1) }));
     EXPECT_EQ (rawValue (processor, "vsEnable"), 1.0f);
     EXPECT_EQ (rawValue (processor, "vsLength"), 450.0f);
     EXPECT_EQ (rawValue (processor, "hiHz"), 150.0f);
@@ -266,9 +267,9 @@ TEST (FactoryPresets, GhostAndCrashSilenceTheShapeWithAFlatCurve)
         processor.applyFactoryPreset (presetIndex (name));
         EXPECT_EQ (rawValue (processor, "vsEnable"), 0.0f) << name;
         EXPECT_EQ (rawValue (processor, "vsMix"), 0.0f) << name;
-        EXPECT_EQ (processor.shapeCurvePoints, flatShape) << name;
+        EXPECT_EQ (processor.curves().copy (CurveKind::shape), flatShape) << name;
         EXPECT_EQ (rawValue (processor, "rsEnable"), 1.0f) << name;
-        EXPECT_NE (processor.swellCurvePoints, curveTemplatePoints (CurveKind::swell, 0)) << name; // a drawn riser
+        EXPECT_NE (processor.curves().copy (CurveKind::swell), curveTemplatePoints (CurveKind::swell, 0)) << name; // a drawn riser
     }
     for (const char* name : { "Trap Snare Bloom", "Kick Pumper", "Drum Bus Movement", "Ambient Wash", "Aggressive Beat" })
         EXPECT_NE (getVeskFactoryPresets()[(size_t) presetIndex (name)].vsPoints, flatShape) << name;
@@ -278,7 +279,7 @@ TEST (FactoryPresets, IndexPastTheListChangesNothing)
 {
     VeskAudioProcessor processor;
     applyNonDefaults (processor);
-    processor.shapeCurvePoints = flatShape;
+    processor.curves().replace (CurveKind::shape, flatShape);
     const StateSnapshot before (processor);
     HostRecorder host (processor);
 
@@ -318,10 +319,10 @@ TEST (FactoryPresets, PresetCurvesShapeTheAudioWithoutAnEditor)
     const auto& ambient = getVeskFactoryPresets()[(size_t) presetIndex ("Ambient Wash")]; // "Ghost" and "Fade Out"
     const auto expectPresetCurves = [&] (VeskAudioProcessor& processor, const char* order)
     {
-        EXPECT_EQ (processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, ambient.vsPoints)) << order;
-        EXPECT_EQ (processor.volumeShape.tableIndex, 3) << order;
-        EXPECT_EQ (processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, ambient.rsPoints)) << order;
-        EXPECT_EQ (processor.reverseSwell.templateIndex, 2) << order;
+        EXPECT_EQ (ProcessorInspector::volumeShape (processor).curveTable, moduleTableFromPoints (CurveKind::shape, ambient.vsPoints)) << order;
+        EXPECT_EQ (ProcessorInspector::volumeShape (processor).tableIndex, 3) << order;
+        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, ambient.rsPoints)) << order;
+        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).templateIndex, 2) << order;
     };
     const auto renderOneBlock = [] (ProcessorHarness& h) { h.renderMono (std::vector<float> ((size_t) h.blockSize, 0.0f)); };
 

@@ -1,6 +1,7 @@
 #include "state/VeskStateKeys.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateSnapshot.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -71,8 +72,8 @@ juce::MemoryBlock stateWithDrawnCurves (int swellTemplate, int shapeTemplate)
     VeskAudioProcessor source;
     setParameter (source, "rsPreset", (float) swellTemplate);
     setParameter (source, "vsPreset", (float) shapeTemplate);
-    source.swellCurvePoints = drawnSwell;
-    source.shapeCurvePoints = drawnShape;
+    source.curves().replace (CurveKind::swell, drawnSwell);
+    source.curves().replace (CurveKind::shape, drawnShape);
     return saveState (source);
 }
 
@@ -110,7 +111,7 @@ TEST (ProcessorState, FreshProcessorSavesEmptyCurvesAndEveryParameter)
 TEST (ProcessorState, EnvelopeHeaderByteByByte)
 {
     VeskAudioProcessor processor;
-    processor.shapeCurvePoints = { P (0, 0.5f), P (1, 0.5f) };
+    processor.curves().replace (CurveKind::shape, { P (0, 0.5f), P (1, 0.5f) });
     const auto block = saveState (processor);
     const auto* bytes = static_cast<const juce::uint8*> (block.getData());
     const auto size = block.getSize();
@@ -135,8 +136,8 @@ TEST (ProcessorState, SecondInstanceReproducesEveryValueAndBothCurves)
 {
     VeskAudioProcessor source;
     applyNonDefaults (source);
-    source.swellCurvePoints = { P (0, 0.1234567f), P (0.33333f, 0.98765f), P (1, 1) };
-    source.shapeCurvePoints = { P (0, 0.5f), P (0.61803f, 0.0001f), P (0.61803f, 0.9f), P (1, 0.25f) };
+    source.curves().replace (CurveKind::swell, { P (0, 0.1234567f), P (0.33333f, 0.98765f), P (1, 1) });
+    source.curves().replace (CurveKind::shape, { P (0, 0.5f), P (0.61803f, 0.0001f), P (0.61803f, 0.9f), P (1, 0.25f) });
     const auto block = saveState (source);
 
     VeskAudioProcessor copy;
@@ -157,9 +158,9 @@ TEST (ProcessorState, SecondInstanceReproducesEveryValueAndBothCurves)
             EXPECT_NEAR (restored[i].y, saved[i].y, 0.00005f) << i;
         }
     };
-    expectSameToFourDecimals (copy.swellCurvePoints, source.swellCurvePoints);
-    expectSameToFourDecimals (copy.shapeCurvePoints, source.shapeCurvePoints);
-    EXPECT_EQ (copy.curvesVersion.load(), 1);
+    expectSameToFourDecimals (copy.curves().copy (CurveKind::swell), source.curves().copy (CurveKind::swell));
+    expectSameToFourDecimals (copy.curves().copy (CurveKind::shape), source.curves().copy (CurveKind::shape));
+    EXPECT_EQ (copy.curves().version(), 1);
 
     // Saving the copy again writes the same text.
     EXPECT_EQ (xmlText (saveState (copy)), xmlText (block));
@@ -169,7 +170,7 @@ TEST (ProcessorState, RestoringTwiceEqualsRestoringOnce)
 {
     VeskAudioProcessor source;
     applyNonDefaults (source);
-    source.swellCurvePoints = drawnSwell;
+    source.curves().replace (CurveKind::swell, drawnSwell);
     const auto block = saveState (source);
 
     VeskAudioProcessor once, twice;
@@ -216,8 +217,8 @@ TEST (ProcessorState, UnreadableBlocksChangeNothing)
 
     VeskAudioProcessor processor;
     applyNonDefaults (processor);
-    processor.swellCurvePoints = drawnSwell;
-    processor.shapeCurvePoints = drawnShape;
+    processor.curves().replace (CurveKind::swell, drawnSwell);
+    processor.curves().replace (CurveKind::shape, drawnShape);
     const StateSnapshot before (processor);
 
     for (const auto& c : cases)
@@ -234,8 +235,8 @@ TEST (ProcessorState, TruncatedBlocksChangeNothing)
     // JUCE's parser accepts some cut texts (a root start tag without its ">", a closing tag cut short);
     // every cut that loses part of the XML must be refused.
     VeskAudioProcessor source;
-    source.swellCurvePoints = drawnSwell;
-    source.shapeCurvePoints = drawnShape;
+    source.curves().replace (CurveKind::swell, drawnSwell);
+    source.curves().replace (CurveKind::shape, drawnShape);
     const auto block = saveState (source);
 
     VeskAudioProcessor processor;
@@ -255,8 +256,8 @@ TEST (ProcessorState, TruncatedBlocksChangeNothing)
 
     // Only the terminator missing: the XML is whole, so the state is restored.
     processor.setStateInformation (block.getData(), size - 1);
-    EXPECT_EQ (processor.swellCurvePoints.size(), drawnSwell.size());
-    EXPECT_EQ (processor.curvesVersion.load(), 1);
+    EXPECT_EQ (processor.curves().copy (CurveKind::swell).size(), drawnSwell.size());
+    EXPECT_EQ (processor.curves().version(), 1);
 }
 
 TEST (ProcessorState, BareParameterTreeRestoresOnlyParameters)
@@ -266,15 +267,15 @@ TEST (ProcessorState, BareParameterTreeRestoresOnlyParameters)
     const auto block = blockFromTree (source.parameters.copyState());
 
     VeskAudioProcessor processor;
-    processor.swellCurvePoints = drawnSwell;
-    processor.shapeCurvePoints = drawnShape;
+    processor.curves().replace (CurveKind::swell, drawnSwell);
+    processor.curves().replace (CurveKind::shape, drawnShape);
     restore (processor, block);
 
     for (const auto& [id, value] : nonDefaultParameterValues())
         EXPECT_EQ (rawValue (processor, id), rawValue (source, id)) << id;
-    EXPECT_EQ (processor.swellCurvePoints, drawnSwell);
-    EXPECT_EQ (processor.shapeCurvePoints, drawnShape);
-    EXPECT_EQ (processor.curvesVersion.load(), 0);
+    EXPECT_EQ (processor.curves().copy (CurveKind::swell), drawnSwell);
+    EXPECT_EQ (processor.curves().copy (CurveKind::shape), drawnShape);
+    EXPECT_EQ (processor.curves().version(), 0);
 }
 
 TEST (ProcessorState, MissingOrExtraChildrenRestoreWhatIsThere)
@@ -318,8 +319,8 @@ TEST (ProcessorState, MissingOrExtraChildrenRestoreWhatIsThere)
             root.appendChild (child.createCopy(), nullptr);
 
         VeskAudioProcessor processor;
-        processor.swellCurvePoints = oldSwell;
-        processor.shapeCurvePoints = oldShape;
+        processor.curves().replace (CurveKind::swell, oldSwell);
+        processor.curves().replace (CurveKind::shape, oldShape);
         restore (processor, blockFromTree (root));
 
         for (const auto& [id, value] : nonDefaultParameterValues())
@@ -329,9 +330,9 @@ TEST (ProcessorState, MissingOrExtraChildrenRestoreWhatIsThere)
             const float expected = c.parametersRestored ? rawValue (reference, id) : defaultValue;
             EXPECT_EQ (rawValue (processor, id), expected) << c.what << ": " << id;
         }
-        EXPECT_EQ (processor.swellCurvePoints, c.swell) << c.what;
-        EXPECT_EQ (processor.shapeCurvePoints, c.shape) << c.what;
-        EXPECT_EQ (processor.curvesVersion.load(), 1) << c.what;
+        EXPECT_EQ (processor.curves().copy (CurveKind::swell), c.swell) << c.what;
+        EXPECT_EQ (processor.curves().copy (CurveKind::shape), c.shape) << c.what;
+        EXPECT_EQ (processor.curves().version(), 1) << c.what;
     }
 }
 
@@ -361,10 +362,10 @@ TEST (ProcessorState, RestoredCurvesShapeTheAudioWithoutAnEditor)
     const auto block = stateWithDrawnCurves (3, 3); // "Spear" and "Fade Out"
     const auto expectDrawnCurves = [] (VeskAudioProcessor& processor, const char* order)
     {
-        EXPECT_EQ (processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape)) << order;
-        EXPECT_EQ (processor.volumeShape.tableIndex, 3) << order;
-        EXPECT_EQ (processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell)) << order;
-        EXPECT_EQ (processor.reverseSwell.templateIndex, 3) << order;
+        EXPECT_EQ (ProcessorInspector::volumeShape (processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape)) << order;
+        EXPECT_EQ (ProcessorInspector::volumeShape (processor).tableIndex, 3) << order;
+        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell)) << order;
+        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).templateIndex, 3) << order;
     };
 
     {
@@ -393,25 +394,25 @@ TEST (ProcessorState, EditorReloadingARestoredCurveKeepsItsTemplate)
     ProcessorHarness h;
     h.prepare();
     restore (h.processor, stateWithDrawnCurves (0, 3));
-    h.processor.pushCurvePoints (CurveKind::shape, h.processor.shapeCurvePoints);
+    h.processor.curves().pushPoints (CurveKind::shape, h.processor.curves().copy (CurveKind::shape));
     renderOneBlock (h);
-    EXPECT_EQ (h.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
-    EXPECT_EQ (h.processor.volumeShape.tableIndex, 3);
+    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
+    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).tableIndex, 3);
 }
 
 TEST (ProcessorState, RestoredCurvesAreSortedBeforeTheyAreHeard)
 {
     // The list stays as saved, but what reaches the table is what the editor shows: sorted by x.
     VeskAudioProcessor source;
-    source.shapeCurvePoints = { P (1, 0.5f), P (0, 0.5f), P (0.4f, 0.1f) };
+    source.curves().replace (CurveKind::shape, { P (1, 0.5f), P (0, 0.5f), P (0.4f, 0.1f) });
     const auto block = saveState (source);
 
     ProcessorHarness h;
     h.prepare();
     restore (h.processor, block);
     renderOneBlock (h);
-    EXPECT_EQ (h.processor.shapeCurvePoints, source.shapeCurvePoints);
-    EXPECT_EQ (h.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }));
+    EXPECT_EQ (h.processor.curves().copy (CurveKind::shape), source.curves().copy (CurveKind::shape));
+    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, moduleTableFromPoints (CurveKind::shape, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }));
 }
 
 TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)
@@ -424,11 +425,11 @@ TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)
     restore (h.processor, block);
     renderOneBlock (h);
 
-    EXPECT_EQ (h.processor.shapeCurvePoints.size(), 1u);
-    EXPECT_TRUE (h.processor.swellCurvePoints.empty());
+    EXPECT_EQ (h.processor.curves().copy (CurveKind::shape).size(), 1u);
+    EXPECT_TRUE (h.processor.curves().copy (CurveKind::swell).empty());
     // Nothing was handed over: each table is the formula of its applied template.
-    EXPECT_EQ (h.processor.volumeShape.curveTable, formulaTable (CurveKind::shape, h.processor.volumeShape.tableIndex));
-    EXPECT_EQ (h.processor.reverseSwell.envelopeTable, formulaTable (CurveKind::swell, h.processor.reverseSwell.templateIndex));
+    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, formulaTable (CurveKind::shape, ProcessorInspector::volumeShape (h.processor).tableIndex));
+    EXPECT_EQ (ProcessorInspector::reverseSwell (h.processor).envelopeTable, formulaTable (CurveKind::swell, ProcessorInspector::reverseSwell (h.processor).templateIndex));
 }
 
 TEST (ProcessorState, StandaloneSettingsKeepTheStateBetweenRuns)
@@ -441,8 +442,8 @@ TEST (ProcessorState, StandaloneSettingsKeepTheStateBetweenRuns)
 
     VeskAudioProcessor firstRun;
     applyNonDefaults (firstRun);
-    firstRun.swellCurvePoints = drawnSwell;
-    firstRun.shapeCurvePoints = drawnShape;
+    firstRun.curves().replace (CurveKind::swell, drawnSwell);
+    firstRun.curves().replace (CurveKind::shape, drawnShape);
     {
         juce::PropertiesFile settings (settingsFile.getFile(), options);
         juce::MemoryBlock data;
@@ -472,7 +473,7 @@ TEST (ProcessorState, SavedStateFileLoadsBack)
     const juce::TemporaryFile stateFile;
     VeskAudioProcessor source;
     applyNonDefaults (source);
-    source.shapeCurvePoints = drawnShape;
+    source.curves().replace (CurveKind::shape, drawnShape);
     {
         juce::MemoryBlock data;
         source.getStateInformation (data);
@@ -485,6 +486,6 @@ TEST (ProcessorState, SavedStateFileLoadsBack)
     loaded.setStateInformation (data.getData(), (int) data.getSize());
 
     EXPECT_EQ (StateSnapshot (loaded).values, StateSnapshot (source).values);
-    EXPECT_EQ (loaded.shapeCurvePoints, drawnShape);
-    EXPECT_TRUE (loaded.swellCurvePoints.empty());
+    EXPECT_EQ (loaded.curves().copy (CurveKind::shape), drawnShape);
+    EXPECT_TRUE (loaded.curves().copy (CurveKind::swell).empty());
 }

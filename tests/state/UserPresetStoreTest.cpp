@@ -100,8 +100,8 @@ TEST_F (UserPresetStoreTest, APresetRestoresEveryParameterAndBothCurvesButNotThe
             EXPECT_EQ (loaded.get (id.toRawUTF8()), saved.get (id.toRawUTF8())) << id;
     }
     EXPECT_EQ (loaded.get ("bypass"), 0.0f) << "loading a preset never bypasses the effect";
-    EXPECT_EQ (loaded.processor.swellCurvePoints, saved.processor.swellCurvePoints);
-    EXPECT_EQ (loaded.processor.shapeCurvePoints, saved.processor.shapeCurvePoints);
+    EXPECT_EQ (loaded.processor.curves().copy (CurveKind::swell), saved.processor.curves().copy (CurveKind::swell));
+    EXPECT_EQ (loaded.processor.curves().copy (CurveKind::shape), saved.processor.curves().copy (CurveKind::shape));
 
     // And never un-bypasses it either.
     loaded.set ("bypass", 1.0f);
@@ -248,9 +248,9 @@ TEST_F (UserPresetStoreTest, CorruptedCopiesOfAPresetLoadWholeOrNotAtAll)
         }
         // Whatever loads is a whole state the processor takes (a flipped digit is still a value).
         VeskAudioProcessor processor;
-        const int versionBefore = processor.curvesVersion.load();
+        const int versionBefore = processor.curves().version();
         processor.setStateInformation (state.getData(), (int) state.getSize());
-        EXPECT_EQ (processor.curvesVersion.load(), versionBefore + 1) << "trial " << trial;
+        EXPECT_EQ (processor.curves().version(), versionBefore + 1) << "trial " << trial;
     }
 }
 

@@ -10,7 +10,7 @@
 struct StateSnapshot
 {
     explicit StateSnapshot (VeskAudioProcessor& processor)
-        : swellPoints (processor.swellCurvePoints), shapePoints (processor.shapeCurvePoints), curvesVersion (processor.curvesVersion.load())
+        : swellPoints (processor.curves().copy (CurveKind::swell)), shapePoints (processor.curves().copy (CurveKind::shape)), curvesVersion (processor.curves().version())
     {
         for (auto* parameter : processor.getParameters())
             if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))

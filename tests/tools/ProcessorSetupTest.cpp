@@ -1,6 +1,7 @@
 #include "support/ProcessorHarness.h"
 #include "tools/RenderTestSupport.h"
 #include "vesk-render/ProcessorSetup.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -35,8 +36,8 @@ void saveStateWithDrawnCurves (const juce::File& file)
     ProcessorHarness saved;
     saved.set ("rsPreset", 2.0f);
     saved.set ("vsPreset", 1.0f);
-    saved.processor.swellCurvePoints = drawnSwell;
-    saved.processor.shapeCurvePoints = drawnShape;
+    saved.processor.curves().replace (CurveKind::swell, drawnSwell);
+    saved.processor.curves().replace (CurveKind::shape, drawnShape);
     juce::MemoryBlock block;
     saved.processor.getStateInformation (block);
     ASSERT_TRUE (file.replaceWithData (block.getData(), block.getSize()));
@@ -122,8 +123,8 @@ TEST (ProcessorSetup, AStatesDrawnCurvesReachTheModules)
     ProcessorHarness harness;
     ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
-    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell));
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
+    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell));
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
 }
 
 // Needs the merged engines: the per-block template check lives in the modules.
@@ -137,6 +138,6 @@ TEST (ProcessorSetup, ATemplateSetAfterTheStateReplacesItsCurve)
     ProcessorHarness harness;
     ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
-    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, templateTable (CurveKind::swell, 3));
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, templateTable (CurveKind::shape, 4));
+    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, templateTable (CurveKind::swell, 3));
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, templateTable (CurveKind::shape, 4));
 }

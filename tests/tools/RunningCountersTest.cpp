@@ -3,6 +3,7 @@
 // processor's atomic onset counters wrap (defined for atomics) and their readers count across the wrap.
 #include "support/ProcessorHarness.h"
 #include "vesk-render/OfflineRender.h"
+#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +48,13 @@ TEST (RunningCounters, ModuleCountsRunPastTheIntRange)
 {
     ProcessorHarness h;
     h.prepare();
-    h.processor.reverseSwell.eventsBuilt = intMax;
-    h.processor.volumeShape.voicesStarted = intMax;
+    ProcessorInspector::reverseSwell (h.processor).eventsBuilt = intMax;
+    ProcessorInspector::volumeShape (h.processor).voicesStarted = intMax;
     const auto audio = clickTrain (1.0);
     h.render ({ std::vector<float> (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples()) });
 
-    EXPECT_GT (h.processor.reverseSwell.eventsBuilt, (std::int64_t) intMax);
-    EXPECT_GT (h.processor.volumeShape.voicesStarted, (std::int64_t) intMax);
+    EXPECT_GT (h.processor.telemetry().swellEventsBuilt.load(), (std::int64_t) intMax);
+    EXPECT_GT (h.processor.telemetry().shapeVoicesStarted.load(), (std::int64_t) intMax);
 }
 
 // The renderer's report is the same whether the counters start at zero or just below the wrap.
@@ -67,12 +68,12 @@ TEST (RunningCounters, RenderReportCountsAcrossTheWrap)
     ASSERT_GT (expected.shapeVoices, 3);
 
     VeskAudioProcessor longRunning;
-    longRunning.onsetCount = intMax - 1;
-    longRunning.reverseSwell.eventsBuilt = intMax - 1;
-    longRunning.volumeShape.voicesStarted = intMax - 1;
+    ProcessorInspector::telemetry (longRunning).onsetCount = intMax - 1;
+    ProcessorInspector::reverseSwell (longRunning).eventsBuilt = intMax - 1;
+    ProcessorInspector::volumeShape (longRunning).voicesStarted = intMax - 1;
     const auto report = renderOffline (longRunning, audio);
     EXPECT_EQ (report.onsets, expected.onsets);
     EXPECT_EQ (report.swellEvents, expected.swellEvents);
     EXPECT_EQ (report.shapeVoices, expected.shapeVoices);
-    EXPECT_LT (longRunning.onsetCount.load(), 0); // it did wrap
+    EXPECT_LT (longRunning.telemetry().onsetCount.load(), 0); // it did wrap
 }

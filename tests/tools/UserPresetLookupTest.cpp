@@ -49,7 +49,7 @@ TEST_F (UserPresetLookup, APresetIsFoundByNameInAnyCaseAndSettingsStillFollowIt)
     EXPECT_EQ (value ("threshold"), -41.0f);
     EXPECT_EQ (value ("rsDirection"), 2.0f);
     EXPECT_EQ (value ("rsMix"), 0.25f);
-    EXPECT_EQ (processor.shapeCurvePoints, saved.processor.shapeCurvePoints);
+    EXPECT_EQ (processor.curves().copy (CurveKind::shape), saved.processor.curves().copy (CurveKind::shape));
 }
 
 TEST_F (UserPresetLookup, FactoryPresetsComeFirstAndProblemsAreNamed)

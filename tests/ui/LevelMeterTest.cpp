@@ -5,6 +5,7 @@
 
 #include "UiTestSupport.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 namespace
 {
@@ -93,7 +94,7 @@ TEST_F (OnsetVisualizerTest, EachModulesFiresBecomeOneColumnPerTickThatScrollsLe
     view.timerCallback(); // nothing fired yet
     EXPECT_COLOUR_NEAR (pixel (0, 20), Theme::surface);
 
-    processor.swellOnsetCount += 3; // several fires within one tick give one mark
+    ProcessorInspector::telemetry (processor).swellOnsetCount += 3; // several fires within one tick give one mark
     view.timerCallback();
     const auto swellColumn = blend (Theme::surface, Theme::swellAccent, 0x8c);
     EXPECT_COLOUR_NEAR (pixel (0, 20), swellColumn);
@@ -102,8 +103,8 @@ TEST_F (OnsetVisualizerTest, EachModulesFiresBecomeOneColumnPerTickThatScrollsLe
     EXPECT_COLOUR_NEAR (pixel (0, 20), Theme::surface);
     EXPECT_COLOUR_NEAR (pixel (1, 20), swellColumn);
 
-    ++processor.swellOnsetCount;
-    ++processor.shapeOnsetCount;
+    ++ProcessorInspector::telemetry (processor).swellOnsetCount;
+    ++ProcessorInspector::telemetry (processor).shapeOnsetCount;
     view.timerCallback();
     const auto bothColumn = blend (swellColumn, Theme::shapeAccent, 0x8c);
     EXPECT_COLOUR_NEAR (pixel (0, 20), bothColumn);
@@ -155,8 +156,8 @@ TEST (OnsetVisualizer, DrawsOnEverySecondTickAndStopsOnceAFrameShowedTheRingSile
 
 TEST_F (OnsetVisualizerTest, CountersAlreadyRunningWhenTheViewOpensGiveOneMarkEach)
 {
-    processor.swellOnsetCount = 17;
-    processor.shapeOnsetCount = 5;
+    ProcessorInspector::telemetry (processor).swellOnsetCount = 17;
+    ProcessorInspector::telemetry (processor).shapeOnsetCount = 5;
     view.timerCallback();
     EXPECT_COLOUR_NEAR (pixel (0, 10), blend (blend (Theme::surface, Theme::swellAccent, 0x8c), Theme::shapeAccent, 0x8c));
     view.timerCallback();
@@ -168,7 +169,7 @@ TEST_F (OnsetVisualizerTest, TheLevelEnvelopeSpansTwentySevenPixelsEachSideAndCl
     const auto envelope = Theme::surface.overlaidWith (Theme::onsetEnvelope);
     for (const float level : { 0.5f, 1.0f, 3.0f })
     {
-        processor.outputLevel = level;
+        ProcessorInspector::telemetry (processor).outputLevel = level;
         for (int tick = 0; tick < 10; ++tick)
             view.timerCallback();
 
@@ -191,9 +192,9 @@ TEST (OnsetVisualizer, EachTicksColumnsAreDrawnBeforeTheNextTicksSoANewerSwellCo
     for (int tick = 0; tick < OnsetVisualizer::historySize; ++tick)
     {
         if (tick == 100)
-            ++processor.shapeOnsetCount;
+            ++ProcessorInspector::telemetry (processor).shapeOnsetCount;
         if (tick == 101)
-            ++processor.swellOnsetCount;
+            ++ProcessorInspector::telemetry (processor).swellOnsetCount;
         view.timerCallback();
     }
 

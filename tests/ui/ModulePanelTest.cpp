@@ -6,6 +6,7 @@
 
 #include "UiTestSupport.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 namespace
 {
@@ -219,13 +220,13 @@ TEST_F (ModulePanelTest, TemplateChoicePushesThePointVersionBeforeSettingTheChoi
     // The module already plays "Fade In" (2); choosing it in the box leaves the applied template alone,
     // so the pushed point version is what the module plays from the next block on.
     harness.set ("vsPreset", 2.0f);
-    harness.processor.volumeShape.tableIndex = 2;
+    ProcessorInspector::volumeShape (harness.processor).tableIndex = 2;
     auto panel = makePanel (Kind::Shape);
 
     const auto fadeIn = curveTemplatePoints (CurveKind::shape, 2);
     UiTest::GestureRecorder choice (parameter ("vsPreset"));
     bool listReplacedBeforeGesture = false;
-    choice.onBegin = [&] { listReplacedBeforeGesture = harness.processor.shapeCurvePoints == fadeIn; };
+    choice.onBegin = [&] { listReplacedBeforeGesture = harness.processor.curves().copy (CurveKind::shape) == fadeIn; };
 
     panel->templateBox.setSelectedItemIndex (2, juce::sendNotificationSync);
     EXPECT_EQ (panel->curveEditor.points, fadeIn);
@@ -234,8 +235,8 @@ TEST_F (ModulePanelTest, TemplateChoicePushesThePointVersionBeforeSettingTheChoi
     EXPECT_FLOAT_EQ (choice.values.front(), parameter ("vsPreset").convertTo0to1 (2.0f));
 
     processBlock();
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, fadeIn));
-    EXPECT_EQ (harness.processor.volumeShape.tableIndex, 2); // the editor never hands over a template index
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, fadeIn));
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).tableIndex, 2); // the editor never hands over a template index
 }
 
 TEST_F (ModulePanelTest, EnableClickWritesTheParameterInAGestureAndTheHostValueComesBack)
@@ -276,27 +277,27 @@ TEST_F (ModulePanelTest, NewCurvesVersionReloadsBothCurvesWithinOneTick)
     const CurvePoints swellCurve { P (0.0f, 0.1f), P (0.4f, 0.9f), P (1.0f, 0.3f) };
     const CurvePoints shapeCurve { P (1.0f, 0.8f), P (0.0f, 0.2f) }; // unsorted, as a state may hold it
 
-    harness.processor.swellCurvePoints = swellCurve;
-    harness.processor.shapeCurvePoints = shapeCurve;
-    ++harness.processor.curvesVersion;
+    harness.processor.curves().replace (CurveKind::swell, swellCurve);
+    harness.processor.curves().replace (CurveKind::shape, shapeCurve);
+    harness.processor.curves().markRestored();
     swell->timerCallback();
     shape->timerCallback();
 
     const CurvePoints shapeSorted { P (0.0f, 0.2f), P (1.0f, 0.8f) };
     EXPECT_EQ (swell->curveEditor.points, swellCurve);
     EXPECT_EQ (shape->curveEditor.points, shapeSorted);
-    EXPECT_EQ (harness.processor.shapeCurvePoints, shapeSorted); // written back sorted
+    EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), shapeSorted); // written back sorted
 
     processBlock();
-    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, swellCurve));
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, shapeSorted));
+    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, swellCurve));
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, shapeSorted));
 
     // A list of fewer than two points is not loaded; the version is still taken.
-    harness.processor.swellCurvePoints = { P (0.5f, 0.5f) };
-    ++harness.processor.curvesVersion;
+    harness.processor.curves().replace (CurveKind::swell, { P (0.5f, 0.5f) });
+    harness.processor.curves().markRestored();
     swell->timerCallback();
     EXPECT_EQ (swell->curveEditor.points, swellCurve);
-    EXPECT_EQ (swell->lastCurvesVersion, harness.processor.curvesVersion.load());
+    EXPECT_EQ (swell->lastCurvesVersion, harness.processor.curves().version());
 }
 
 TEST_F (ModulePanelTest, EachNewOnsetCountFlashesTheCurve)
@@ -305,13 +306,13 @@ TEST_F (ModulePanelTest, EachNewOnsetCountFlashesTheCurve)
     panel->timerCallback();
     EXPECT_EQ (panel->curveEditor.flash, 0.0f);
 
-    harness.processor.shapeOnsetCount += 2;
+    ProcessorInspector::telemetry (harness.processor).shapeOnsetCount += 2;
     panel->timerCallback();
     EXPECT_EQ (panel->curveEditor.flash, 1.0f);
     EXPECT_TRUE (panel->curveEditor.isTimerRunning());
     EXPECT_EQ (panel->curveEditor.getTimerInterval(), 33);
 
-    ++harness.processor.swellOnsetCount; // the other module's fires do not flash this panel
+    ++ProcessorInspector::telemetry (harness.processor).swellOnsetCount; // the other module's fires do not flash this panel
     panel->curveEditor.flash = 0.0f;
     panel->timerCallback();
     EXPECT_EQ (panel->curveEditor.flash, 0.0f);
@@ -320,27 +321,27 @@ TEST_F (ModulePanelTest, EachNewOnsetCountFlashesTheCurve)
 TEST_F (ModulePanelTest, TheFirstCurveReachesTheModuleTableThroughTheHandOver)
 {
     const CurvePoints drawn { P (0.0f, 0.25f), P (0.5f, 1.0f), P (1.0f, 0.75f) };
-    harness.processor.shapeCurvePoints = drawn;
-    harness.processor.swellCurvePoints = { P (0.3f, 0.3f) }; // too short: the panel starts from "Bloom"
+    harness.processor.curves().replace (CurveKind::shape, drawn);
+    harness.processor.curves().replace (CurveKind::swell, { P (0.3f, 0.3f) }); // too short: the panel starts from "Bloom"
 
     auto shape = makePanel (Kind::Shape);
     auto swell = makePanel (Kind::Swell);
     const auto bloom = curveTemplatePoints (CurveKind::swell, 0);
     EXPECT_EQ (shape->curveEditor.points, drawn);
     EXPECT_EQ (swell->curveEditor.points, bloom);
-    EXPECT_EQ (harness.processor.swellCurvePoints, bloom);
+    EXPECT_EQ (harness.processor.curves().copy (CurveKind::swell), bloom);
 
     // The module tables belong to the audio thread: nothing changes before its next block.
     CurveTable duckFormula;
     renderCurveTemplate (CurveKind::shape, 0, duckFormula);
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, duckFormula);
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, duckFormula);
 
     processBlock();
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, drawn));
-    EXPECT_FLOAT_EQ (harness.processor.volumeShape.curveTable[0], 0.5f);
-    EXPECT_FLOAT_EQ (harness.processor.volumeShape.curveTable[1023], 1.5f);
-    EXPECT_EQ (harness.processor.reverseSwell.envelopeTable, moduleTableFromPoints (CurveKind::swell, bloom));
-    EXPECT_EQ (harness.processor.volumeShape.tableIndex, 0);
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawn));
+    EXPECT_FLOAT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable[0], 0.5f);
+    EXPECT_FLOAT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable[1023], 1.5f);
+    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, bloom));
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).tableIndex, 0);
 }
 
 TEST_F (ModulePanelTest, TemplateBoxListsTheKindsTemplatesAndStartsOnTheFirst)
@@ -370,13 +371,13 @@ TEST_F (ModulePanelTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCur
     const auto onCurve = curve.pointToPosition (P (0.25f, 0.9f));
     curve.mouseDown (UiTest::mouseAt (curve, onCurve));
     curve.mouseUp (UiTest::mouseAt (curve, onCurve));
-    ASSERT_NE (harness.processor.shapeCurvePoints, duck);
+    ASSERT_NE (harness.processor.curves().copy (CurveKind::shape), duck);
 
     ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 0));
     EXPECT_EQ (curve.points, duck);
-    EXPECT_EQ (harness.processor.shapeCurvePoints, duck);
+    EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), duck);
     processBlock();
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, moduleTableFromPoints (CurveKind::shape, duck));
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, duck));
 
     // A pick of another template acts as before, and so does picking it once more after an edit.
     const auto fadeOut = curveTemplatePoints (CurveKind::shape, 3);

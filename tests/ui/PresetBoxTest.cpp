@@ -89,12 +89,12 @@ TEST_F (PresetBoxTest, SavedPresetsAreListedBelowTheFactoryOnesAndLoadLikeThem)
     EXPECT_EQ (harness.get ("threshold"), getVeskFactoryPresets()[3].threshold);
     EXPECT_EQ (box.shownUserPreset(), "");
     harness.set ("bypass", 0.0f);
-    const int versionBefore = harness.processor.curvesVersion.load();
+    const int versionBefore = harness.processor.curves().version();
     pick (PresetBox::firstUserItemId);
     EXPECT_EQ (harness.get ("threshold"), -45.0f);
     EXPECT_EQ (harness.get ("bypass"), 0.0f);
-    EXPECT_EQ (harness.processor.shapeCurvePoints, getVeskFactoryPresets()[1].vsPoints);
-    EXPECT_EQ (harness.processor.curvesVersion.load(), versionBefore + 1);
+    EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), getVeskFactoryPresets()[1].vsPoints);
+    EXPECT_EQ (harness.processor.curves().version(), versionBefore + 1);
     EXPECT_EQ (box.getText(), "My Snare");
     EXPECT_EQ (box.shownUserPreset(), "My Snare");
 }

@@ -8,6 +8,7 @@
 
 #include "UiTestSupport.h"
 #include "support/ProcessorHarness.h"
+#include "support/ProcessorInspector.h"
 
 namespace
 {
@@ -115,7 +116,7 @@ TEST_F (VeskContentTest, LatencyAndBypassAreBoundToTheirParameters)
 
     content.latencyBox.setSelectedId (1, juce::sendNotificationSync);
     EXPECT_EQ (harness.get ("latencyMode"), 0.0f);
-    EXPECT_EQ (harness.processor.latencySamples.load(), 12000);
+    EXPECT_EQ (harness.processor.telemetry().latencySamples.load(), 12000);
 
     content.bypassButton.setToggleState (true, juce::sendNotificationSync);
     EXPECT_EQ (harness.get ("bypass"), 1.0f);
@@ -138,13 +139,13 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
     EXPECT_EQ (content.presetBox.getSelectedItemIndex(), -1);
     EXPECT_EQ (content.presetBox.getTextWhenNothingSelected(), "Preset");
 
-    const int versionBefore = harness.processor.curvesVersion.load();
+    const int versionBefore = harness.processor.curves().version();
     content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Kick Pumper"
     const auto& kick = presets[3];
     EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
     EXPECT_EQ (harness.get ("rsEnable"), 0.0f);
     EXPECT_EQ (harness.get ("vsLength"), kick.vsLength);
-    EXPECT_EQ (harness.processor.curvesVersion.load(), versionBefore + 1);
+    EXPECT_EQ (harness.processor.curves().version(), versionBefore + 1);
 
     // The panels follow on their next tick and the module plays the preset's drawn curve.
     content.shapePanel->timerCallback();
@@ -155,7 +156,7 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
     CurveTable pointTable, expected;
     renderCurvePoints (kick.vsPoints, pointTable);
     pointTableToModuleTable (CurveKind::shape, pointTable, expected);
-    EXPECT_EQ (harness.processor.volumeShape.curveTable, expected);
+    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, expected);
 }
 
 TEST_F (VeskContentTest, PickingThePresetTheBoxShowsAppliesItAgain)
@@ -163,15 +164,15 @@ TEST_F (VeskContentTest, PickingThePresetTheBoxShowsAppliesItAgain)
     const auto& kick = getVeskFactoryPresets()[3]; // "Kick Pumper"
     ASSERT_TRUE (UiTest::pickWithMouse (content.presetBox, 3));
     EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
-    const int versionAfterFirstPick = harness.processor.curvesVersion.load();
+    const int versionAfterFirstPick = harness.processor.curves().version();
 
     // A tweak, then the same preset picked again from the menu: its settings come back.
     harness.set ("hiHz", 9000.0f);
-    harness.processor.shapeCurvePoints = curveTemplatePoints (CurveKind::shape, 1);
+    harness.processor.curves().replace (CurveKind::shape, curveTemplatePoints (CurveKind::shape, 1));
     ASSERT_TRUE (UiTest::pickWithMouse (content.presetBox, 3));
     EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
-    EXPECT_EQ (harness.processor.shapeCurvePoints, kick.vsPoints);
-    EXPECT_EQ (harness.processor.curvesVersion.load(), versionAfterFirstPick + 1);
+    EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), kick.vsPoints);
+    EXPECT_EQ (harness.processor.curves().version(), versionAfterFirstPick + 1);
     EXPECT_EQ (content.presetBox.getSelectedItemIndex(), 3);
 }
 
@@ -180,7 +181,7 @@ TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercent
     const auto lampPixel = [&] { return UiTest::paintOwn (content).getPixelAt (715, 449); };
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff);
 
-    harness.processor.onsetCount += 4; // several onsets between ticks give one flash
+    ProcessorInspector::telemetry (harness.processor).onsetCount += 4; // several onsets between ticks give one flash
     content.timerCallback();
     EXPECT_EQ (content.onsetFlash, 1.0f);
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOn);
@@ -189,7 +190,7 @@ TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercent
     EXPECT_FLOAT_EQ (content.onsetFlash, 0.78f);
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff.interpolatedWith (Theme::triggerOn, 0.78f));
 
-    ++harness.processor.onsetCount; // a new onset during the decay re-lights it
+    ++ProcessorInspector::telemetry (harness.processor).onsetCount; // a new onset during the decay re-lights it
     content.timerCallback();
     EXPECT_EQ (content.onsetFlash, 1.0f);
 
@@ -206,7 +207,7 @@ TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercent
 TEST (VeskEditor, AProcessorThatAlreadyCountedOnsetsLightsTheLampOnTheFirstTick)
 {
     VeskAudioProcessor processor;
-    processor.onsetCount = 12;
+    ProcessorInspector::telemetry (processor).onsetCount = 12;
     std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
     auto* vesk = dynamic_cast<VeskAudioProcessorEditor*> (editor.get());
     ASSERT_NE (vesk, nullptr);
@@ -345,7 +346,7 @@ protected:
     const CurveTable& shapeTableAfterABlock()
     {
         processBlock();
-        return harness.processor.volumeShape.curveTable;
+        return ProcessorInspector::volumeShape (harness.processor).curveTable;
     }
 };
 } // namespace
@@ -386,7 +387,7 @@ TEST_F (EditorUndoTest, CurveEditsComeBackWithTheirExactPointsAndSound)
 
     undo();
     EXPECT_EQ (content.shapePanel->curveEditor.points, oneAdded);
-    EXPECT_EQ (harness.processor.shapeCurvePoints, oneAdded);
+    EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), oneAdded);
     EXPECT_EQ (shapeTableAfterABlock(), oneAddedTable);
     undo();
     EXPECT_EQ (content.shapePanel->curveEditor.points, duck);
@@ -420,7 +421,7 @@ TEST_F (EditorUndoTest, APresetIsOneStepOfEveryParameterAndBothCurves)
 {
     addShapePoint (P (0.25f, 0.9f));
     const auto drawn = content.shapePanel->curveEditor.points;
-    const auto swellBefore = harness.processor.swellCurvePoints;
+    const auto swellBefore = harness.processor.curves().copy (CurveKind::swell);
     const auto drawnTable = shapeTableAfterABlock();
     const float hiHzBefore = harness.get ("hiHz"), vsLengthBefore = harness.get ("vsLength");
 
@@ -432,8 +433,8 @@ TEST_F (EditorUndoTest, APresetIsOneStepOfEveryParameterAndBothCurves)
     EXPECT_EQ (harness.get ("hiHz"), hiHzBefore);
     EXPECT_EQ (harness.get ("vsLength"), vsLengthBefore);
     EXPECT_EQ (harness.get ("rsEnable"), 1.0f);
-    EXPECT_EQ (harness.processor.shapeCurvePoints, drawn);
-    EXPECT_EQ (harness.processor.swellCurvePoints, swellBefore);
+    EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), drawn);
+    EXPECT_EQ (harness.processor.curves().copy (CurveKind::swell), swellBefore);
     EXPECT_EQ (content.shapePanel->curveEditor.points, drawn);
     EXPECT_EQ (shapeTableAfterABlock(), drawnTable);
 

@@ -62,9 +62,10 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
     const juce::int64 streamLength = report.latencySamples + inputLength + tail;
     const juce::int64 skipped = settings.compensateLatency ? report.latencySamples : 0;
 
-    const int onsetsBefore = processor.onsetCount.load();
-    const auto swellEventsBefore = processor.reverseSwell.eventsBuilt;
-    const auto shapeVoicesBefore = processor.volumeShape.voicesStarted;
+    const auto& telemetry = processor.telemetry();
+    const int onsetsBefore = telemetry.onsetCount.load();
+    const auto swellEventsBefore = telemetry.swellEventsBuilt.load();
+    const auto shapeVoicesBefore = telemetry.shapeVoicesStarted.load();
     const double startMs = juce::Time::getMillisecondCounterHiRes();
 
     juce::AudioBuffer<float> block (channels, settings.blockSize);
@@ -87,7 +88,7 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
             settings.midi->addBlockEvents (midi, position, numSamples);
         processor.processBlock (block, midi);
         if (settings.onsets != nullptr)
-            settings.onsets->addBlock (processor.blockOnsets, position, reader.sampleRate); // the input starts at stream position 0
+            settings.onsets->addBlock (telemetry.blockOnsets, position, reader.sampleRate); // the input starts at stream position 0
 
         const int firstKept = (int) juce::jlimit ((juce::int64) 0, (juce::int64) numSamples, skipped - position);
         const int kept = numSamples - firstKept;
@@ -112,9 +113,9 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
 
     processor.releaseResources();
     report.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) * 0.001;
-    report.onsets = countSince (onsetsBefore, processor.onsetCount.load());
-    report.swellEvents = (int) (processor.reverseSwell.eventsBuilt - swellEventsBefore);
-    report.shapeVoices = (int) (processor.volumeShape.voicesStarted - shapeVoicesBefore);
+    report.onsets = countSince (onsetsBefore, telemetry.onsetCount.load());
+    report.swellEvents = (int) (telemetry.swellEventsBuilt.load() - swellEventsBefore);
+    report.shapeVoices = (int) (telemetry.shapeVoicesStarted.load() - shapeVoicesBefore);
     return report;
 }
 } // namespace OfflineRender

@@ -1,6 +1,7 @@
 #include "vesk-render/RenderOptions.h"
 
 #include "dsp/BlockOnsets.h"
+#include "params/ProcessorParameters.h"
 #include "vesk-render/NumberText.h"
 
 #include <functional>
@@ -44,7 +45,7 @@ juce::String parseLatency (RenderOptions& options, const juce::String& text)
     const int mode = modes.indexOf (text.trim(), true);
     if (mode < 0)
         return "--latency takes low, medium or high (got \"" + text + "\")";
-    options.settings.push_back ({ "latencyMode", juce::String (mode) });
+    options.settings.push_back ({ ProcessorParameters::latencyMode.id, juce::String (mode) });
     return {};
 }
 

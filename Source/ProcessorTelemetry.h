@@ -1,0 +1,34 @@
+#pragma once
+
+#include "dsp/BlockOnsets.h"
+
+#include <atomic>
+#include <cstdint>
+
+/** What the processor reports while it runs, for the editor's meters and marks, hosts' latency and
+    the renderer's reports. The processor writes it; everyone else reads it. */
+struct ProcessorTelemetry
+{
+    // Peak levels with a slow decay, updated every block that is not bypassed.
+    std::atomic<float> inputLevel { 0.0f };
+    std::atomic<float> outputLevel { 0.0f };
+
+    // Running counts of hits: all of them, and those heard while each module was on (they wrap).
+    std::atomic<int> onsetCount { 0 };
+    std::atomic<int> swellOnsetCount { 0 };
+    std::atomic<int> shapeOnsetCount { 0 };
+
+    // Running counts of swell events rendered and volume-shape voices started (64 bits: no session
+    // overflows them).
+    std::atomic<std::int64_t> swellEventsBuilt { 0 };
+    std::atomic<std::int64_t> shapeVoicesStarted { 0 };
+
+    /** The look-ahead delay in samples, as reported to the host. */
+    std::atomic<int> latencySamples { 0 };
+    /** The rate of the last prepareToPlay (0 before the first): turns latencySamples into time. */
+    std::atomic<double> preparedSampleRate { 0.0 };
+
+    /** The onsets of the last block processed (none while bypassed); read between blocks on the
+        thread that runs processBlock. */
+    BlockOnsets blockOnsets;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "dsp/ParameterSpec.h"
+
+/** The host parameters of hit detection (read by OnsetDetector) and of the trigger character that
+    both modules roll on every hit (read through TriggerControls), in the order hosts list them. */
+namespace TriggerParameters
+{
+inline constexpr FloatSpec threshold { "threshold", "Threshold", -60.0f, 0.0f, 0.1f, 1.0f, -24.0f };
+inline constexpr FloatSpec sensitivity { "sensitivity", "Sensitivity", 0.0f, 1.0f, 0.001f, 1.0f, 0.5f };
+inline constexpr FloatSpec minInterval { "minInterval", "Min Interval", 1.0f, 500.0f, 0.1f, 0.4f, 100.0f };
+inline constexpr FloatSpec knee { "knee", "Knee", 0.0f, 1.0f, 0.001f, 1.0f, 0.0f };
+inline constexpr FloatSpec loHz { "loHz", "Low Freq", 20.0f, 20000.0f, 1.0f, 0.25f, 20.0f };
+inline constexpr FloatSpec hiHz { "hiHz", "High Freq", 20.0f, 20000.0f, 1.0f, 0.25f, 20000.0f };
+inline constexpr FloatSpec probability { "probability", "Probability", 0.0f, 1.0f, 0.001f, 1.0f, 1.0f };
+inline constexpr FloatSpec mutation { "mutation", "Mutation", 0.0f, 1.0f, 0.001f, 1.0f, 0.0f };
+inline constexpr FloatSpec dynamics { "dynamics", "Dynamics", 0.0f, 1.0f, 0.001f, 1.0f, 0.0f };
+
+inline constexpr ParameterDeclaration all[] = { threshold, sensitivity, minInterval, knee, loHz, hiHz, probability, mutation, dynamics };
+} // namespace TriggerParameters
