@@ -100,8 +100,8 @@ void checkSession (const char* name)
         EXPECT_EQ (parameter->getCurrentValueAsText(), want.text);
     }
 
-    EXPECT_EQ (pointPairs (processor.copyCurvePoints (CurveKind::swell)), expected.swellPoints);
-    EXPECT_EQ (pointPairs (processor.copyCurvePoints (CurveKind::shape)), expected.shapePoints);
+    EXPECT_EQ (pointPairs (processor.curves().copy (CurveKind::swell)), expected.swellPoints);
+    EXPECT_EQ (pointPairs (processor.curves().copy (CurveKind::shape)), expected.shapePoints);
 }
 } // namespace
 

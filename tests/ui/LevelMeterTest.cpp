@@ -134,13 +134,13 @@ TEST (OnsetVisualizer, DrawsOnEverySecondTickAndStopsOnceAFrameShowedTheRingSile
         view.setBounds (0, 0, 712, 64);
         auto& repaints = UiTest::RepaintRecorder::attachTo (view);
 
-        processor.outputLevel = 0.5f;
+        ProcessorInspector::telemetry (processor).outputLevel = 0.5f;
         for (int tick = 0; tick < loudTicks; ++tick)
             view.timerCallback();
         EXPECT_EQ ((int) repaints.areas.size(), loudTicks / 2) << loudTicks;
 
         // The last loud tick leaves the ring 240 ticks after it was written.
-        processor.outputLevel = 0.0f;
+        ProcessorInspector::telemetry (processor).outputLevel = 0.0f;
         int lastDrawn = 0;
         for (int quietTick = 1; quietTick <= 400; ++quietTick)
         {
