@@ -85,16 +85,16 @@ struct ParameterDeclaration
     };
 
     constexpr ParameterDeclaration() = default;
-    constexpr ParameterDeclaration (const FloatSpec& spec) : kind (Kind::floating), floating (&spec) {}
-    constexpr ParameterDeclaration (const BoolSpec& spec) : kind (Kind::boolean), boolean (&spec) {}
-    constexpr ParameterDeclaration (const ChoiceSpec& spec) : kind (Kind::choice), choice (&spec) {}
+    constexpr ParameterDeclaration (const FloatSpec& definition) : kind (Kind::floating), floating (&definition) {}
+    constexpr ParameterDeclaration (const BoolSpec& definition) : kind (Kind::boolean), boolean (&definition) {}
+    constexpr ParameterDeclaration (const ChoiceSpec& definition) : kind (Kind::choice), choice (&definition) {}
 
     constexpr const char* id() const noexcept { return kind == Kind::floating ? floating->id : kind == Kind::boolean ? boolean->id : choice->id; }
 
     // By kind and ID, never by address: a sanitizer build's compiler compares no addresses at compile time.
-    constexpr bool declares (const FloatSpec& spec) const noexcept { return kind == Kind::floating && sameText (floating->id, spec.id); }
-    constexpr bool declares (const BoolSpec& spec) const noexcept { return kind == Kind::boolean && sameText (boolean->id, spec.id); }
-    constexpr bool declares (const ChoiceSpec& spec) const noexcept { return kind == Kind::choice && sameText (choice->id, spec.id); }
+    constexpr bool declares (const FloatSpec& definition) const noexcept { return kind == Kind::floating && sameText (floating->id, definition.id); }
+    constexpr bool declares (const BoolSpec& definition) const noexcept { return kind == Kind::boolean && sameText (boolean->id, definition.id); }
+    constexpr bool declares (const ChoiceSpec& definition) const noexcept { return kind == Kind::choice && sameText (choice->id, definition.id); }
 
     Kind kind = Kind::floating;
     // The one that `kind` names is set.

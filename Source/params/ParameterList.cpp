@@ -5,26 +5,26 @@ namespace
 // Every parameter is at version 1 of its ID.
 constexpr int versionHint = 1;
 
-std::unique_ptr<juce::RangedAudioParameter> floatParameter (const FloatSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> floatParameter (const FloatSpec& definition)
 {
-    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { spec.id, versionHint }, spec.name,
-                                                        juce::NormalisableRange<float> { spec.start, spec.end, spec.interval, spec.skew },
-                                                        spec.defaultValue, juce::AudioParameterFloatAttributes().withAutomatable (spec.automatable));
+    return std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { definition.id, versionHint }, definition.name,
+                                                        juce::NormalisableRange<float> { definition.start, definition.end, definition.interval, definition.skew },
+                                                        definition.defaultValue, juce::AudioParameterFloatAttributes().withAutomatable (definition.automatable));
 }
 
-std::unique_ptr<juce::RangedAudioParameter> boolParameter (const BoolSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> boolParameter (const BoolSpec& definition)
 {
-    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { spec.id, versionHint }, spec.name, spec.defaultValue,
-                                                       juce::AudioParameterBoolAttributes().withAutomatable (spec.automatable));
+    return std::make_unique<juce::AudioParameterBool> (juce::ParameterID { definition.id, versionHint }, definition.name, definition.defaultValue,
+                                                       juce::AudioParameterBoolAttributes().withAutomatable (definition.automatable));
 }
 
-std::unique_ptr<juce::RangedAudioParameter> choiceParameter (const ChoiceSpec& spec)
+std::unique_ptr<juce::RangedAudioParameter> choiceParameter (const ChoiceSpec& definition)
 {
     juce::StringArray choices;
-    for (int i = 0; i < spec.count; ++i)
-        choices.add (spec.choices[i]);
-    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { spec.id, versionHint }, spec.name, choices, spec.defaultIndex,
-                                                         juce::AudioParameterChoiceAttributes().withAutomatable (spec.automatable));
+    for (int i = 0; i < definition.count; ++i)
+        choices.add (definition.choices[i]);
+    return std::make_unique<juce::AudioParameterChoice> (juce::ParameterID { definition.id, versionHint }, definition.name, choices, definition.defaultIndex,
+                                                         juce::AudioParameterChoiceAttributes().withAutomatable (definition.automatable));
 }
 } // namespace
 

@@ -13,11 +13,11 @@ inline constexpr auto allParameters = joinDeclarations (TriggerParameters::all, 
 static_assert (idsAreUnique (allParameters), "saved states and presets find parameters by ID");
 
 /** The place of a declaration in allParameters; a declaration missing from it does not compile. */
-template <const auto& spec>
+template <const auto& definition>
 constexpr std::size_t parameterPosition()
 {
     for (std::size_t i = 0; i < allParameters.size(); ++i)
-        if (allParameters[i].declares (spec))
+        if (allParameters[i].declares (definition))
             return i;
     throw "declared but not in allParameters";
 }

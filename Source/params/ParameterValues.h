@@ -30,24 +30,24 @@ public:
     explicit ParameterValues (const juce::AudioProcessorValueTreeState& tree);
 
     /** The value in the parameter's own units (its default while the tree holds no finite number). */
-    template <const auto& spec>
+    template <const auto& definition>
     float value() const noexcept
     {
-        constexpr auto position = parameterPosition<spec>();
+        constexpr auto position = parameterPosition<definition>();
         return values[position].read();
     }
 
-    template <const BoolSpec& spec>
+    template <const BoolSpec& definition>
     bool isOn() const noexcept
     {
-        return BoolSpec::isOn (value<spec>());
+        return BoolSpec::isOn (value<definition>());
     }
 
     /** The entry a choice parameter picks. */
-    template <const ChoiceSpec& spec>
+    template <const ChoiceSpec& definition>
     int index() const noexcept
     {
-        return spec.index (value<spec>());
+        return definition.index (value<definition>());
     }
 
 private:

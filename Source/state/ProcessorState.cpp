@@ -57,13 +57,13 @@ struct PresetWrite
     float value;
 };
 
-template <typename Spec>
-PresetWrite neutral (const Spec& spec)
+template <typename Definition>
+PresetWrite neutral (const Definition& definition)
 {
-    if constexpr (std::is_same_v<Spec, ChoiceSpec>)
-        return { spec, static_cast<float> (spec.defaultIndex) };
+    if constexpr (std::is_same_v<Definition, ChoiceSpec>)
+        return { definition, static_cast<float> (definition.defaultIndex) };
     else
-        return { spec, static_cast<float> (spec.defaultValue) };
+        return { definition, static_cast<float> (definition.defaultValue) };
 }
 
 /** Every parameter a preset sets, in the order the host sees the changes. "probability", "mutation",

@@ -30,24 +30,24 @@ TEST (ParameterDeclarations, BuiltParametersHoldTheDeclaredValues)
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getParameterID(), declaration.id());
         const float readDefault = parameterDefault (*parameter);
-        if (const auto* spec = declaration.floating)
+        if (const auto* definition = declaration.floating)
         {
             auto* floating = dynamic_cast<juce::AudioParameterFloat*> (parameter);
             ASSERT_NE (floating, nullptr);
-            EXPECT_EQ (floating->getName (100), spec->name);
-            EXPECT_EQ (floating->range.start, spec->start);
-            EXPECT_EQ (floating->range.end, spec->end);
-            EXPECT_EQ (floating->range.interval, spec->interval);
-            EXPECT_EQ (floating->range.skew, spec->skew);
-            EXPECT_EQ (readDefault, spec->defaultValue) << "a NaN reads as the declared default";
-            EXPECT_EQ (floating->isAutomatable(), spec->automatable);
+            EXPECT_EQ (floating->getName (100), definition->name);
+            EXPECT_EQ (floating->range.start, definition->start);
+            EXPECT_EQ (floating->range.end, definition->end);
+            EXPECT_EQ (floating->range.interval, definition->interval);
+            EXPECT_EQ (floating->range.skew, definition->skew);
+            EXPECT_EQ (readDefault, definition->defaultValue) << "a NaN reads as the declared default";
+            EXPECT_EQ (floating->isAutomatable(), definition->automatable);
         }
-        else if (const auto* spec = declaration.boolean)
+        else if (const auto* definition = declaration.boolean)
         {
             ASSERT_NE (dynamic_cast<juce::AudioParameterBool*> (parameter), nullptr);
-            EXPECT_EQ (parameter->getName (100), spec->name);
-            EXPECT_EQ (readDefault, spec->defaultValue ? 1.0f : 0.0f);
-            EXPECT_EQ (parameter->isAutomatable(), spec->automatable);
+            EXPECT_EQ (parameter->getName (100), definition->name);
+            EXPECT_EQ (readDefault, definition->defaultValue ? 1.0f : 0.0f);
+            EXPECT_EQ (parameter->isAutomatable(), definition->automatable);
         }
         else
         {
