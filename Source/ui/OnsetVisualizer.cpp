@@ -1,6 +1,5 @@
 #include "ui/OnsetVisualizer.h"
 
-#include "PluginProcessor.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
@@ -9,7 +8,7 @@ namespace
 constexpr double tickMs = 1000.0 / 60.0;
 } // namespace
 
-OnsetVisualizer::OnsetVisualizer (VeskAudioProcessor& processorToWatch) : processor (processorToWatch)
+OnsetVisualizer::OnsetVisualizer (const ProcessorTelemetry& telemetryToShow) : telemetry (telemetryToShow)
 {
     // It paints the editor's background into its own rounded corners, so that its 60 repaints a second
     // never reach the content behind it.
@@ -32,7 +31,6 @@ void OnsetVisualizer::takeFires (const std::atomic<int>& counter, int& lastSeen,
 
 void OnsetVisualizer::advance (double nowMs)
 {
-    const auto& telemetry = processor.telemetry();
     const double rate = telemetry.preparedSampleRate.load();
     const double delayMs = rate > 0.0 ? 1000.0 * (double) telemetry.latencySamples.load() / rate : 0.0;
     takeFires (telemetry.swellOnsetCount, lastSwellCount, swellFires, nowMs + delayMs);

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "ProcessorTelemetry.h"
 #include "ui/DelayedFires.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 
-class VeskAudioProcessor;
-
 /** The strip under the header: a scrolling four-second picture of the output level, with a column in
     the module's accent wherever the Reverse Swell or the Volume Shape fired. One slot per 16 ms tick.
     The level is that of the output, which the look-ahead delays; each fire's column is delayed as much,
-    so that it sits on its hit's level. */
+    so that it sits on its hit's level. It reads only the processor's telemetry. */
 class OnsetVisualizer : public juce::Component, public juce::Timer
 {
 public:
@@ -19,7 +18,7 @@ public:
     /** Ticks come 60 times a second; the picture is drawn on every second one, 30 times a second. */
     static constexpr int ticksPerFrame = 2;
 
-    explicit OnsetVisualizer (VeskAudioProcessor& processorToWatch);
+    explicit OnsetVisualizer (const ProcessorTelemetry& telemetryToShow);
     ~OnsetVisualizer() override;
 
     void paint (juce::Graphics& g) override;
@@ -41,7 +40,7 @@ private:
     /** Queues a fire when the module's counter moved, due when the delayed output reaches it. */
     void takeFires (const std::atomic<int>& counter, int& lastSeen, DelayedFires& fires, double dueMs) noexcept;
 
-    VeskAudioProcessor& processor;
+    const ProcessorTelemetry& telemetry;
     std::array<float, historySize> levelHistory {};
     std::array<float, historySize> swellMarks {};
     std::array<float, historySize> shapeMarks {};

@@ -34,7 +34,7 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     addAndMakeVisible (*swellPanel);
     addAndMakeVisible (*shapePanel);
 
-    onsetVisualizer = std::make_unique<OnsetVisualizer> (processor);
+    onsetVisualizer = std::make_unique<OnsetVisualizer> (processor.telemetry());
     addAndMakeVisible (*onsetVisualizer);
 
     for (const auto& knob : knobs())

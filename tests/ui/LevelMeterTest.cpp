@@ -1,11 +1,9 @@
-#include "PluginProcessor.h"
 #include "ui/LevelMeter.h"
 #include "ui/OnsetVisualizer.h"
 #include "ui/Theme.h"
 
 #include "UiTestSupport.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInspector.h"
 
 namespace
 {
@@ -85,8 +83,8 @@ protected:
 
     juce::Colour pixel (int age, int y) { return UiTest::paint (view).getPixelAt (columnX (age), y); }
 
-    VeskAudioProcessor processor;
-    OnsetVisualizer view { processor };
+    ProcessorTelemetry telemetry; // staged by hand, as a running processor would move it
+    OnsetVisualizer view { telemetry };
 };
 
 TEST_F (OnsetVisualizerTest, EachModulesFiresBecomeOneColumnPerTickThatScrollsLeft)
@@ -94,7 +92,7 @@ TEST_F (OnsetVisualizerTest, EachModulesFiresBecomeOneColumnPerTickThatScrollsLe
     view.timerCallback(); // nothing fired yet
     EXPECT_COLOUR_NEAR (pixel (0, 20), Theme::surface);
 
-    ProcessorInspector::telemetry (processor).swellOnsetCount += 3; // several fires within one tick give one mark
+    telemetry.swellOnsetCount += 3; // several fires within one tick give one mark
     view.timerCallback();
     const auto swellColumn = blend (Theme::surface, Theme::swellAccent, 0x8c);
     EXPECT_COLOUR_NEAR (pixel (0, 20), swellColumn);
@@ -103,8 +101,8 @@ TEST_F (OnsetVisualizerTest, EachModulesFiresBecomeOneColumnPerTickThatScrollsLe
     EXPECT_COLOUR_NEAR (pixel (0, 20), Theme::surface);
     EXPECT_COLOUR_NEAR (pixel (1, 20), swellColumn);
 
-    ++ProcessorInspector::telemetry (processor).swellOnsetCount;
-    ++ProcessorInspector::telemetry (processor).shapeOnsetCount;
+    ++telemetry.swellOnsetCount;
+    ++telemetry.shapeOnsetCount;
     view.timerCallback();
     const auto bothColumn = blend (swellColumn, Theme::shapeAccent, 0x8c);
     EXPECT_COLOUR_NEAR (pixel (0, 20), bothColumn);
@@ -129,18 +127,18 @@ TEST (OnsetVisualizer, DrawsOnEverySecondTickAndStopsOnceAFrameShowedTheRingSile
     // However the last sound falls on the two ticks of a frame, the frame that shows it gone is drawn.
     for (const int loudTicks : { 60, 61 })
     {
-        VeskAudioProcessor processor;
-        OnsetVisualizer view { processor };
+        ProcessorTelemetry telemetry;
+        OnsetVisualizer view { telemetry };
         view.setBounds (0, 0, 712, 64);
         auto& repaints = UiTest::RepaintRecorder::attachTo (view);
 
-        ProcessorInspector::telemetry (processor).outputLevel = 0.5f;
+        telemetry.outputLevel = 0.5f;
         for (int tick = 0; tick < loudTicks; ++tick)
             view.timerCallback();
         EXPECT_EQ ((int) repaints.areas.size(), loudTicks / 2) << loudTicks;
 
         // The last loud tick leaves the ring 240 ticks after it was written.
-        ProcessorInspector::telemetry (processor).outputLevel = 0.0f;
+        telemetry.outputLevel = 0.0f;
         int lastDrawn = 0;
         for (int quietTick = 1; quietTick <= 400; ++quietTick)
         {
@@ -156,8 +154,8 @@ TEST (OnsetVisualizer, DrawsOnEverySecondTickAndStopsOnceAFrameShowedTheRingSile
 
 TEST_F (OnsetVisualizerTest, CountersAlreadyRunningWhenTheViewOpensGiveOneMarkEach)
 {
-    ProcessorInspector::telemetry (processor).swellOnsetCount = 17;
-    ProcessorInspector::telemetry (processor).shapeOnsetCount = 5;
+    telemetry.swellOnsetCount = 17;
+    telemetry.shapeOnsetCount = 5;
     view.timerCallback();
     EXPECT_COLOUR_NEAR (pixel (0, 10), blend (blend (Theme::surface, Theme::swellAccent, 0x8c), Theme::shapeAccent, 0x8c));
     view.timerCallback();
@@ -169,7 +167,7 @@ TEST_F (OnsetVisualizerTest, TheLevelEnvelopeSpansTwentySevenPixelsEachSideAndCl
     const auto envelope = Theme::surface.overlaidWith (Theme::onsetEnvelope);
     for (const float level : { 0.5f, 1.0f, 3.0f })
     {
-        ProcessorInspector::telemetry (processor).outputLevel = level;
+        telemetry.outputLevel = level;
         for (int tick = 0; tick < 10; ++tick)
             view.timerCallback();
 
@@ -185,16 +183,16 @@ TEST (OnsetVisualizer, EachTicksColumnsAreDrawnBeforeTheNextTicksSoANewerSwellCo
 {
     // 120 pixels wide: a tick is half a pixel, and every column is one pixel wide, so the column of tick
     // k + 1 covers the right half of tick k's column.
-    VeskAudioProcessor processor;
-    OnsetVisualizer view { processor };
+    ProcessorTelemetry telemetry;
+    OnsetVisualizer view { telemetry };
     view.setBounds (0, 0, 120, 64);
 
     for (int tick = 0; tick < OnsetVisualizer::historySize; ++tick)
     {
         if (tick == 100)
-            ++ProcessorInspector::telemetry (processor).shapeOnsetCount;
+            ++telemetry.shapeOnsetCount;
         if (tick == 101)
-            ++ProcessorInspector::telemetry (processor).swellOnsetCount;
+            ++telemetry.swellOnsetCount;
         view.timerCallback();
     }
 
@@ -220,7 +218,7 @@ TEST (OnsetVisualizer, EachFireColumnSitsOnTheLevelOfItsHitAtEveryLatency)
         harness.set ("rsMix", 0.0f);
         harness.set ("vsMix", 0.0f);
         harness.prepare();
-        OnsetVisualizer view { harness.processor };
+        OnsetVisualizer view { harness.processor.telemetry() };
         view.setBounds (0, 0, 712, 64);
 
         std::vector<float> block ((size_t) tickSamples, 0.0f);

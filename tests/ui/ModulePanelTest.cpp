@@ -5,8 +5,9 @@
 #include "ui/VeskLookAndFeel.h"
 
 #include "UiTestSupport.h"
+#include "support/HandedOverCurves.h"
+#include "support/PlayedHits.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInspector.h"
 
 namespace
 {
@@ -217,11 +218,13 @@ TEST_F (ModulePanelTest, ModeButtonCyclesTheEnginesAndShowsHarmonyOnlyForSpectra
 
 TEST_F (ModulePanelTest, TemplateChoicePushesThePointVersionBeforeSettingTheChoiceInAGesture)
 {
-    // The module already plays "Fade In" (2); choosing it in the box leaves the applied template alone,
-    // so the pushed point version is what the module plays from the next block on.
+    // The module already plays "Fade In" (2): the choice was made and a block applied it. Choosing it in
+    // the box leaves the applied template alone, so the pushed point version is what the module plays
+    // from the next block on.
     harness.set ("vsPreset", 2.0f);
-    ProcessorInspector::volumeShape (harness.processor).tableIndex = 2;
+    processBlock();
     auto panel = makePanel (Kind::Shape);
+    HandedOverCurves handedOver (harness.processor.curves());
 
     const auto fadeIn = curveTemplatePoints (CurveKind::shape, 2);
     UiTest::GestureRecorder choice (parameter ("vsPreset"));
@@ -234,9 +237,9 @@ TEST_F (ModulePanelTest, TemplateChoicePushesThePointVersionBeforeSettingTheChoi
     EXPECT_EQ (choice.events, UiTest::oneGesture);
     EXPECT_FLOAT_EQ (choice.values.front(), parameter ("vsPreset").convertTo0to1 (2.0f));
 
-    processBlock();
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, fadeIn));
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).tableIndex, 2); // the editor never hands over a template index
+    const auto& shape = handedOver.latest (CurveKind::shape);
+    EXPECT_EQ (shape.table, moduleTableFromPoints (CurveKind::shape, fadeIn));
+    EXPECT_EQ (shape.templateIndex, CurveTableHandover::noTemplate); // the editor never hands over a template index
 }
 
 TEST_F (ModulePanelTest, EnableClickWritesTheParameterInAGestureAndTheHostValueComesBack)
@@ -274,6 +277,7 @@ TEST_F (ModulePanelTest, NewCurvesVersionReloadsBothCurvesWithinOneTick)
 {
     auto swell = makePanel (Kind::Swell);
     auto shape = makePanel (Kind::Shape);
+    HandedOverCurves handedOver (harness.processor.curves());
     const CurvePoints swellCurve { P (0.0f, 0.1f), P (0.4f, 0.9f), P (1.0f, 0.3f) };
     const CurvePoints shapeCurve { P (1.0f, 0.8f), P (0.0f, 0.2f) }; // unsorted, as a state may hold it
 
@@ -288,9 +292,8 @@ TEST_F (ModulePanelTest, NewCurvesVersionReloadsBothCurvesWithinOneTick)
     EXPECT_EQ (shape->curveEditor.points, shapeSorted);
     EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), shapeSorted); // written back sorted
 
-    processBlock();
-    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, swellCurve));
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, shapeSorted));
+    EXPECT_EQ (handedOver.latest (CurveKind::swell).table, moduleTableFromPoints (CurveKind::swell, swellCurve));
+    EXPECT_EQ (handedOver.latest (CurveKind::shape).table, moduleTableFromPoints (CurveKind::shape, shapeSorted));
 
     // A list of fewer than two points is not loaded; the version is still taken.
     harness.processor.curves().replace (CurveKind::swell, { P (0.5f, 0.5f) });
@@ -306,13 +309,23 @@ TEST_F (ModulePanelTest, EachNewOnsetCountFlashesTheCurve)
     panel->timerCallback();
     EXPECT_EQ (panel->curveEditor.flash, 0.0f);
 
-    ProcessorInspector::telemetry (harness.processor).shapeOnsetCount += 2;
+    // Hits heard with only the Volume Shape on: several between two ticks give one flash.
+    const auto& telemetry = harness.processor.telemetry();
+    harness.set ("rsEnable", 0.0f);
+    playHits (harness, 2);
+    ASSERT_EQ (telemetry.shapeOnsetCount.load(), 2);
+    ASSERT_EQ (telemetry.swellOnsetCount.load(), 0);
     panel->timerCallback();
     EXPECT_EQ (panel->curveEditor.flash, 1.0f);
     EXPECT_TRUE (panel->curveEditor.isTimerRunning());
     EXPECT_EQ (panel->curveEditor.getTimerInterval(), 33);
 
-    ++ProcessorInspector::telemetry (harness.processor).swellOnsetCount; // the other module's fires do not flash this panel
+    // The other module's fires do not flash this panel.
+    harness.set ("rsEnable", 1.0f);
+    harness.set ("vsEnable", 0.0f);
+    playHits (harness, 1);
+    ASSERT_EQ (telemetry.swellOnsetCount.load(), 1);
+    ASSERT_EQ (telemetry.shapeOnsetCount.load(), 2);
     panel->curveEditor.flash = 0.0f;
     panel->timerCallback();
     EXPECT_EQ (panel->curveEditor.flash, 0.0f);
@@ -326,22 +339,22 @@ TEST_F (ModulePanelTest, TheFirstCurveReachesTheModuleTableThroughTheHandOver)
 
     auto shape = makePanel (Kind::Shape);
     auto swell = makePanel (Kind::Swell);
+    HandedOverCurves handedOver (harness.processor.curves());
     const auto bloom = curveTemplatePoints (CurveKind::swell, 0);
     EXPECT_EQ (shape->curveEditor.points, drawn);
     EXPECT_EQ (swell->curveEditor.points, bloom);
     EXPECT_EQ (harness.processor.curves().copy (CurveKind::swell), bloom);
 
-    // The module tables belong to the audio thread: nothing changes before its next block.
-    CurveTable duckFormula;
-    renderCurveTemplate (CurveKind::shape, 0, duckFormula);
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, duckFormula);
-
-    processBlock();
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawn));
-    EXPECT_FLOAT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable[0], 0.5f);
-    EXPECT_FLOAT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable[1023], 1.5f);
-    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, bloom));
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).tableIndex, 0);
+    // The module tables belong to the audio thread: the panels only hand the curves over, in the
+    // module's units, tagged with no template.
+    const auto& shapeTaken = handedOver.latest (CurveKind::shape);
+    EXPECT_EQ (shapeTaken.table, moduleTableFromPoints (CurveKind::shape, drawn));
+    EXPECT_FLOAT_EQ (shapeTaken.table[0], 0.5f);
+    EXPECT_FLOAT_EQ (shapeTaken.table[1023], 1.5f);
+    EXPECT_EQ (shapeTaken.templateIndex, CurveTableHandover::noTemplate);
+    const auto& swellTaken = handedOver.latest (CurveKind::swell);
+    EXPECT_EQ (swellTaken.table, moduleTableFromPoints (CurveKind::swell, bloom));
+    EXPECT_EQ (swellTaken.templateIndex, CurveTableHandover::noTemplate);
 }
 
 TEST_F (ModulePanelTest, TemplateBoxListsTheKindsTemplatesAndStartsOnTheFirst)
@@ -363,6 +376,7 @@ TEST_F (ModulePanelTest, TemplateBoxListsTheKindsTemplatesAndStartsOnTheFirst)
 TEST_F (ModulePanelTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCurve)
 {
     auto panel = makePanel (Kind::Shape);
+    HandedOverCurves handedOver (harness.processor.curves());
     const auto duck = curveTemplatePoints (CurveKind::shape, 0);
     ASSERT_EQ (panel->templateBox.getSelectedItemIndex(), 0); // the box shows "Duck"
 
@@ -376,8 +390,7 @@ TEST_F (ModulePanelTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCur
     ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 0));
     EXPECT_EQ (curve.points, duck);
     EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), duck);
-    processBlock();
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, duck));
+    EXPECT_EQ (handedOver.latest (CurveKind::shape).table, moduleTableFromPoints (CurveKind::shape, duck));
 
     // A pick of another template acts as before, and so does picking it once more after an edit.
     const auto fadeOut = curveTemplatePoints (CurveKind::shape, 3);

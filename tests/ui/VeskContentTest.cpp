@@ -7,8 +7,9 @@
 #include "ui/VeskLookAndFeel.h"
 
 #include "UiTestSupport.h"
+#include "support/HandedOverCurves.h"
+#include "support/PlayedHits.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInspector.h"
 
 namespace
 {
@@ -18,8 +19,6 @@ class VeskContentTest : public ::testing::Test
 {
 protected:
     void SetUp() override { harness.prepare(); }
-
-    void processBlock() { harness.renderMono (std::vector<float> (512, 0.0f)); }
 
     ProcessorHarness harness;
     VeskAudioProcessorEditor editor { harness.processor };
@@ -140,6 +139,7 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
     EXPECT_EQ (content.presetBox.getTextWhenNothingSelected(), "Preset");
 
     const int versionBefore = harness.processor.curves().version();
+    HandedOverCurves handedOver (harness.processor.curves());
     content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Kick Pumper"
     const auto& kick = presets[3];
     EXPECT_EQ (harness.get ("hiHz"), kick.hiHz);
@@ -147,16 +147,18 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
     EXPECT_EQ (harness.get ("vsLength"), kick.vsLength);
     EXPECT_EQ (harness.processor.curves().version(), versionBefore + 1);
 
-    // The panels follow on their next tick and the module plays the preset's drawn curve.
+    // The panels follow on their next tick, and the module gets the preset's drawn curve, still tagged
+    // with the preset's template so that the module's template check keeps it.
     content.shapePanel->timerCallback();
     content.swellPanel->timerCallback();
     EXPECT_EQ (content.shapePanel->curveEditor.points, kick.vsPoints);
     EXPECT_FALSE (content.swellPanel->enableButton.getToggleState());
-    processBlock();
     CurveTable pointTable, expected;
     renderCurvePoints (kick.vsPoints, pointTable);
     pointTableToModuleTable (CurveKind::shape, pointTable, expected);
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, expected);
+    const auto& shape = handedOver.latest (CurveKind::shape);
+    EXPECT_EQ (shape.table, expected);
+    EXPECT_EQ (shape.templateIndex, kick.vsPreset);
 }
 
 TEST_F (VeskContentTest, PickingThePresetTheBoxShowsAppliesItAgain)
@@ -181,7 +183,8 @@ TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercent
     const auto lampPixel = [&] { return UiTest::paintOwn (content).getPixelAt (715, 449); };
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff);
 
-    ProcessorInspector::telemetry (harness.processor).onsetCount += 4; // several onsets between ticks give one flash
+    playHits (harness, 4); // several onsets between ticks give one flash
+    ASSERT_EQ (harness.processor.telemetry().onsetCount.load(), 4);
     content.timerCallback();
     EXPECT_EQ (content.onsetFlash, 1.0f);
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOn);
@@ -190,7 +193,8 @@ TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercent
     EXPECT_FLOAT_EQ (content.onsetFlash, 0.78f);
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff.interpolatedWith (Theme::triggerOn, 0.78f));
 
-    ++ProcessorInspector::telemetry (harness.processor).onsetCount; // a new onset during the decay re-lights it
+    playHits (harness, 1); // a new onset during the decay re-lights it
+    ASSERT_EQ (harness.processor.telemetry().onsetCount.load(), 5);
     content.timerCallback();
     EXPECT_EQ (content.onsetFlash, 1.0f);
 
@@ -206,15 +210,41 @@ TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercent
 
 TEST (VeskEditor, AProcessorThatAlreadyCountedOnsetsLightsTheLampOnTheFirstTick)
 {
-    VeskAudioProcessor processor;
-    ProcessorInspector::telemetry (processor).onsetCount = 12;
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    ProcessorHarness harness;
+    harness.prepare();
+    playHits (harness, 3);
+    ASSERT_EQ (harness.processor.telemetry().onsetCount.load(), 3);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (harness.processor.createEditor());
     auto* vesk = dynamic_cast<VeskAudioProcessorEditor*> (editor.get());
     ASSERT_NE (vesk, nullptr);
     vesk->getContent().timerCallback();
     EXPECT_EQ (vesk->getContent().onsetFlash, 1.0f);
     EXPECT_TRUE (vesk->getContent().isTimerRunning());
     EXPECT_EQ (vesk->getContent().getTimerInterval(), 33);
+}
+
+TEST_F (VeskContentTest, TheOnsetViewShowsTheLevelAndFiresOfTheProcessorItEdits)
+{
+    // Both modules fire but add nothing, so the output is the clicks, 250 ms late: the first click has
+    // left the look-ahead by the time the second one's silence ends.
+    harness.set ("latencyMode", 0.0f);
+    harness.set ("rsMix", 0.0f);
+    harness.set ("vsMix", 0.0f);
+    auto& view = *content.onsetVisualizer;
+    view.advance (0.0);
+    playHits (harness, 2);
+    const auto& telemetry = harness.processor.telemetry();
+    ASSERT_EQ (telemetry.swellOnsetCount.load(), 2);
+    ASSERT_EQ (telemetry.shapeOnsetCount.load(), 2);
+    ASSERT_GT (telemetry.outputLevel.load(), 0.0f);
+
+    // The fires show when their hits leave the look-ahead.
+    view.advance (100.0);
+    EXPECT_EQ (view.levelAt (0), telemetry.outputLevel.load());
+    EXPECT_FALSE (view.swellMarkAt (0));
+    view.advance (350.0);
+    EXPECT_TRUE (view.swellMarkAt (0));
+    EXPECT_TRUE (view.shapeMarkAt (0));
 }
 
 TEST_F (VeskContentTest, ResizingKeepsTheAspectWithinItsLimitsAndScalesTheContentByHeight)
@@ -342,12 +372,10 @@ protected:
         curve.mouseUp (UiTest::mouseAt (curve, at));
     }
 
-    /** The module table the audio thread plays once it has taken what was handed over. */
-    const CurveTable& shapeTableAfterABlock()
-    {
-        processBlock();
-        return ProcessorInspector::volumeShape (harness.processor).curveTable;
-    }
+    /** The table the Volume Shape plays from its next block on: the last one handed over. */
+    const CurveTable& shapeTablePlayed() { return handedOver.latest (CurveKind::shape).table; }
+
+    HandedOverCurves handedOver { harness.processor.curves() };
 };
 } // namespace
 
@@ -377,32 +405,32 @@ TEST_F (EditorUndoTest, AKnobGestureIsOneStepBackAndForth)
 TEST_F (EditorUndoTest, CurveEditsComeBackWithTheirExactPointsAndSound)
 {
     const auto duck = content.shapePanel->curveEditor.points;
-    const auto duckTable = shapeTableAfterABlock();
+    const auto duckTable = shapeTablePlayed();
 
     addShapePoint (P (0.25f, 0.9f));
     const auto oneAdded = content.shapePanel->curveEditor.points;
-    const auto oneAddedTable = shapeTableAfterABlock();
+    const auto oneAddedTable = shapeTablePlayed();
     addShapePoint (P (0.75f, 0.2f));
     ASSERT_EQ (content.shapePanel->curveEditor.points.size(), 5u);
 
     undo();
     EXPECT_EQ (content.shapePanel->curveEditor.points, oneAdded);
     EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), oneAdded);
-    EXPECT_EQ (shapeTableAfterABlock(), oneAddedTable);
+    EXPECT_EQ (shapeTablePlayed(), oneAddedTable);
     undo();
     EXPECT_EQ (content.shapePanel->curveEditor.points, duck);
-    EXPECT_EQ (shapeTableAfterABlock(), duckTable);
+    EXPECT_EQ (shapeTablePlayed(), duckTable);
 
     redo();
     EXPECT_EQ (content.shapePanel->curveEditor.points, oneAdded);
-    EXPECT_EQ (shapeTableAfterABlock(), oneAddedTable);
+    EXPECT_EQ (shapeTablePlayed(), oneAddedTable);
 }
 
 TEST_F (EditorUndoTest, ATemplatePickIsOneStepOfCurveAndChoice)
 {
     addShapePoint (P (0.25f, 0.9f));
     const auto drawn = content.shapePanel->curveEditor.points;
-    const auto drawnTable = shapeTableAfterABlock();
+    const auto drawnTable = shapeTablePlayed();
 
     content.shapePanel->templateBox.setSelectedItemIndex (4, juce::sendNotificationSync); // "Sine"
     ASSERT_EQ (harness.get ("vsPreset"), 4.0f);
@@ -410,7 +438,10 @@ TEST_F (EditorUndoTest, ATemplatePickIsOneStepOfCurveAndChoice)
     undo();
     EXPECT_EQ (harness.get ("vsPreset"), 0.0f);
     EXPECT_EQ (content.shapePanel->curveEditor.points, drawn);
-    EXPECT_EQ (shapeTableAfterABlock(), drawnTable); // the drawn curve, not the template's formula
+    EXPECT_EQ (shapeTablePlayed(), drawnTable);
+    // Tagged with the choice it goes back to: the module's template check keeps the drawn curve rather
+    // than rendering the template's formula over it.
+    EXPECT_EQ (handedOver.latest (CurveKind::shape).templateIndex, 0);
 
     redo();
     EXPECT_EQ (harness.get ("vsPreset"), 4.0f);
@@ -422,12 +453,13 @@ TEST_F (EditorUndoTest, APresetIsOneStepOfEveryParameterAndBothCurves)
     addShapePoint (P (0.25f, 0.9f));
     const auto drawn = content.shapePanel->curveEditor.points;
     const auto swellBefore = harness.processor.curves().copy (CurveKind::swell);
-    const auto drawnTable = shapeTableAfterABlock();
+    const auto drawnTable = shapeTablePlayed();
     const float hiHzBefore = harness.get ("hiHz"), vsLengthBefore = harness.get ("vsLength");
 
     content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync); // "Kick Pumper"
     const auto& kick = getVeskFactoryPresets()[3];
     ASSERT_EQ (harness.get ("hiHz"), kick.hiHz);
+    ASSERT_EQ (handedOver.latest (CurveKind::shape).templateIndex, kick.vsPreset); // a block takes the preset's curve
 
     undo();
     EXPECT_EQ (harness.get ("hiHz"), hiHzBefore);
@@ -436,7 +468,8 @@ TEST_F (EditorUndoTest, APresetIsOneStepOfEveryParameterAndBothCurves)
     EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), drawn);
     EXPECT_EQ (harness.processor.curves().copy (CurveKind::swell), swellBefore);
     EXPECT_EQ (content.shapePanel->curveEditor.points, drawn);
-    EXPECT_EQ (shapeTableAfterABlock(), drawnTable);
+    EXPECT_EQ (shapeTablePlayed(), drawnTable);
+    EXPECT_EQ (handedOver.latest (CurveKind::shape).templateIndex, 0);
 
     // The curve edit before the preset is the next step back.
     undo();
