@@ -25,6 +25,21 @@ protected:
     VeskContent& content = editor.getContent();
 };
 
+/** Plays hits with both modules off, so that of the counters only the count of every hit moves: the one
+    the trigger lamp shows. Fails when the counters did not move so. */
+testing::AssertionResult playHitsNoModuleHears (ProcessorHarness& harness, int count)
+{
+    harness.set ("rsEnable", 0.0f);
+    harness.set ("vsEnable", 0.0f);
+    const auto& telemetry = harness.processor.telemetry();
+    const int before = telemetry.onsetCount.load();
+    playHits (harness, count);
+    if (telemetry.onsetCount.load() != before + count || telemetry.swellOnsetCount.load() != 0 || telemetry.shapeOnsetCount.load() != 0)
+        return testing::AssertionFailure() << "counted " << telemetry.onsetCount.load() - before << " of " << count << " hits; the modules "
+                                           << telemetry.swellOnsetCount.load() << " and " << telemetry.shapeOnsetCount.load();
+    return testing::AssertionSuccess();
+}
+
 struct KnobRow
 {
     juce::Slider* slider;
@@ -183,8 +198,7 @@ TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercent
     const auto lampPixel = [&] { return UiTest::paintOwn (content).getPixelAt (715, 449); };
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff);
 
-    playHits (harness, 4); // several onsets between ticks give one flash
-    ASSERT_EQ (harness.processor.telemetry().onsetCount.load(), 4);
+    ASSERT_TRUE (playHitsNoModuleHears (harness, 4)); // several onsets between ticks give one flash
     content.timerCallback();
     EXPECT_EQ (content.onsetFlash, 1.0f);
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOn);
@@ -193,8 +207,7 @@ TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercent
     EXPECT_FLOAT_EQ (content.onsetFlash, 0.78f);
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff.interpolatedWith (Theme::triggerOn, 0.78f));
 
-    playHits (harness, 1); // a new onset during the decay re-lights it
-    ASSERT_EQ (harness.processor.telemetry().onsetCount.load(), 5);
+    ASSERT_TRUE (playHitsNoModuleHears (harness, 1)); // a new onset during the decay re-lights it
     content.timerCallback();
     EXPECT_EQ (content.onsetFlash, 1.0f);
 
@@ -212,8 +225,7 @@ TEST (VeskEditor, AProcessorThatAlreadyCountedOnsetsLightsTheLampOnTheFirstTick)
 {
     ProcessorHarness harness;
     harness.prepare();
-    playHits (harness, 3);
-    ASSERT_EQ (harness.processor.telemetry().onsetCount.load(), 3);
+    ASSERT_TRUE (playHitsNoModuleHears (harness, 3));
     std::unique_ptr<juce::AudioProcessorEditor> editor (harness.processor.createEditor());
     auto* vesk = dynamic_cast<VeskAudioProcessorEditor*> (editor.get());
     ASSERT_NE (vesk, nullptr);
