@@ -237,24 +237,24 @@ TEST (VeskEditor, AProcessorThatAlreadyCountedOnsetsLightsTheLampOnTheFirstTick)
 
 TEST_F (VeskContentTest, TheOnsetViewShowsTheLevelAndFiresOfTheProcessorItEdits)
 {
-    // Both modules fire but add nothing, so the output is the clicks, 250 ms late: the first click has
-    // left the look-ahead by the time the second one's silence ends.
-    harness.set ("latencyMode", 0.0f);
+    // Both modules fire but add nothing, so the output is the clicks, 600 ms late: the first click has
+    // left the look-ahead while the third one's silence plays, later than the third click came in.
+    harness.set ("latencyMode", 1.0f);
     harness.set ("rsMix", 0.0f);
     harness.set ("vsMix", 0.0f);
     auto& view = *content.onsetVisualizer;
     view.advance (0.0);
-    playHits (harness, 2);
+    playHits (harness, 3);
     const auto& telemetry = harness.processor.telemetry();
-    ASSERT_EQ (telemetry.swellOnsetCount.load(), 2);
-    ASSERT_EQ (telemetry.shapeOnsetCount.load(), 2);
-    ASSERT_GT (telemetry.outputLevel.load(), 0.0f);
+    ASSERT_EQ (telemetry.swellOnsetCount.load(), 3);
+    ASSERT_EQ (telemetry.shapeOnsetCount.load(), 3);
+    ASSERT_GT (telemetry.outputLevel.load(), telemetry.inputLevel.load()); // the output's peak is the more recent
 
-    // The fires show when their hits leave the look-ahead.
+    // The level is the output's; the fires the view sees on this tick show a look-ahead later.
     view.advance (100.0);
     EXPECT_EQ (view.levelAt (0), telemetry.outputLevel.load());
     EXPECT_FALSE (view.swellMarkAt (0));
-    view.advance (350.0);
+    view.advance (700.0);
     EXPECT_TRUE (view.swellMarkAt (0));
     EXPECT_TRUE (view.shapeMarkAt (0));
 }
