@@ -446,6 +446,8 @@ TEST_F (EditorUndoTest, ATemplatePickIsOneStepOfCurveAndChoice)
 
     content.shapePanel->templateBox.setSelectedItemIndex (4, juce::sendNotificationSync); // "Sine"
     ASSERT_EQ (harness.get ("vsPreset"), 4.0f);
+    const auto sine = curveTemplatePoints (CurveKind::shape, 4);
+    EXPECT_EQ (shapeTablePlayed(), moduleTableFromPoints (CurveKind::shape, sine)); // a block plays the pick
 
     undo();
     EXPECT_EQ (harness.get ("vsPreset"), 0.0f);
@@ -457,7 +459,7 @@ TEST_F (EditorUndoTest, ATemplatePickIsOneStepOfCurveAndChoice)
 
     redo();
     EXPECT_EQ (harness.get ("vsPreset"), 4.0f);
-    EXPECT_EQ (content.shapePanel->curveEditor.points, curveTemplatePoints (CurveKind::shape, 4));
+    EXPECT_EQ (content.shapePanel->curveEditor.points, sine);
 }
 
 TEST_F (EditorUndoTest, APresetIsOneStepOfEveryParameterAndBothCurves)
