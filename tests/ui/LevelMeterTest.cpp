@@ -160,6 +160,14 @@ TEST_F (OnsetVisualizerTest, CountersAlreadyRunningWhenTheViewOpensGiveOneMarkEa
     EXPECT_COLOUR_NEAR (pixel (0, 10), blend (blend (Theme::surface, Theme::swellAccent, 0x8c), Theme::shapeAccent, 0x8c));
     view.timerCallback();
     EXPECT_COLOUR_NEAR (pixel (0, 10), Theme::surface);
+
+    // So does a view opened while they run.
+    OnsetVisualizer opened { telemetry };
+    opened.advance (0.0);
+    EXPECT_TRUE (opened.swellMarkAt (0));
+    EXPECT_TRUE (opened.shapeMarkAt (0));
+    opened.advance (1000.0 / 60.0);
+    EXPECT_FALSE (opened.swellMarkAt (0));
 }
 
 TEST_F (OnsetVisualizerTest, TheLevelEnvelopeSpansTwentySevenPixelsEachSideAndClipsAtFullScale)
