@@ -1,5 +1,6 @@
 #include "ui/OnsetVisualizer.h"
 
+#include "ProcessorTelemetry.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 

@@ -1,11 +1,13 @@
 #pragma once
 
-#include "ProcessorTelemetry.h"
 #include "ui/DelayedFires.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
+
+struct ProcessorTelemetry;
 
 /** The strip under the header: a scrolling four-second picture of the output level, with a column in
     the module's accent wherever the Reverse Swell or the Volume Shape fired. One slot per 16 ms tick.

@@ -1,3 +1,4 @@
+#include "ProcessorTelemetry.h"
 #include "ui/LevelMeter.h"
 #include "ui/OnsetVisualizer.h"
 #include "ui/Theme.h"
