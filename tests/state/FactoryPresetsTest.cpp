@@ -1,7 +1,7 @@
 #include "state/FactoryPresets.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateSnapshot.h"
-#include "support/ProcessorInspector.h"
+#include "support/HeardHit.h"
 
 #include <gtest/gtest.h>
 
@@ -317,30 +317,37 @@ TEST (FactoryPresets, HostSeesOneGesturePerParameterInOrder)
 TEST (FactoryPresets, PresetCurvesShapeTheAudioWithoutAnEditor)
 {
     const auto& ambient = getVeskFactoryPresets()[(size_t) presetIndex ("Ambient Wash")]; // "Ghost" and "Fade Out"
-    const auto expectPresetCurves = [&] (VeskAudioProcessor& processor, const char* order)
-    {
-        EXPECT_EQ (ProcessorInspector::volumeShape (processor).curveTable, moduleTableFromPoints (CurveKind::shape, ambient.vsPoints)) << order;
-        EXPECT_EQ (ProcessorInspector::volumeShape (processor).tableIndex, 3) << order;
-        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, ambient.rsPoints)) << order;
-        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).templateIndex, 2) << order;
-    };
+    const auto presetCurves = HeardHit::reference (HeardHit::drawn (CurveKind::swell, 2, ambient.rsPoints),
+                                                   HeardHit::drawn (CurveKind::shape, 3, ambient.vsPoints));
+    const auto templateFormulas = HeardHit::reference (HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 3));
     const auto renderOneBlock = [] (ProcessorHarness& h) { h.renderMono (std::vector<float> ((size_t) h.blockSize, 0.0f)); };
 
+    struct Case
+    {
+        const char* order;
+        bool appliedBeforePrepare;
+        int blocksBefore, blocksAfter;
+    };
+    const Case cases[] = {
+        { "applied before the first block", true, 0, 1 },
+        { "applied after the first block", false, 1, 1 },
+        { "applied after the first block, two blocks later", false, 1, 2 },
+    };
+    for (const auto& c : cases)
     {
         ProcessorHarness h;
-        h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
+        if (c.appliedBeforePrepare)
+            h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
         h.prepare();
-        renderOneBlock (h);
-        expectPresetCurves (h.processor, "applied before the first block");
-    }
-    {
-        ProcessorHarness h;
-        h.prepare();
-        renderOneBlock (h);
-        h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
-        renderOneBlock (h);
-        expectPresetCurves (h.processor, "applied after the first block");
-        renderOneBlock (h);
-        expectPresetCurves (h.processor, "two blocks later");
+        for (int i = 0; i < c.blocksBefore; ++i)
+            renderOneBlock (h);
+        if (! c.appliedBeforePrepare)
+            h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
+        for (int i = 0; i < c.blocksAfter; ++i)
+            renderOneBlock (h);
+
+        const auto heard = HeardHit::listen (h.processor);
+        EXPECT_EQ (HeardHit::firstDifference (heard, presetCurves), -1) << c.order;
+        EXPECT_NE (HeardHit::firstDifference (heard, templateFormulas), -1) << c.order;
     }
 }

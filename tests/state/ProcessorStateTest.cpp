@@ -1,7 +1,7 @@
 #include "state/VeskStateKeys.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateSnapshot.h"
-#include "support/ProcessorInspector.h"
+#include "support/HeardHit.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +54,6 @@ void applyNonDefaults (VeskAudioProcessor& processor)
 {
     for (const auto& [id, value] : nonDefaultParameterValues())
         setParameter (processor, id, value);
-}
-
-CurveTable formulaTable (CurveKind kind, int index)
-{
-    CurveTable table;
-    renderCurveTemplate (kind, index, table);
-    return table;
 }
 
 const CurvePoints drawnSwell { P (0, 0), P (0.2f, 0.8f), P (0.6f, 0.1f), P (1, 1) };
@@ -355,35 +348,83 @@ TEST (ProcessorState, ParameterEntriesAreMatchedById)
     EXPECT_EQ (rawValue (processor, "rsPitch"), nonDefaultParameterValues().at ("rsPitch"));
 }
 
-// The saved curve is the curve heard: a restored curve reaches the module tables without an editor,
-// and the template check does not render the template formula over it, whichever comes first.
+// The heard hit is what the curve tests below listen with: it must hear each module's whole curve,
+// and nothing else a restore or a preset changes.
+TEST (ProcessorState, TheHeardHitHearsEachCurveAndNothingElse)
+{
+    const auto swell = HeardHit::drawn (CurveKind::swell, 3, drawnSwell);
+    const auto shape = HeardHit::drawn (CurveKind::shape, 3, drawnShape);
+    const auto heard = HeardHit::reference (swell, shape);
+    ASSERT_FALSE (heard.empty());
+
+    // The same curves reached another way (points handed over, after every other parameter was changed
+    // and more blocks played): the same samples, bit for bit.
+    ProcessorHarness other;
+    applyNonDefaults (other.processor);
+    setParameter (other.processor, "bypass", 0.0f);
+    setParameter (other.processor, "rsPreset", 3.0f);
+    setParameter (other.processor, "vsPreset", 3.0f);
+    other.prepare();
+    for (int i = 0; i < 5; ++i)
+        renderOneBlock (other);
+    other.processor.curves().pushPoints (CurveKind::swell, drawnSwell);
+    other.processor.curves().pushPoints (CurveKind::shape, drawnShape);
+    renderOneBlock (other);
+    const auto& telemetry = other.processor.telemetry();
+    const auto eventsBefore = telemetry.swellEventsBuilt.load();
+    const auto voicesBefore = telemetry.shapeVoicesStarted.load();
+    EXPECT_EQ (HeardHit::firstDifference (HeardHit::listen (other.processor), heard), -1);
+    EXPECT_GE (telemetry.swellEventsBuilt.load() - eventsBefore, 2) << "a riser and a tail for the click";
+    EXPECT_GE (telemetry.shapeVoicesStarted.load() - voicesBefore, 1);
+
+    // A change to any quarter of either table is heard.
+    for (const auto kind : { CurveKind::swell, CurveKind::shape })
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            auto changed = kind == CurveKind::swell ? swell : shape;
+            for (int i = quarter * curveTableSize / 4; i < (quarter + 1) * curveTableSize / 4; ++i)
+                changed.table[(size_t) i] *= 0.9f;
+            const auto changedHit = kind == CurveKind::swell ? HeardHit::reference (changed, shape) : HeardHit::reference (swell, changed);
+            EXPECT_NE (HeardHit::firstDifference (changedHit, heard), -1) << (kind == CurveKind::swell ? "swell" : "shape") << ", quarter " << quarter;
+        }
+}
+
+// The saved curve is the curve heard: a restored curve reaches the modules without an editor, and the
+// template check does not render the template formula over it, whichever comes first.
 TEST (ProcessorState, RestoredCurvesShapeTheAudioWithoutAnEditor)
 {
     const auto block = stateWithDrawnCurves (3, 3); // "Spear" and "Fade Out"
-    const auto expectDrawnCurves = [] (VeskAudioProcessor& processor, const char* order)
-    {
-        EXPECT_EQ (ProcessorInspector::volumeShape (processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape)) << order;
-        EXPECT_EQ (ProcessorInspector::volumeShape (processor).tableIndex, 3) << order;
-        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell)) << order;
-        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).templateIndex, 3) << order;
-    };
+    const auto drawnCurves = HeardHit::reference (HeardHit::drawn (CurveKind::swell, 3, drawnSwell), HeardHit::drawn (CurveKind::shape, 3, drawnShape));
+    const auto templateFormulas = HeardHit::reference (HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 3));
 
+    struct Case
+    {
+        const char* order;
+        bool restoredBeforePrepare;
+        int blocksBefore, blocksAfter;
+    };
+    const Case cases[] = {
+        { "restored before the first block", true, 0, 1 },
+        { "restored before the first block, one block later", true, 0, 2 },
+        { "restored after the first block", false, 1, 1 },
+        { "restored after the first block, heard at once", false, 1, 0 },
+    };
+    for (const auto& c : cases)
     {
         ProcessorHarness h;
-        restore (h.processor, block);
+        if (c.restoredBeforePrepare)
+            restore (h.processor, block);
         h.prepare();
-        renderOneBlock (h);
-        expectDrawnCurves (h.processor, "restored before the first block");
-        renderOneBlock (h);
-        expectDrawnCurves (h.processor, "restored before the first block, one block later");
-    }
-    {
-        ProcessorHarness h;
-        h.prepare();
-        renderOneBlock (h);
-        restore (h.processor, block);
-        renderOneBlock (h);
-        expectDrawnCurves (h.processor, "restored after the first block");
+        for (int i = 0; i < c.blocksBefore; ++i)
+            renderOneBlock (h);
+        if (! c.restoredBeforePrepare)
+            restore (h.processor, block);
+        for (int i = 0; i < c.blocksAfter; ++i)
+            renderOneBlock (h);
+
+        const auto heard = HeardHit::listen (h.processor);
+        EXPECT_EQ (HeardHit::firstDifference (heard, drawnCurves), -1) << c.order;
+        EXPECT_NE (HeardHit::firstDifference (heard, templateFormulas), -1) << c.order;
     }
 }
 
@@ -396,15 +437,19 @@ TEST (ProcessorState, EditorReloadingARestoredCurveKeepsItsTemplate)
     restore (h.processor, stateWithDrawnCurves (0, 3));
     h.processor.curves().pushPoints (CurveKind::shape, h.processor.curves().copy (CurveKind::shape));
     renderOneBlock (h);
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).tableIndex, 3);
+
+    const auto swell = HeardHit::drawn (CurveKind::swell, 0, drawnSwell);
+    const auto heard = HeardHit::listen (h.processor);
+    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (swell, HeardHit::drawn (CurveKind::shape, 3, drawnShape))), -1);
+    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (swell, HeardHit::formula (CurveKind::shape, 3))), -1);
 }
 
 TEST (ProcessorState, RestoredCurvesAreSortedBeforeTheyAreHeard)
 {
     // The list stays as saved, but what reaches the table is what the editor shows: sorted by x.
+    const CurvePoints unsorted { P (1, 0.5f), P (0, 0.5f), P (0.4f, 0.1f) };
     VeskAudioProcessor source;
-    source.curves().replace (CurveKind::shape, { P (1, 0.5f), P (0, 0.5f), P (0.4f, 0.1f) });
+    source.curves().replace (CurveKind::shape, unsorted);
     const auto block = saveState (source);
 
     ProcessorHarness h;
@@ -412,7 +457,11 @@ TEST (ProcessorState, RestoredCurvesAreSortedBeforeTheyAreHeard)
     restore (h.processor, block);
     renderOneBlock (h);
     EXPECT_EQ (h.processor.curves().copy (CurveKind::shape), source.curves().copy (CurveKind::shape));
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, moduleTableFromPoints (CurveKind::shape, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }));
+
+    const auto swell = HeardHit::formula (CurveKind::swell, 0); // restored empty: left to the template
+    const auto heard = HeardHit::listen (h.processor);
+    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (swell, HeardHit::drawn (CurveKind::shape, 0, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }))), -1);
+    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (swell, HeardHit::drawn (CurveKind::shape, 0, unsorted))), -1);
 }
 
 TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)
@@ -427,9 +476,12 @@ TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)
 
     EXPECT_EQ (h.processor.curves().copy (CurveKind::shape).size(), 1u);
     EXPECT_TRUE (h.processor.curves().copy (CurveKind::swell).empty());
-    // Nothing was handed over: each table is the formula of its applied template.
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, formulaTable (CurveKind::shape, ProcessorInspector::volumeShape (h.processor).tableIndex));
-    EXPECT_EQ (ProcessorInspector::reverseSwell (h.processor).envelopeTable, formulaTable (CurveKind::swell, ProcessorInspector::reverseSwell (h.processor).templateIndex));
+    // Nothing was handed over: each module plays its template's formula, not the tables the short lists
+    // would give.
+    const auto heard = HeardHit::listen (h.processor);
+    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::formula (CurveKind::swell, 1), HeardHit::formula (CurveKind::shape, 3))), -1);
+    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::drawn (CurveKind::swell, 1, {}), HeardHit::formula (CurveKind::shape, 3))), -1);
+    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::formula (CurveKind::swell, 1), HeardHit::drawn (CurveKind::shape, 3, { P (0.5f, 0.1f) }))), -1);
 }
 
 TEST (ProcessorState, StandaloneSettingsKeepTheStateBetweenRuns)

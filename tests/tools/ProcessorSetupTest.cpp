@@ -1,7 +1,7 @@
 #include "support/ProcessorHarness.h"
 #include "tools/RenderTestSupport.h"
 #include "vesk-render/ProcessorSetup.h"
-#include "support/ProcessorInspector.h"
+#include "support/HeardHit.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,6 @@ void processOneBlock (ProcessorHarness& harness)
 {
     harness.prepare();
     harness.renderMono (std::vector<float> (256, 0.0f));
-}
-
-CurveTable templateTable (CurveKind kind, int index)
-{
-    CurveTable table;
-    renderCurveTemplate (kind, index, table);
-    return table;
 }
 
 const CurvePoints drawnSwell { { 0.0f, 0.0f }, { 0.3f, 0.8f }, { 0.6f, 0.1f }, { 1.0f, 1.0f } };
@@ -123,8 +116,10 @@ TEST (ProcessorSetup, AStatesDrawnCurvesReachTheModules)
     ProcessorHarness harness;
     ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
-    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell));
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
+    const auto heard = HeardHit::listen (harness.processor);
+    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::drawn (CurveKind::swell, 2, drawnSwell),
+                                                                      HeardHit::drawn (CurveKind::shape, 1, drawnShape))), -1);
+    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 1))), -1);
 }
 
 // Needs the merged engines: the per-block template check lives in the modules.
@@ -138,6 +133,8 @@ TEST (ProcessorSetup, ATemplateSetAfterTheStateReplacesItsCurve)
     ProcessorHarness harness;
     ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
-    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, templateTable (CurveKind::swell, 3));
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, templateTable (CurveKind::shape, 4));
+    const auto heard = HeardHit::listen (harness.processor);
+    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 4))), -1);
+    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::drawn (CurveKind::swell, 3, drawnSwell),
+                                                                      HeardHit::drawn (CurveKind::shape, 4, drawnShape))), -1);
 }
