@@ -317,9 +317,8 @@ TEST (FactoryPresets, HostSeesOneGesturePerParameterInOrder)
 TEST (FactoryPresets, PresetCurvesShapeTheAudioWithoutAnEditor)
 {
     const auto& ambient = getVeskFactoryPresets()[(size_t) presetIndex ("Ambient Wash")]; // "Ghost" and "Fade Out"
-    const auto presetCurves = HeardHit::reference (HeardHit::drawn (CurveKind::swell, 2, ambient.rsPoints),
-                                                   HeardHit::drawn (CurveKind::shape, 3, ambient.vsPoints));
-    const auto templateFormulas = HeardHit::reference (HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 3));
+    const HeardHit::Expected presetCurves (HeardHit::drawn (CurveKind::swell, 2, ambient.rsPoints), HeardHit::drawn (CurveKind::shape, 3, ambient.vsPoints),
+                                           HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 3));
     const auto renderOneBlock = [] (ProcessorHarness& h) { h.renderMono (std::vector<float> ((size_t) h.blockSize, 0.0f)); };
 
     struct Case
@@ -346,8 +345,6 @@ TEST (FactoryPresets, PresetCurvesShapeTheAudioWithoutAnEditor)
         for (int i = 0; i < c.blocksAfter; ++i)
             renderOneBlock (h);
 
-        const auto heard = HeardHit::listen (h.processor);
-        EXPECT_EQ (HeardHit::firstDifference (heard, presetCurves), -1) << c.order;
-        EXPECT_NE (HeardHit::firstDifference (heard, templateFormulas), -1) << c.order;
+        EXPECT_TRUE (presetCurves.heardIn (HeardHit::listen (h.processor))) << c.order;
     }
 }

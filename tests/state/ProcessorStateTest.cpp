@@ -394,8 +394,8 @@ TEST (ProcessorState, TheHeardHitHearsEachCurveAndNothingElse)
 TEST (ProcessorState, RestoredCurvesShapeTheAudioWithoutAnEditor)
 {
     const auto block = stateWithDrawnCurves (3, 3); // "Spear" and "Fade Out"
-    const auto drawnCurves = HeardHit::reference (HeardHit::drawn (CurveKind::swell, 3, drawnSwell), HeardHit::drawn (CurveKind::shape, 3, drawnShape));
-    const auto templateFormulas = HeardHit::reference (HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 3));
+    const HeardHit::Expected drawnCurves (HeardHit::drawn (CurveKind::swell, 3, drawnSwell), HeardHit::drawn (CurveKind::shape, 3, drawnShape),
+                                          HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 3));
 
     struct Case
     {
@@ -422,9 +422,7 @@ TEST (ProcessorState, RestoredCurvesShapeTheAudioWithoutAnEditor)
         for (int i = 0; i < c.blocksAfter; ++i)
             renderOneBlock (h);
 
-        const auto heard = HeardHit::listen (h.processor);
-        EXPECT_EQ (HeardHit::firstDifference (heard, drawnCurves), -1) << c.order;
-        EXPECT_NE (HeardHit::firstDifference (heard, templateFormulas), -1) << c.order;
+        EXPECT_TRUE (drawnCurves.heardIn (HeardHit::listen (h.processor))) << c.order;
     }
 }
 
@@ -438,10 +436,9 @@ TEST (ProcessorState, EditorReloadingARestoredCurveKeepsItsTemplate)
     h.processor.curves().pushPoints (CurveKind::shape, h.processor.curves().copy (CurveKind::shape));
     renderOneBlock (h);
 
-    const auto swell = HeardHit::drawn (CurveKind::swell, 0, drawnSwell);
-    const auto heard = HeardHit::listen (h.processor);
-    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (swell, HeardHit::drawn (CurveKind::shape, 3, drawnShape))), -1);
-    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (swell, HeardHit::formula (CurveKind::shape, 3))), -1);
+    const HeardHit::Expected drawnCurves (HeardHit::drawn (CurveKind::swell, 0, drawnSwell), HeardHit::drawn (CurveKind::shape, 3, drawnShape),
+                                          HeardHit::formula (CurveKind::swell, 0), HeardHit::formula (CurveKind::shape, 3));
+    EXPECT_TRUE (drawnCurves.heardIn (HeardHit::listen (h.processor)));
 }
 
 TEST (ProcessorState, RestoredCurvesAreSortedBeforeTheyAreHeard)
@@ -458,10 +455,10 @@ TEST (ProcessorState, RestoredCurvesAreSortedBeforeTheyAreHeard)
     renderOneBlock (h);
     EXPECT_EQ (h.processor.curves().copy (CurveKind::shape), source.curves().copy (CurveKind::shape));
 
-    const auto swell = HeardHit::formula (CurveKind::swell, 0); // restored empty: left to the template
-    const auto heard = HeardHit::listen (h.processor);
-    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (swell, HeardHit::drawn (CurveKind::shape, 0, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }))), -1);
-    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (swell, HeardHit::drawn (CurveKind::shape, 0, unsorted))), -1);
+    // The swell's list was saved empty: it is left to the template.
+    const HeardHit::Expected sortedShape (HeardHit::formula (CurveKind::swell, 0), HeardHit::drawn (CurveKind::shape, 0, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }),
+                                          HeardHit::drawn (CurveKind::swell, 0, {}), HeardHit::drawn (CurveKind::shape, 0, unsorted));
+    EXPECT_TRUE (sortedShape.heardIn (HeardHit::listen (h.processor)));
 }
 
 TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)
@@ -478,10 +475,9 @@ TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)
     EXPECT_TRUE (h.processor.curves().copy (CurveKind::swell).empty());
     // Nothing was handed over: each module plays its template's formula, not the tables the short lists
     // would give.
-    const auto heard = HeardHit::listen (h.processor);
-    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::formula (CurveKind::swell, 1), HeardHit::formula (CurveKind::shape, 3))), -1);
-    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::drawn (CurveKind::swell, 1, {}), HeardHit::formula (CurveKind::shape, 3))), -1);
-    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::formula (CurveKind::swell, 1), HeardHit::drawn (CurveKind::shape, 3, { P (0.5f, 0.1f) }))), -1);
+    const HeardHit::Expected templateFormulas (HeardHit::formula (CurveKind::swell, 1), HeardHit::formula (CurveKind::shape, 3),
+                                               HeardHit::drawn (CurveKind::swell, 1, {}), HeardHit::drawn (CurveKind::shape, 3, { P (0.5f, 0.1f) }));
+    EXPECT_TRUE (templateFormulas.heardIn (HeardHit::listen (h.processor)));
 }
 
 TEST (ProcessorState, StandaloneSettingsKeepTheStateBetweenRuns)

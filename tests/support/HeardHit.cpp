@@ -121,6 +121,24 @@ std::vector<float> reference (const CurveInForce& swell, const CurveInForce& sha
     return listen (processor);
 }
 
+Expected::Expected (const CurveInForce& swell, const CurveInForce& shape, const CurveInForce& swellOtherwise, const CurveInForce& shapeOtherwise)
+    : hit (reference (swell, shape)), withOtherSwell (reference (swellOtherwise, shape)), withOtherShape (reference (swell, shapeOtherwise))
+{
+}
+
+::testing::AssertionResult Expected::heardIn (const std::vector<float>& heard) const
+{
+    if (hit.empty())
+        return ::testing::AssertionFailure() << "the expected hit was not heard";
+    if (const auto at = firstDifference (heard, hit); at >= 0)
+        return ::testing::AssertionFailure() << "the hit differs from the expected one at sample " << at;
+    if (firstDifference (hit, withOtherSwell) < 0)
+        return ::testing::AssertionFailure() << "the expected hit is also the one with the other swell curve";
+    if (firstDifference (hit, withOtherShape) < 0)
+        return ::testing::AssertionFailure() << "the expected hit is also the one with the other shape curve";
+    return ::testing::AssertionSuccess();
+}
+
 long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
 {
     const auto common = std::min (a.size(), b.size());

@@ -2,6 +2,8 @@
 
 #include "PluginProcessor.h"
 
+#include <gtest/gtest.h>
+
 #include <vector>
 
 /** What one hit sounds like through the curves a processor has in force: the way to check, from
@@ -39,6 +41,20 @@ CurveInForce formula (CurveKind kind, int templateIndex);
     choices set, a block processed, then both tables handed over without a template and a block
     processed. */
 std::vector<float> reference (const CurveInForce& swell, const CurveInForce& shape);
+
+/** The hit expected through two curves, and the hits with either module's curve replaced by the one
+    it must not be (its template's formula, say). A check compares a render with all three: a fault
+    that reached the expected hit as well (a module that never keeps a handed-over table, for one)
+    leaves it equal to one of the others, and the check fails rather than agree with it. */
+struct Expected
+{
+    Expected (const CurveInForce& swell, const CurveInForce& shape, const CurveInForce& swellOtherwise, const CurveInForce& shapeOtherwise);
+
+    /** Success when `heard` is the expected hit and that hit differs from both others. */
+    ::testing::AssertionResult heardIn (const std::vector<float>& heard) const;
+
+    std::vector<float> hit, withOtherSwell, withOtherShape;
+};
 
 /** The first sample at which two renders differ (a NaN differs from everything; a different length
     counts at the shorter one's end), or -1 when they are identical: a failing check names a place,

@@ -116,10 +116,9 @@ TEST (ProcessorSetup, AStatesDrawnCurvesReachTheModules)
     ProcessorHarness harness;
     ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
-    const auto heard = HeardHit::listen (harness.processor);
-    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::drawn (CurveKind::swell, 2, drawnSwell),
-                                                                      HeardHit::drawn (CurveKind::shape, 1, drawnShape))), -1);
-    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 1))), -1);
+    const HeardHit::Expected drawnCurves (HeardHit::drawn (CurveKind::swell, 2, drawnSwell), HeardHit::drawn (CurveKind::shape, 1, drawnShape),
+                                          HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 1));
+    EXPECT_TRUE (drawnCurves.heardIn (HeardHit::listen (harness.processor)));
 }
 
 // Needs the merged engines: the per-block template check lives in the modules.
@@ -133,8 +132,7 @@ TEST (ProcessorSetup, ATemplateSetAfterTheStateReplacesItsCurve)
     ProcessorHarness harness;
     ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
-    const auto heard = HeardHit::listen (harness.processor);
-    EXPECT_EQ (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 4))), -1);
-    EXPECT_NE (HeardHit::firstDifference (heard, HeardHit::reference (HeardHit::drawn (CurveKind::swell, 3, drawnSwell),
-                                                                      HeardHit::drawn (CurveKind::shape, 4, drawnShape))), -1);
+    const HeardHit::Expected templateFormulas (HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 4),
+                                               HeardHit::drawn (CurveKind::swell, 3, drawnSwell), HeardHit::drawn (CurveKind::shape, 4, drawnShape));
+    EXPECT_TRUE (templateFormulas.heardIn (HeardHit::listen (harness.processor)));
 }
