@@ -270,14 +270,15 @@ TEST (ProcessorShape, BypassFreezesPendingAndSoundingVoices)
         });
         ASSERT_EQ (c.what == std::string ("pending"), bypassEnd < shapedFirst) << c.what;
 
-        for (int n = 0; n < (int) bypassed.size(); ++n)
+        std::vector<float> expected (plain.size());
+        for (int n = 0; n < (int) expected.size(); ++n)
         {
             const int m = n - shift;
-            const float expected = n < bypassStart ? plain[(size_t) n]
+            expected[(size_t) n] = n < bypassStart ? plain[(size_t) n]
                                    : n < bypassEnd ? delayedStep (n)
                                    : m >= shapedFirst && m <= shapedLast ? plain[(size_t) m] : delayedStep (n);
-            ASSERT_EQ (bypassed[(size_t) n], expected) << c.what << ", sample " << n;
         }
+        EXPECT_EQ (HeardHit::firstDifference (bypassed, expected), -1) << c.what;
         EXPECT_NE (HeardHit::firstDifference (bypassed, plain), -1) << c.what;
     }
 }
