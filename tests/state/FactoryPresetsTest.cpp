@@ -319,32 +319,13 @@ TEST (FactoryPresets, PresetCurvesShapeTheAudioWithoutAnEditor)
     const auto& ambient = getVeskFactoryPresets()[(size_t) presetIndex ("Ambient Wash")]; // "Ghost" and "Fade Out"
     const HeardHit::Expected presetCurves (HeardHit::drawn (CurveKind::swell, 2, ambient.rsPoints), HeardHit::drawn (CurveKind::shape, 3, ambient.vsPoints),
                                            HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 3));
-    const auto renderOneBlock = [] (ProcessorHarness& h) { h.renderMono (std::vector<float> ((size_t) h.blockSize, 0.0f)); };
-
-    struct Case
-    {
-        const char* order;
-        bool appliedBeforePrepare;
-        int blocksBefore, blocksAfter;
-    };
-    const Case cases[] = {
+    const HeardHit::ChangeTiming timings[] = {
         { "applied before the first block", true, 0, 1 },
         { "applied after the first block", false, 1, 1 },
         { "applied after the first block, two blocks later", false, 1, 2 },
     };
-    for (const auto& c : cases)
-    {
-        ProcessorHarness h;
-        if (c.appliedBeforePrepare)
-            h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
-        h.prepare();
-        for (int i = 0; i < c.blocksBefore; ++i)
-            renderOneBlock (h);
-        if (! c.appliedBeforePrepare)
-            h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
-        for (int i = 0; i < c.blocksAfter; ++i)
-            renderOneBlock (h);
-
-        EXPECT_TRUE (presetCurves.heardIn (HeardHit::listen (h.processor))) << c.order;
-    }
+    for (const auto& timing : timings)
+        EXPECT_TRUE (presetCurves.heardIn (HeardHit::listenAfter (timing, [] (VeskAudioProcessor& processor)
+                                                                  { processor.applyFactoryPreset (presetIndex ("Ambient Wash")); })))
+            << timing.what;
 }

@@ -397,33 +397,14 @@ TEST (ProcessorState, RestoredCurvesShapeTheAudioWithoutAnEditor)
     const HeardHit::Expected drawnCurves (HeardHit::drawn (CurveKind::swell, 3, drawnSwell), HeardHit::drawn (CurveKind::shape, 3, drawnShape),
                                           HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 3));
 
-    struct Case
-    {
-        const char* order;
-        bool restoredBeforePrepare;
-        int blocksBefore, blocksAfter;
-    };
-    const Case cases[] = {
+    const HeardHit::ChangeTiming timings[] = {
         { "restored before the first block", true, 0, 1 },
         { "restored before the first block, one block later", true, 0, 2 },
         { "restored after the first block", false, 1, 1 },
         { "restored after the first block, heard at once", false, 1, 0 },
     };
-    for (const auto& c : cases)
-    {
-        ProcessorHarness h;
-        if (c.restoredBeforePrepare)
-            restore (h.processor, block);
-        h.prepare();
-        for (int i = 0; i < c.blocksBefore; ++i)
-            renderOneBlock (h);
-        if (! c.restoredBeforePrepare)
-            restore (h.processor, block);
-        for (int i = 0; i < c.blocksAfter; ++i)
-            renderOneBlock (h);
-
-        EXPECT_TRUE (drawnCurves.heardIn (HeardHit::listen (h.processor))) << c.order;
-    }
+    for (const auto& timing : timings)
+        EXPECT_TRUE (drawnCurves.heardIn (HeardHit::listenAfter (timing, [&] (VeskAudioProcessor& processor) { restore (processor, block); }))) << timing.what;
 }
 
 TEST (ProcessorState, EditorReloadingARestoredCurveKeepsItsTemplate)

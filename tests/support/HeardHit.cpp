@@ -101,6 +101,21 @@ std::vector<float> listen (VeskAudioProcessor& processor)
     return heard;
 }
 
+std::vector<float> listenAfter (const ChangeTiming& timing, const std::function<void (VeskAudioProcessor&)>& change)
+{
+    VeskAudioProcessor processor;
+    if (timing.beforePrepare)
+        change (processor);
+    processor.prepareToPlay (rate, block);
+    for (int i = 0; i < timing.blocksBefore; ++i)
+        processSilence (processor);
+    if (! timing.beforePrepare)
+        change (processor);
+    for (int i = 0; i < timing.blocksAfter; ++i)
+        processSilence (processor);
+    return listen (processor);
+}
+
 CurveInForce drawn (CurveKind kind, int templateIndex, const CurvePoints& points)
 {
     return { templateIndex, moduleTableFromPoints (kind, points) };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 /** What one hit sounds like through the curves a processor has in force: the way to check, from
@@ -23,6 +24,18 @@ namespace HeardHit
 {
 /** Every channel's output, one after the other; empty when the processor is not prepared at 48 kHz. */
 std::vector<float> listen (VeskAudioProcessor& processor);
+
+/** When a change (a restore, a preset) reaches a fresh processor, counted in the silent blocks of
+    512 samples it plays before and after it. */
+struct ChangeTiming
+{
+    const char* what;
+    bool beforePrepare; // the change comes before prepareToPlay, else after `blocksBefore` blocks
+    int blocksBefore, blocksAfter;
+};
+
+/** A fresh processor, prepared at 48 kHz, to which `change` comes at that time, then listened to. */
+std::vector<float> listenAfter (const ChangeTiming& timing, const std::function<void (VeskAudioProcessor&)>& change);
 
 /** A module's curve in force: the template choice, and the table that plays under it. */
 struct CurveInForce
