@@ -1,7 +1,7 @@
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
-#include "support/ProcessorHarness.h"
 #include "support/HeardHit.h"
+#include "support/ProcessorHarness.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -1,7 +1,7 @@
 #include "state/FactoryPresets.h"
+#include "support/HeardHit.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateSnapshot.h"
-#include "support/HeardHit.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@ constexpr int block = 512;
 // the click, and on until the click's tail and volume shape have played out.
 constexpr int silentStart = 4 * block;
 constexpr int clickAt = silentStart + 16384;
-constexpr int lookahead = 12000;     // "Low (250 ms)" at 48 kHz
-constexpr int afterTheHit = 3 * 9600; // a 200 ms tail or shape, even stretched by a bright hit
+constexpr int lookahead = 12000;      // "Low (250 ms)" at 48 kHz
+constexpr int afterTheHit = 14400;    // the click's 200 ms tail and volume shape (no dynamics: not stretched), then 100 ms
 constexpr int length = (clickAt + lookahead + afterTheHit + block - 1) / block * block;
 
 constexpr float toneLevel = 0.2f;

@@ -1,7 +1,7 @@
+#include "support/HeardHit.h"
 #include "support/ProcessorHarness.h"
 #include "tools/RenderTestSupport.h"
 #include "vesk-render/ProcessorSetup.h"
-#include "support/HeardHit.h"
 
 #include <gtest/gtest.h>
 
