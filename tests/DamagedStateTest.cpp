@@ -5,10 +5,11 @@
 #include "params/ParameterList.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
-#include "support/ProcessorInspector.h"
+#include "support/HeardHit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -152,9 +153,9 @@ TEST (DamagedState, CurvePointsThatAreNotFiniteNeverReachTheAudio)
         const auto block = envelope (text);
         processor.setStateInformation (block.getData(), (int) block.getSize());
 
-        for (const auto* table : { &ProcessorInspector::reverseSwell (processor).envelopeTable, &ProcessorInspector::volumeShape (processor).curveTable })
-            for (float v : *table)
-                ASSERT_TRUE (std::isfinite (v)) << c.description;
+        for (const auto kind : { CurveKind::swell, CurveKind::shape })
+            for (const auto point : processor.curves().copy (kind))
+                ASSERT_TRUE (isFinitePoint (point)) << c.description;
 
         juce::MemoryBlock saved;
         processor.getStateInformation (saved);
@@ -169,6 +170,14 @@ TEST (DamagedState, CurvePointsThatAreNotFiniteNeverReachTheAudio)
         }
 
         expectFiniteAndBounded (renderClickTrain (processor), c.description);
+
+        // Whatever tables the modules took from the state, a hit heard through both of them is finite.
+        VeskAudioProcessor listener;
+        listener.setStateInformation (block.getData(), (int) block.getSize());
+        listener.prepareToPlay (48000.0, 512);
+        const auto heard = HeardHit::listen (listener);
+        ASSERT_FALSE (heard.empty()) << c.description;
+        EXPECT_TRUE (std::all_of (heard.begin(), heard.end(), [] (float x) { return std::isfinite (x); })) << c.description;
     }
 }
 

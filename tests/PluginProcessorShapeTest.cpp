@@ -1,13 +1,14 @@
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
+#include "support/HeardHit.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInspector.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -44,6 +45,37 @@ std::vector<float> monoOf (const DrumLoop& loop, int padding = 0)
     for (int i = 0; i < loop.audio.getNumSamples(); ++i)
         mono[(size_t) i] = 0.5f * (loop.audio.getSample (0, i) + loop.audio.getSample (1, i));
     return mono;
+}
+
+constexpr int stepAt = 100;
+constexpr float steadyLevel = 0.25f;
+
+/** The delayed input of renderStep: silence, then the steady level. */
+float delayedStep (int n) { return n - lowLatencyAt48k >= stepAt ? steadyLevel : 0.0f; }
+
+/** Silence, then a steady level from `stepAt` on, through the processor with only the Volume Shape
+    acting (mono, blocks of 512): the level's start is the one hit, and the level is what its gain is
+    heard on. `beforeBlock` runs before each block is processed. */
+std::vector<float> renderStep (int blocks, const std::function<void (ProcessorHarness&, int block)>& beforeBlock = {})
+{
+    constexpr int block = 512;
+    ProcessorHarness h (48000.0, 1, block);
+    shapeOnly (h);
+    h.prepare();
+    std::vector<float> out ((size_t) (blocks * block));
+    juce::AudioBuffer<float> buffer (1, block);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < blocks; ++b)
+    {
+        if (beforeBlock)
+            beforeBlock (h, b);
+        for (int i = 0; i < block; ++i)
+            buffer.setSample (0, i, b * block + i >= stepAt ? steadyLevel : 0.0f);
+        h.processor.processBlock (buffer, midi);
+        std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, out.begin() + b * block);
+    }
+    EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), 1) << "the level's start is the only hit";
+    return out;
 }
 
 bool allFinite (const std::vector<std::vector<float>>& channels)
@@ -200,45 +232,77 @@ TEST (ProcessorShape, MixZeroLeavesTheDelayedSignalUntouched)
 
 TEST (ProcessorShape, BypassFreezesPendingAndSoundingVoices)
 {
-    ProcessorHarness h (48000.0, 1, 512);
-    shapeOnly (h);
-    h.prepare();
-    std::vector<float> click (512, 0.0f);
-    click[100] = 0.9f;
-    h.renderMono (click);
-    const auto& voice = ProcessorInspector::volumeShape (h.processor).voices[0];
-    ASSERT_FALSE (voice.isIdle());
+    // Under a steady level the gain is heard on every sample. Bypassed blocks pass the delayed signal
+    // unshaped, and a voice pending or sounding when the bypass begins plays the rest of its envelope
+    // exactly as many blocks later.
+    constexpr int block = 512, blocks = 80;
+    const auto plain = renderStep (blocks);
+    int shapedFirst = -1, shapedLast = -1;
+    for (int n = 0; n < (int) plain.size(); ++n)
+        if (plain[(size_t) n] != delayedStep (n))
+        {
+            shapedFirst = shapedFirst < 0 ? n : shapedFirst;
+            shapedLast = n;
+        }
+    ASSERT_GT (shapedFirst, lowLatencyAt48k);
+    ASSERT_GT (shapedLast - shapedFirst, 9000) << "the 200 ms Duck is heard";
 
-    auto renderBypassed = [&] (int blocks)
+    struct Case
     {
-        h.set ("bypass", 1.0f);
-        h.renderMono (std::vector<float> ((size_t) (512 * blocks), 0.0f));
-        h.set ("bypass", 0.0f);
+        const char* what;
+        int firstBypassed, count;
     };
+    const Case cases[] = {
+        { "pending", 2, 10 },
+        { "sounding", shapedFirst / block + 3, 4 },
+    };
+    for (const auto& c : cases)
+    {
+        const int bypassStart = c.firstBypassed * block;
+        const int bypassEnd = bypassStart + c.count * block;
+        const int shift = c.count * block;
+        const auto bypassed = renderStep (blocks, [&] (ProcessorHarness& h, int b)
+        {
+            if (b == c.firstBypassed)
+                EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), 1) << c.what << ": the voice has started before the bypass";
+            if (b == c.firstBypassed || b == c.firstBypassed + c.count)
+                h.set ("bypass", b == c.firstBypassed ? 1.0f : 0.0f);
+        });
+        ASSERT_EQ (c.what == std::string ("pending"), bypassEnd < shapedFirst) << c.what;
 
-    const int pendingDelay = voice.startDelay;
-    renderBypassed (10);
-    EXPECT_EQ (voice.startDelay, pendingDelay);
-    h.renderMono (std::vector<float> (512, 0.0f));
-    EXPECT_EQ (voice.startDelay, pendingDelay - 512) << "counts down again once bypass is released";
-
-    h.renderMono (std::vector<float> ((size_t) pendingDelay, 0.0f));
-    ASSERT_TRUE (voice.active);
-    const int position = voice.position;
-    renderBypassed (4);
-    EXPECT_TRUE (voice.active);
-    EXPECT_EQ (voice.position, position);
+        std::vector<float> expected (plain.size());
+        for (int n = 0; n < (int) expected.size(); ++n)
+        {
+            const int m = n - shift;
+            expected[(size_t) n] = n < bypassStart ? plain[(size_t) n]
+                                   : n < bypassEnd ? delayedStep (n)
+                                   : m >= shapedFirst && m <= shapedLast ? plain[(size_t) m] : delayedStep (n);
+        }
+        EXPECT_EQ (HeardHit::firstDifference (bypassed, expected), -1) << c.what;
+        EXPECT_NE (HeardHit::firstDifference (bypassed, plain), -1) << c.what;
+    }
 }
 
 TEST (ProcessorShape, TemplateParameterReplacesTheTableAtTheNextBlock)
 {
-    ProcessorHarness h;
-    h.prepare();
-    h.set ("vsPreset", 3.0f); // "Fade Out"
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).tableIndex, 0);
-    h.renderMono (std::vector<float> (64, 0.0f));
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).tableIndex, 3);
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable[0], 2.0f);
+    // "vsPreset" changes to "Fade Out" between two blocks of a sounding voice: from the next block on,
+    // the voice reads that template's formula, as if its table had been handed over for that block.
+    constexpr int block = 512, blocks = 60, changeBlock = 28;
+    const auto changed = renderStep (blocks, [] (ProcessorHarness& h, int b)
+    {
+        if (b == changeBlock)
+            h.set ("vsPreset", 3.0f);
+    });
+    const auto handedOver = renderStep (blocks, [] (ProcessorHarness& h, int b)
+    {
+        if (b != changeBlock)
+            return;
+        CurveTable fadeOut;
+        renderCurveTemplate (CurveKind::shape, 3, fadeOut);
+        h.processor.curves().pushTable (CurveKind::shape, fadeOut);
+    });
+    EXPECT_EQ (HeardHit::firstDifference (changed, handedOver), -1);
+    EXPECT_EQ (HeardHit::firstDifference (changed, renderStep (blocks)), changeBlock * block) << "heard from the first sample of the next block";
 }
 
 TEST (ProcessorShape, RenderedDrumLoopDucksAfterEveryHit)

@@ -1,7 +1,7 @@
 #include "state/FactoryPresets.h"
+#include "support/HeardHit.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateSnapshot.h"
-#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -317,30 +317,15 @@ TEST (FactoryPresets, HostSeesOneGesturePerParameterInOrder)
 TEST (FactoryPresets, PresetCurvesShapeTheAudioWithoutAnEditor)
 {
     const auto& ambient = getVeskFactoryPresets()[(size_t) presetIndex ("Ambient Wash")]; // "Ghost" and "Fade Out"
-    const auto expectPresetCurves = [&] (VeskAudioProcessor& processor, const char* order)
-    {
-        EXPECT_EQ (ProcessorInspector::volumeShape (processor).curveTable, moduleTableFromPoints (CurveKind::shape, ambient.vsPoints)) << order;
-        EXPECT_EQ (ProcessorInspector::volumeShape (processor).tableIndex, 3) << order;
-        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, ambient.rsPoints)) << order;
-        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).templateIndex, 2) << order;
+    const HeardHit::Expected presetCurves (HeardHit::drawn (CurveKind::swell, 2, ambient.rsPoints), HeardHit::drawn (CurveKind::shape, 3, ambient.vsPoints),
+                                           HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 3));
+    const HeardHit::ChangeTiming timings[] = {
+        { "applied before the first block", true, 0, 1 },
+        { "applied after the first block", false, 1, 1 },
+        { "applied after the first block, two blocks later", false, 1, 2 },
     };
-    const auto renderOneBlock = [] (ProcessorHarness& h) { h.renderMono (std::vector<float> ((size_t) h.blockSize, 0.0f)); };
-
-    {
-        ProcessorHarness h;
-        h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
-        h.prepare();
-        renderOneBlock (h);
-        expectPresetCurves (h.processor, "applied before the first block");
-    }
-    {
-        ProcessorHarness h;
-        h.prepare();
-        renderOneBlock (h);
-        h.processor.applyFactoryPreset (presetIndex ("Ambient Wash"));
-        renderOneBlock (h);
-        expectPresetCurves (h.processor, "applied after the first block");
-        renderOneBlock (h);
-        expectPresetCurves (h.processor, "two blocks later");
-    }
+    for (const auto& timing : timings)
+        EXPECT_TRUE (presetCurves.heardIn (HeardHit::listenAfter (timing, [] (VeskAudioProcessor& processor)
+                                                                  { processor.applyFactoryPreset (presetIndex ("Ambient Wash")); })))
+            << timing.what;
 }

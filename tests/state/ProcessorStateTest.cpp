@@ -1,7 +1,7 @@
 #include "state/VeskStateKeys.h"
+#include "support/HeardHit.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateSnapshot.h"
-#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -54,13 +54,6 @@ void applyNonDefaults (VeskAudioProcessor& processor)
 {
     for (const auto& [id, value] : nonDefaultParameterValues())
         setParameter (processor, id, value);
-}
-
-CurveTable formulaTable (CurveKind kind, int index)
-{
-    CurveTable table;
-    renderCurveTemplate (kind, index, table);
-    return table;
 }
 
 const CurvePoints drawnSwell { P (0, 0), P (0.2f, 0.8f), P (0.6f, 0.1f), P (1, 1) };
@@ -355,36 +348,63 @@ TEST (ProcessorState, ParameterEntriesAreMatchedById)
     EXPECT_EQ (rawValue (processor, "rsPitch"), nonDefaultParameterValues().at ("rsPitch"));
 }
 
-// The saved curve is the curve heard: a restored curve reaches the module tables without an editor,
-// and the template check does not render the template formula over it, whichever comes first.
+// The heard hit is what the curve tests below listen with: it must hear each module's whole curve,
+// and nothing else a restore or a preset changes.
+TEST (ProcessorState, TheHeardHitHearsEachCurveAndNothingElse)
+{
+    const auto swell = HeardHit::drawn (CurveKind::swell, 3, drawnSwell);
+    const auto shape = HeardHit::drawn (CurveKind::shape, 3, drawnShape);
+    const auto heard = HeardHit::reference (swell, shape);
+    ASSERT_FALSE (heard.empty());
+
+    // The same curves reached another way (points handed over, after every other parameter was changed
+    // and more blocks played): the same samples, bit for bit.
+    ProcessorHarness other;
+    applyNonDefaults (other.processor);
+    setParameter (other.processor, "bypass", 0.0f);
+    setParameter (other.processor, "rsPreset", 3.0f);
+    setParameter (other.processor, "vsPreset", 3.0f);
+    other.prepare();
+    for (int i = 0; i < 5; ++i)
+        renderOneBlock (other);
+    other.processor.curves().pushPoints (CurveKind::swell, drawnSwell);
+    other.processor.curves().pushPoints (CurveKind::shape, drawnShape);
+    renderOneBlock (other);
+    const auto& telemetry = other.processor.telemetry();
+    const auto eventsBefore = telemetry.swellEventsBuilt.load();
+    const auto voicesBefore = telemetry.shapeVoicesStarted.load();
+    EXPECT_EQ (HeardHit::firstDifference (HeardHit::listen (other.processor), heard), -1);
+    EXPECT_GE (telemetry.swellEventsBuilt.load() - eventsBefore, 2) << "a riser and a tail for the click";
+    EXPECT_GE (telemetry.shapeVoicesStarted.load() - voicesBefore, 1);
+
+    // A change to any quarter of either table is heard.
+    for (const auto kind : { CurveKind::swell, CurveKind::shape })
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            auto changed = kind == CurveKind::swell ? swell : shape;
+            for (int i = quarter * curveTableSize / 4; i < (quarter + 1) * curveTableSize / 4; ++i)
+                changed.table[(size_t) i] *= 0.9f;
+            const auto changedHit = kind == CurveKind::swell ? HeardHit::reference (changed, shape) : HeardHit::reference (swell, changed);
+            EXPECT_NE (HeardHit::firstDifference (changedHit, heard), -1) << (kind == CurveKind::swell ? "swell" : "shape") << ", quarter " << quarter;
+        }
+}
+
+// The saved curve is the curve heard: a restored curve reaches the modules without an editor, and the
+// template check does not render the template formula over it, whichever comes first.
 TEST (ProcessorState, RestoredCurvesShapeTheAudioWithoutAnEditor)
 {
     const auto block = stateWithDrawnCurves (3, 3); // "Spear" and "Fade Out"
-    const auto expectDrawnCurves = [] (VeskAudioProcessor& processor, const char* order)
-    {
-        EXPECT_EQ (ProcessorInspector::volumeShape (processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape)) << order;
-        EXPECT_EQ (ProcessorInspector::volumeShape (processor).tableIndex, 3) << order;
-        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell)) << order;
-        EXPECT_EQ (ProcessorInspector::reverseSwell (processor).templateIndex, 3) << order;
-    };
+    const HeardHit::Expected drawnCurves (HeardHit::drawn (CurveKind::swell, 3, drawnSwell), HeardHit::drawn (CurveKind::shape, 3, drawnShape),
+                                          HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 3));
 
-    {
-        ProcessorHarness h;
-        restore (h.processor, block);
-        h.prepare();
-        renderOneBlock (h);
-        expectDrawnCurves (h.processor, "restored before the first block");
-        renderOneBlock (h);
-        expectDrawnCurves (h.processor, "restored before the first block, one block later");
-    }
-    {
-        ProcessorHarness h;
-        h.prepare();
-        renderOneBlock (h);
-        restore (h.processor, block);
-        renderOneBlock (h);
-        expectDrawnCurves (h.processor, "restored after the first block");
-    }
+    const HeardHit::ChangeTiming timings[] = {
+        { "restored before the first block", true, 0, 1 },
+        { "restored before the first block, one block later", true, 0, 2 },
+        { "restored after the first block", false, 1, 1 },
+        { "restored after the first block, heard at once", false, 1, 0 },
+    };
+    for (const auto& timing : timings)
+        EXPECT_TRUE (drawnCurves.heardIn (HeardHit::listenAfter (timing, [&] (VeskAudioProcessor& processor) { restore (processor, block); }))) << timing.what;
 }
 
 TEST (ProcessorState, EditorReloadingARestoredCurveKeepsItsTemplate)
@@ -396,15 +416,18 @@ TEST (ProcessorState, EditorReloadingARestoredCurveKeepsItsTemplate)
     restore (h.processor, stateWithDrawnCurves (0, 3));
     h.processor.curves().pushPoints (CurveKind::shape, h.processor.curves().copy (CurveKind::shape));
     renderOneBlock (h);
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).tableIndex, 3);
+
+    const HeardHit::Expected drawnCurves (HeardHit::drawn (CurveKind::swell, 0, drawnSwell), HeardHit::drawn (CurveKind::shape, 3, drawnShape),
+                                          HeardHit::formula (CurveKind::swell, 0), HeardHit::formula (CurveKind::shape, 3));
+    EXPECT_TRUE (drawnCurves.heardIn (HeardHit::listen (h.processor)));
 }
 
 TEST (ProcessorState, RestoredCurvesAreSortedBeforeTheyAreHeard)
 {
     // The list stays as saved, but what reaches the table is what the editor shows: sorted by x.
+    const CurvePoints unsorted { P (1, 0.5f), P (0, 0.5f), P (0.4f, 0.1f) };
     VeskAudioProcessor source;
-    source.curves().replace (CurveKind::shape, { P (1, 0.5f), P (0, 0.5f), P (0.4f, 0.1f) });
+    source.curves().replace (CurveKind::shape, unsorted);
     const auto block = saveState (source);
 
     ProcessorHarness h;
@@ -412,7 +435,11 @@ TEST (ProcessorState, RestoredCurvesAreSortedBeforeTheyAreHeard)
     restore (h.processor, block);
     renderOneBlock (h);
     EXPECT_EQ (h.processor.curves().copy (CurveKind::shape), source.curves().copy (CurveKind::shape));
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, moduleTableFromPoints (CurveKind::shape, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }));
+
+    // The swell's list was saved empty: it is left to the template.
+    const HeardHit::Expected sortedShape (HeardHit::formula (CurveKind::swell, 0), HeardHit::drawn (CurveKind::shape, 0, { P (0, 0.5f), P (0.4f, 0.1f), P (1, 0.5f) }),
+                                          HeardHit::drawn (CurveKind::swell, 0, {}), HeardHit::drawn (CurveKind::shape, 0, unsorted));
+    EXPECT_TRUE (sortedShape.heardIn (HeardHit::listen (h.processor)));
 }
 
 TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)
@@ -427,9 +454,11 @@ TEST (ProcessorState, CurvesWithFewerThanTwoPointsAreLeftToTheTemplate)
 
     EXPECT_EQ (h.processor.curves().copy (CurveKind::shape).size(), 1u);
     EXPECT_TRUE (h.processor.curves().copy (CurveKind::swell).empty());
-    // Nothing was handed over: each table is the formula of its applied template.
-    EXPECT_EQ (ProcessorInspector::volumeShape (h.processor).curveTable, formulaTable (CurveKind::shape, ProcessorInspector::volumeShape (h.processor).tableIndex));
-    EXPECT_EQ (ProcessorInspector::reverseSwell (h.processor).envelopeTable, formulaTable (CurveKind::swell, ProcessorInspector::reverseSwell (h.processor).templateIndex));
+    // Nothing was handed over: each module plays its template's formula, not the tables the short lists
+    // would give.
+    const HeardHit::Expected templateFormulas (HeardHit::formula (CurveKind::swell, 1), HeardHit::formula (CurveKind::shape, 3),
+                                               HeardHit::drawn (CurveKind::swell, 1, {}), HeardHit::drawn (CurveKind::shape, 3, { P (0.5f, 0.1f) }));
+    EXPECT_TRUE (templateFormulas.heardIn (HeardHit::listen (h.processor)));
 }
 
 TEST (ProcessorState, StandaloneSettingsKeepTheStateBetweenRuns)

@@ -1,7 +1,7 @@
+#include "support/HeardHit.h"
 #include "support/ProcessorHarness.h"
 #include "tools/RenderTestSupport.h"
 #include "vesk-render/ProcessorSetup.h"
-#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -18,13 +18,6 @@ void processOneBlock (ProcessorHarness& harness)
 {
     harness.prepare();
     harness.renderMono (std::vector<float> (256, 0.0f));
-}
-
-CurveTable templateTable (CurveKind kind, int index)
-{
-    CurveTable table;
-    renderCurveTemplate (kind, index, table);
-    return table;
 }
 
 const CurvePoints drawnSwell { { 0.0f, 0.0f }, { 0.3f, 0.8f }, { 0.6f, 0.1f }, { 1.0f, 1.0f } };
@@ -123,8 +116,9 @@ TEST (ProcessorSetup, AStatesDrawnCurvesReachTheModules)
     ProcessorHarness harness;
     ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
-    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, moduleTableFromPoints (CurveKind::swell, drawnSwell));
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, moduleTableFromPoints (CurveKind::shape, drawnShape));
+    const HeardHit::Expected drawnCurves (HeardHit::drawn (CurveKind::swell, 2, drawnSwell), HeardHit::drawn (CurveKind::shape, 1, drawnShape),
+                                          HeardHit::formula (CurveKind::swell, 2), HeardHit::formula (CurveKind::shape, 1));
+    EXPECT_TRUE (drawnCurves.heardIn (HeardHit::listen (harness.processor)));
 }
 
 // Needs the merged engines: the per-block template check lives in the modules.
@@ -138,6 +132,7 @@ TEST (ProcessorSetup, ATemplateSetAfterTheStateReplacesItsCurve)
     ProcessorHarness harness;
     ASSERT_EQ (ProcessorSetup::configure (harness.processor, options), "");
     processOneBlock (harness);
-    EXPECT_EQ (ProcessorInspector::reverseSwell (harness.processor).envelopeTable, templateTable (CurveKind::swell, 3));
-    EXPECT_EQ (ProcessorInspector::volumeShape (harness.processor).curveTable, templateTable (CurveKind::shape, 4));
+    const HeardHit::Expected templateFormulas (HeardHit::formula (CurveKind::swell, 3), HeardHit::formula (CurveKind::shape, 4),
+                                               HeardHit::drawn (CurveKind::swell, 3, drawnSwell), HeardHit::drawn (CurveKind::shape, 4, drawnShape));
+    EXPECT_TRUE (templateFormulas.heardIn (HeardHit::listen (harness.processor)));
 }
