@@ -94,18 +94,25 @@ TEST (HeldNoteTracker, SysExAndMalformedMidiLeaveTheHeldNotesAlone)
 TEST (HeldNoteTracker, NoteBytesOutsideTheMidiRangeAreIgnored)
 {
     // Raw events as a host may pass them: data bytes of 128 and more name no note.
-    juce::MidiBuffer midi;
-    for (int note = 128; note < 256; ++note)
-        for (const juce::uint8 status : { 0x90, 0x80 })
+    const auto outOfRange = [] (juce::uint8 status)
+    {
+        juce::MidiBuffer midi;
+        for (int note = 128; note < 256; ++note)
         {
             const juce::uint8 event[] { status, (juce::uint8) note, 100 };
             midi.addEvent (event, 3, 0);
         }
-    const juce::uint8 validNoteOn[] { 0x91, 61, 100 };
-    midi.addEvent (validNoteOn, 3, 1);
+        return midi;
+    };
 
     HeldNoteTracker tracker;
-    tracker.scan (midi);
+    auto noteOns = outOfRange (0x90);
+    const juce::uint8 validNoteOn[] { 0x91, 61, 100 };
+    noteOns.addEvent (validNoteOn, 3, 1);
+    tracker.scan (noteOns);
+    expectHeld (tracker, [] (int note) { return note == 61; });
+
+    tracker.scan (outOfRange (0x80)); // 189 is no 61
     expectHeld (tracker, [] (int note) { return note == 61; });
 }
 
