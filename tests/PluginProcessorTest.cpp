@@ -310,7 +310,9 @@ TEST (Processor, SysExAndMalformedMidiChangeNothingButTheirNotes)
         const juce::uint8 noteOn[] { 0x90, (juce::uint8) note, 100 };
         midi.addEvent (noteOn, 3, 20);
     }
-    EXPECT_EQ (renderChordSwell ({ playedChord, midi }), renderChordSwell ({ playedChord, notesOn ({ 64, 66 }) }));
+    const auto awkward = renderChordSwell ({ playedChord, midi });
+    EXPECT_EQ (awkward, renderChordSwell ({ playedChord, notesOn ({ 64, 66 }) }));
+    EXPECT_NE (awkward, renderChordSwell ({ playedChord, {} }));
 
     ProcessorHarness h;
     makeDryOnly (h);
