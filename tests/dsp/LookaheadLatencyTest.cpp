@@ -33,8 +33,8 @@ TEST (LookaheadLatency, RingHoldsTheLongestLookaheadAndASegmentBeyondIt)
         const int longest = DspMath::nearest (1.5 * rate);
         LookaheadBuffer ring;
         ring.prepare (2, LookaheadBuffer::lengthFor (longest));
-        EXPECT_GE (ring.length(), longest + DspMath::millisecondsToSamples (60.0, rate)) << rate;
-        EXPECT_EQ (ring.longestLatency(), longest) << rate;
+        ASSERT_GE (ring.length(), longest + DspMath::millisecondsToSamples (60.0, rate)) << rate;
+        ASSERT_EQ (ring.longestLatency(), longest) << rate;
         EXPECT_EQ (impulseDelay (ring, longest, longest + 1024, 512), longest) << rate;
     }
 }
@@ -48,6 +48,7 @@ TEST (LookaheadLatency, LatencyLongerThanTheRingIsHeldToTheLongestLookahead)
     struct Case { int requested, held; };
     for (const auto& c : { Case { 1, 1 }, Case { 11025, 11025 }, Case { 66150, 66150 }, Case { 66151, 66150 }, Case { 144000, 66150 } })
         EXPECT_EQ (ring.heldLatency (c.requested), c.held) << c.requested;
+    ASSERT_FALSE (HasFailure()) << "a latency past the ring would read outside it";
 
     // "High" at 96 kHz, standing for a block after the ring was sized for 44.1 kHz.
     EXPECT_EQ (impulseDelay (ring, ring.heldLatency (144000), 70000, 512), 66150);
