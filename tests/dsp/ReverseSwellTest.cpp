@@ -833,12 +833,14 @@ TEST_F (ReverseSwellEvents, DrumPatternRisersBuildIntoEveryHitAndEndBeforeIt)
 }
 
 // Driven the processor's way, block by block: settings, the hit's events, the block through the ring,
-// then the events mixed into the delayed block.
+// then the events mixed into the delayed block. The hit comes after more than a look-ahead of noise,
+// from which its events are made.
 TEST_F (ReverseSwellEvents, EventsAddToTheDelayedSignalAroundTheHitTimesTheMix)
 {
     settings.direction = 2.0f;
     settings.mode = 1.0f;
     settings.mix = 0.5f;
+    constexpr int hitBlock = 30, hitOffset = 100;
 
     juce::Random noise (5);
     juce::AudioBuffer<float> buffer (2, block);
@@ -847,15 +849,15 @@ TEST_F (ReverseSwellEvents, EventsAddToTheDelayedSignalAroundTheHitTimesTheMix)
     {
         for (int i = 0; i < block; ++i)
         {
-            const float x = b < 8 ? 0.05f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f;
+            const float x = b < hitBlock + 10 ? 0.05f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f;
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
             input.push_back (x);
         }
         apply();
-        if (b == 8) // a hit 100 samples into this block
+        if (b == hitBlock)
         {
-            swell->trigger (100, lowLatency, ring, block, fullHit);
+            swell->trigger (hitOffset, lowLatency, ring, block, fullHit);
             ASSERT_EQ (swell->eventsBuilt, 2);
         }
         ring.swapBlock (buffer, 2, block, lowLatency);
@@ -867,15 +869,19 @@ TEST_F (ReverseSwellEvents, EventsAddToTheDelayedSignalAroundTheHitTimesTheMix)
     const auto& tail = swell->event (1);
     EXPECT_EQ (riser.length, riserLength);
     EXPECT_EQ (tail.length, tailLength);
+    const std::vector<float> riserLeft (riser.samples[0].begin(), riser.samples[0].begin() + riserLength);
+    const std::vector<float> tailLeft (tail.samples[0].begin(), tail.samples[0].begin() + tailLength);
+    ASSERT_GT (rms (riserLeft), 1.0e-4);
+    ASSERT_GT (rms (tailLeft), 1.0e-4);
 
-    const int hitOut = 8 * block + 100 + lowLatency;
+    const int hitOut = hitBlock * block + hitOffset + lowLatency;
     std::vector<float> expected (output.size(), 0.0f);
     for (size_t i = (size_t) lowLatency; i < expected.size(); ++i)
         expected[i] = input[i - (size_t) lowLatency];
     for (int j = 0; j < riserLength; ++j)
-        expected[(size_t) (hitOut - riserLength + j)] += riser.samples[0][(size_t) j] * 0.5f;
+        expected[(size_t) (hitOut - riserLength + j)] += riserLeft[(size_t) j] * 0.5f;
     for (int j = 0; j < tailLength; ++j)
-        expected[(size_t) (hitOut + j)] += tail.samples[0][(size_t) j] * 0.5f;
+        expected[(size_t) (hitOut + j)] += tailLeft[(size_t) j] * 0.5f;
     for (size_t i = 0; i < output.size(); ++i)
         ASSERT_NEAR (output[i], expected[i], 1e-6f) << i;
 }

@@ -321,7 +321,9 @@ namespace
 {
 /** A swell and its ring driven the processor's way through a drum loop (settings, the hits of the
     block, the block through the ring, the events mixed in), with what a host does along the way:
-    a bypass, a drawn envelope, a latency change, a preset, a release and a new prepare.
+    a bypass, a drawn envelope, a latency change, a preset, a release and a new prepare, each while
+    events made of the loop are pending (blocks average 100 samples; the first 1.5 s make silent
+    swells, having nothing a look-ahead before them).
     `completeEachBlock` finishes every event's rendering at the end of every block, as if each were
     rendered whole at its hit. */
 std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
@@ -356,15 +358,15 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
     int start = 0;
     for (int b = 0; start < length; ++b)
     {
-        if (b == 150)
+        if (b == 1500)
             bypassed = true;
-        if (b == 190)
+        if (b == 1540)
             bypassed = false;
-        if (b == 300)
+        if (b == 2000)
             swell.applyPublishedTable ({}); // a drawn envelope: silence
-        if (b == 420)
+        if (b == 2400)
             latency = SwellFixture::lowLatency;
-        if (b == 520)
+        if (b == 3000)
         {
             // A preset: another template, reverb and mix, and its own drawn envelope.
             settings.templateChoice = 2.0f;
@@ -375,15 +377,15 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
             drawn.templateIndex = 2;
             swell.applyPublishedTable (drawn);
         }
-        if (b == 700) // released
+        if (b == 3600) // released
         {
             ring.clear();
             ring.writePos = 0;
             swell.reset();
         }
-        if (b == 760)
+        if (b == 3660)
             prepare();
-        if (b == 900)
+        if (b == 4200)
             latency = mediumLatency;
 
         const int n = std::min (b % 5 == 0 ? 256 : 61, length - start);
