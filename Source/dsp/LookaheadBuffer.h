@@ -6,8 +6,8 @@
     swell events copy their source audio. All channels share one write position. */
 struct LookaheadBuffer
 {
-    /** Room kept past the longest look-ahead: a swell copies the 60 ms before a hit's reach from
-        there, and the block being swapped passes through it. */
+    /** Room kept past the longest look-ahead, from which a swell copies the 60 ms before a hit's
+        reach (all of them at rates up to 96 kHz). */
     static constexpr int headroom = 8192;
 
     /** The ring length for look-aheads up to `longestLatency` samples. */
