@@ -37,6 +37,12 @@ TEST (LookaheadLatency, RingHoldsTheLongestLookaheadAndASegmentBeyondIt)
         ASSERT_EQ (ring.longestLatency(), longest) << rate;
         EXPECT_EQ (impulseDelay (ring, longest, longest + 1024, 512), longest) << rate;
     }
+
+    // Above that the segment stops at the oldest sample the ring holds, so what a swell sounds like
+    // at 192 kHz rests on exactly how much the ring keeps past the longest look-ahead.
+    LookaheadBuffer ring;
+    ring.prepare (1, LookaheadBuffer::lengthFor (288000));
+    EXPECT_EQ (ring.length(), 288000 + 8192);
 }
 
 TEST (LookaheadLatency, LatencyLongerThanTheRingIsHeldToTheLongestLookahead)
