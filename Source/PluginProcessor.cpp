@@ -54,23 +54,23 @@ juce::AudioProcessorParameter* VeskAudioProcessor::getBypassParameter() const
 
 void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
 {
-    heldNotes.fill (false);
+    heldNotes.releaseAll();
     if (samplesPerBlock > stackScratchSize)
         longBlockScratch.resize ((size_t) samplesPerBlock);
 
     sampleRate = newSampleRate;
     report.preparedSampleRate.store (newSampleRate);
-    maxLatencySamples = juce::jmax (1, DspMath::nearest (1.5 * sampleRate));
+    const int longestLatency = juce::jmax (1, DspMath::nearest (1.5 * sampleRate));
     static_assert (std::size (ProcessorParameters::latencySeconds) == std::tuple_size_v<decltype (modeLatencies)>);
     for (int mode = 0; mode < (int) modeLatencies.size(); ++mode)
     {
         const int latency = DspMath::nearest (ProcessorParameters::latencySeconds[mode] * sampleRate);
-        modeLatencies[(size_t) mode].store (latency > 0 ? juce::jmin (maxLatencySamples, latency) : 1);
+        modeLatencies[(size_t) mode].store (latency > 0 ? juce::jmin (longestLatency, latency) : 1);
     }
-    report.latencySamples.store (maxLatencySamples);
+    report.latencySamples.store (longestLatency);
 
     const int channels = getTotalNumOutputChannels();
-    lookahead.prepare (channels, maxLatencySamples + 8192);
+    lookahead.prepare (channels, LookaheadBuffer::lengthFor (longestLatency));
     onsetDetector.prepare (sampleRate);
     volumeShape.prepare (sampleRate);
     volumeShape.reset();
@@ -126,36 +126,12 @@ void VeskAudioProcessor::updateLatency()
     setLatencySamples (report.latencySamples.load());
 }
 
-int VeskAudioProcessor::blockLatency() const noexcept { return juce::jmin (report.latencySamples.load(), maxLatencySamples); }
+int VeskAudioProcessor::blockLatency() const noexcept { return lookahead.heldLatency (report.latencySamples.load()); }
 
 void VeskAudioProcessor::setRandomSeed (juce::int64 seed) noexcept
 {
     volumeShape.random.setSeed (seed);
     reverseSwell.random.setSeed (seed + 1);
-}
-
-void VeskAudioProcessor::scanMidi (const juce::MidiBuffer& midi) noexcept
-{
-    // The raw bytes, not juce::MidiMessage: JUCE 7 puts a message longer than 8 bytes (any SysEx) on the
-    // heap. Channel messages shorter than their three bytes are malformed and ignored.
-    for (const auto metadata : midi)
-    {
-        if (metadata.numBytes < 3)
-            continue;
-        const auto* bytes = metadata.data;
-        const int status = bytes[0] & 0xf0;
-        if (status == 0x90 || status == 0x80)
-        {
-            // Raw bytes from a host may carry a "note number" of 128 or more, which is no note.
-            const int note = bytes[1];
-            if (note < (int) heldNotes.size())
-                heldNotes[(size_t) note] = status == 0x90 && bytes[2] != 0; // a note-on of velocity 0 releases
-        }
-        else if (status == 0xb0 && (bytes[1] == 123 || bytes[1] == 120))
-        {
-            heldNotes.fill (false);
-        }
-    }
 }
 
 void VeskAudioProcessor::takeParameters() noexcept
@@ -196,7 +172,7 @@ void VeskAudioProcessor::takeParameters() noexcept
     swell.loHz = values.value<SwellParameters::loHz>();
     swell.hiHz = values.value<SwellParameters::hiHz>();
     swell.trigger = trigger;
-    reverseSwell.updateSettings (swell, heldNotes);
+    reverseSwell.updateSettings (swell, heldNotes.notes());
 }
 
 void VeskAudioProcessor::updateMeter (std::atomic<float>& meter, float peak) noexcept
@@ -259,7 +235,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
-    scanMidi (midi);
+    heldNotes.scan (midi);
     report.blockOnsets.clear();
     silenceNonFiniteSamples (buffer, numChannels, numSamples);
 

@@ -2,6 +2,7 @@
 
 #include "ProcessorTelemetry.h"
 #include "dsp/BlockRamp.h"
+#include "dsp/HeldNoteTracker.h"
 #include "dsp/LookaheadBuffer.h"
 #include "dsp/OnsetDetector.h"
 #include "dsp/ReverseSwell.h"
@@ -74,11 +75,10 @@ private:
     friend struct ProcessorInspector;
 
     void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void scanMidi (const juce::MidiBuffer& midi) noexcept;
     /** Runs the latency update now, or hands it to the thread already running it. */
     void requestLatencyUpdate();
     void updateLatency();
-    /** The latency of this block, never longer than the ring even while a latency computed for an
+    /** The latency of this block, held to what the ring holds even while a latency computed for an
         earlier rate is about to be replaced. */
     int blockLatency() const noexcept;
     void takeParameters() noexcept;
@@ -93,13 +93,12 @@ private:
     CurveState curveState;
 
     LookaheadBuffer lookahead;
-    int maxLatencySamples = 0;
     double sampleRate = 48000.0;
 
     OnsetDetector onsetDetector;
     VolumeShape volumeShape;
     ReverseSwell reverseSwell;
-    HeldNotes heldNotes {};
+    HeldNoteTracker heldNotes;
 
     // The look-ahead of each latency mode at the prepared rate, 0 until prepared: what a latency change
     // on another thread reads, instead of the rate fields that prepareToPlay writes.

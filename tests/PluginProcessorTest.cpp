@@ -1,7 +1,7 @@
+#include "dsp/AwkwardMidi.h"
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
 #include "support/ProcessorHarness.h"
-#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -22,28 +22,69 @@ int firstNonZero (const std::vector<float>& signal)
     return -1;
 }
 
-/** Events a host may deliver besides notes: SysEx (timecode, a long dump, one cut off before its end)
-    and channel messages cut short, all held in the buffer as given. Around them, a
-    note-on of 64 and, last, one of 66. */
-juce::MidiBuffer awkwardMidi()
+juce::MidiBuffer notesOn (std::initializer_list<int> notes)
 {
     juce::MidiBuffer midi;
     int position = 0;
-    const auto add = [&] (std::vector<juce::uint8> bytes) { midi.addEvent (bytes.data(), (int) bytes.size(), position++); };
-    add ({ 0x90, 64, 100 });
-    add ({ 0xf0, 0x7f, 0x7f, 0x01, 0x01, 0x20, 0x00, 0x00, 0x00, 0xf7 }); // MIDI timecode full frame: 10 bytes
-    std::vector<juce::uint8> dump (300, 0x11);
-    dump.front() = 0xf0;
-    dump.back() = 0xf7;
-    add (dump);
-    add ({ 0xf0, 0x43, 0x10, 0x4c, 0x00, 0x00, 0x7e, 0x00, 0x01, 0x02, 0x03 }); // SysEx without its end byte
-    add ({ 0x90, 62 });  // note-on without its velocity
-    add ({ 0x91 });      // a lone status byte
-    add ({ 0xb0, 123 }); // "all notes off" without its value
-    add ({ 0x80, 64 });  // note-off without its velocity
-    add ({ 0x92, 66, 90 });
+    for (int note : notes)
+        midi.addEvent (juce::MidiMessage::noteOn (1 + position % 16, note, (juce::uint8) 100), position++);
     return midi;
 }
+
+/** Quiet noise, far below the detector's threshold, for a swell to be made of; hits are added to it. */
+std::vector<float> quietNoise (int length)
+{
+    std::vector<float> noise ((size_t) length);
+    juce::Random random (9);
+    for (auto& x : noise)
+        x = 0.01f * (2.0f * random.nextFloat() - 1.0f);
+    return noise;
+}
+
+/** A click a quarter second over quiet noise. */
+std::vector<float> clickTrain (int length)
+{
+    auto clicks = quietNoise (length);
+    for (size_t i = 5000; i < clicks.size(); i += 12000)
+        clicks[i] = 0.9f;
+    return clicks;
+}
+
+/** How a processor with a Spectral swell (risers and tails, whose chord the harmony sets) is taken
+    to the clicks it then renders: one silent block carrying `midi`, bypassed or not, and perhaps
+    a second prepareToPlay. */
+struct ChordRun
+{
+    float harmony;
+    juce::MidiBuffer midi;
+    bool bypassFirstBlock = false;
+    bool prepareAgain = false;
+};
+
+std::vector<std::vector<float>> renderChordSwell (ChordRun run)
+{
+    ProcessorHarness h;
+    h.set ("rsMode", 1.0f);
+    h.set ("rsDirection", 2.0f);
+    h.set ("rsHarmony", run.harmony);
+    h.set ("vsEnable", 0.0f);
+    h.set ("latencyMode", 0.0f);
+    h.prepare();
+
+    h.set ("bypass", run.bypassFirstBlock ? 1.0f : 0.0f);
+    juce::AudioBuffer<float> silence (2, 64);
+    silence.clear();
+    h.processor.processBlock (silence, run.midi);
+    h.set ("bypass", 0.0f);
+    if (run.prepareAgain)
+        h.prepare();
+
+    const auto out = h.renderMono (clickTrain (48000));
+    EXPECT_GT (h.processor.telemetry().swellEventsBuilt.load(), 3);
+    return out;
+}
+
+constexpr float unison = 0.0f, fifth = 3.0f, playedChord = 8.0f;
 
 /** Parameters at which neither module touches the dry signal. */
 void makeDryOnly (ProcessorHarness& h)
@@ -134,7 +175,10 @@ TEST (Processor, LatencyFollowsModeAndRate)
         h.prepare();
         EXPECT_EQ (h.processor.getLatencySamples(), c.samples) << c.rate << " mode " << c.mode;
         EXPECT_EQ (h.processor.telemetry().latencySamples.load(), c.samples);
-        EXPECT_EQ (ProcessorInspector::lookahead (h.processor).length(), ProcessorInspector::maxLatencySamples (h.processor) + 8192);
+        // The ring holds the latency: an impulse comes out exactly that much later.
+        makeDryOnly (h);
+        const auto out = h.renderMono (impulseAt (c.samples + 100, 0), 4096);
+        EXPECT_EQ (firstNonZero (out[0]), c.samples) << c.rate << " mode " << c.mode;
     }
 }
 
@@ -210,22 +254,6 @@ TEST (Processor, LatencyModeSwitchShortensTheDelayWithoutClearing)
     EXPECT_FLOAT_EQ (out[0][0], ramp[40960 - 12000]);
 }
 
-// A latency computed for an earlier, higher rate can stand for a moment while a latency change on another
-// thread and a new prepareToPlay cross; the delay line then holds it to the longest look-ahead of its ring.
-TEST (Processor, LatencyLongerThanTheRingIsHeldToTheLongestLookahead)
-{
-    for (const bool bypassed : { false, true })
-    {
-        ProcessorHarness h (44100.0, 1, 512);
-        makeDryOnly (h);
-        h.set ("bypass", bypassed ? 1.0f : 0.0f);
-        h.prepare();
-        ProcessorInspector::telemetry (h.processor).latencySamples.store (144000); // High at 96 kHz; this ring holds 66150 + 8192
-        const auto out = h.renderMono (impulseAt (70000, 0));
-        EXPECT_EQ (firstNonZero (out[0]), 66150) << (bypassed ? "bypassed" : "processing");
-    }
-}
-
 TEST (Processor, BypassDelaysTheDrySignalAndFreezesEverythingElse)
 {
     ProcessorHarness h;
@@ -246,99 +274,128 @@ TEST (Processor, BypassDelaysTheDrySignalAndFreezesEverythingElse)
     EXPECT_EQ (h.processor.telemetry().inputLevel.load(), 0.0f);
     EXPECT_EQ (h.processor.telemetry().outputLevel.load(), 0.0f);
     EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 0);
-
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    juce::AudioBuffer<float> buffer (2, 64);
-    buffer.clear();
-    h.processor.processBlock (buffer, midi);
-    EXPECT_TRUE (ProcessorInspector::heldNotes (h.processor)[60]);
 }
 
-TEST (Processor, MidiHeldNotes)
+// The notes of a bypassed block are still taken: the chord they make plays once the bypass is off.
+TEST (Processor, BypassedBlocksStillTakeTheirNotes)
 {
-    ProcessorHarness h;
-    h.prepare();
-    auto process = [&] (std::initializer_list<juce::MidiMessage> messages)
+    const auto played = renderChordSwell ({ playedChord, notesOn ({ 60, 67 }), true });
+    EXPECT_EQ (played, renderChordSwell ({ fifth, {}, true }));
+    EXPECT_NE (played, renderChordSwell ({ unison, {}, true }));
+}
+
+// Notes held on any channel give the "Played (MIDI)" harmony its chord: 60 and 67 stack a fifth.
+TEST (Processor, MidiNotesReachTheSwellChord)
+{
+    const auto fifthChord = renderChordSwell ({ fifth, {} });
+    EXPECT_EQ (renderChordSwell ({ playedChord, notesOn ({ 60, 67 }) }), fifthChord);
+    const auto noNotes = renderChordSwell ({ playedChord, {} });
+    EXPECT_EQ (noNotes, renderChordSwell ({ unison, {} })); // nothing held: one voice
+    EXPECT_NE (noNotes, fifthChord);
+}
+
+TEST (Processor, PrepareToPlayReleasesHeldNotes)
+{
+    const auto released = renderChordSwell ({ playedChord, notesOn ({ 60, 67 }), false, true });
+    EXPECT_EQ (released, renderChordSwell ({ unison, {}, false, true }));
+    EXPECT_NE (released, renderChordSwell ({ fifth, {}, false, true }));
+}
+
+// SysEx, messages cut short and note bytes past 127 change no note, and the processor goes on intact.
+TEST (Processor, SysExAndMalformedMidiChangeNothingButTheirNotes)
+{
+    auto midi = awkwardMidi(); // holds 64 and 66 among the malformed events
+    for (int note = 128; note < 256; ++note)
     {
-        juce::MidiBuffer midi;
-        int position = 0;
-        for (const auto& m : messages)
-            midi.addEvent (m, position++);
-        juce::AudioBuffer<float> buffer (2, 32);
-        buffer.clear();
-        h.processor.processBlock (buffer, midi);
-    };
-
-    process ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), juce::MidiMessage::noteOn (5, 64, (juce::uint8) 90) });
-    EXPECT_TRUE (ProcessorInspector::heldNotes (h.processor)[60]);
-    EXPECT_TRUE (ProcessorInspector::heldNotes (h.processor)[64]);
-
-    process ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0) }); // velocity 0 releases
-    EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[60]);
-    process ({ juce::MidiMessage::noteOff (5, 64) });
-    EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[64]);
-
-    for (int controller : { 120, 123 })
-    {
-        process ({ juce::MidiMessage::noteOn (1, 40, (juce::uint8) 100), juce::MidiMessage::noteOn (2, 70, (juce::uint8) 100) });
-        process ({ juce::MidiMessage::controllerEvent (9, controller, 0) });
-        EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[40]) << controller;
-        EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[70]) << controller;
+        const juce::uint8 noteOn[] { 0x90, (juce::uint8) note, 100 };
+        midi.addEvent (noteOn, 3, 20);
     }
+    const auto awkward = renderChordSwell ({ playedChord, midi });
+    EXPECT_EQ (awkward, renderChordSwell ({ playedChord, notesOn ({ 64, 66 }) }));
+    EXPECT_NE (awkward, renderChordSwell ({ playedChord, {} }));
 
-    process ({ juce::MidiMessage::noteOn (1, 50, (juce::uint8) 100) });
-    h.prepare();
-    EXPECT_FALSE (ProcessorInspector::heldNotes (h.processor)[50]);
-}
-
-// Malformed messages change nothing; SysEx and meta events between notes are skipped.
-TEST (Processor, SysExAndMalformedMidiLeaveTheHeldNotesAlone)
-{
-    ProcessorHarness h;
-    h.prepare();
-    const auto midi = awkwardMidi();
-    ASSERT_EQ (midi.getNumEvents(), 9);
-    auto events = midi.begin();
-    std::advance (events, 2);
-    ASSERT_EQ ((*events).numBytes, 300); // the buffer holds the long dump whole
-
-    juce::AudioBuffer<float> buffer (2, 32);
-    buffer.clear();
-    auto scanned = midi;
-    h.processor.processBlock (buffer, scanned);
-    for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (ProcessorInspector::heldNotes (h.processor)[(size_t) note], note == 64 || note == 66) << note;
-}
-
-TEST (Processor, NoteBytesOutsideTheMidiRangeAreIgnored)
-{
     ProcessorHarness h;
     makeDryOnly (h);
     h.set ("latencyMode", 0.0f);
     h.prepare();
-
-    // Raw events as a host may pass them: data bytes of 128 and more name no note.
-    juce::MidiBuffer midi;
-    for (int note = 128; note < 256; ++note)
-    {
-        const juce::uint8 noteOn[] { 0x90, (juce::uint8) note, 100 };
-        midi.addEvent (noteOn, 3, 0);
-    }
-    const juce::uint8 validNoteOn[] { 0x91, 61, 100 };
-    midi.addEvent (validNoteOn, 3, 1);
-
     juce::AudioBuffer<float> buffer (2, 64);
     buffer.clear();
     h.processor.processBlock (buffer, midi);
-
-    for (int note = 0; note < 128; ++note)
-        EXPECT_EQ (ProcessorInspector::heldNotes (h.processor)[(size_t) note], note == 61) << note;
-
-    // The processor is intact: the dry path still comes out one look-ahead late, at full level.
+    // The dry path still comes out one look-ahead late, at full level.
     const auto out = h.renderMono (impulseAt (12100, 0, 0.5f));
     EXPECT_EQ (firstNonZero (out[0]), 12000);
     EXPECT_FLOAT_EQ (out[0][12000], 0.5f);
+}
+
+namespace
+{
+/** What a swell adds to the dry path for one click over quiet noise: the output less the input
+    delayed by the "Low" look-ahead, and where the click reaches the output (-1 when no swell fired
+    for it). */
+struct SwellAroundAClick
+{
+    std::vector<float> wet;
+    int hitOut = -1;
+};
+
+SwellAroundAClick renderSwellAroundAClick (float mix)
+{
+    constexpr int block = 512, latency = 12000, click = 20000; // the noise a look-ahead before it makes the swell
+    ProcessorHarness h (48000.0, 1, block);
+    h.set ("rsMode", 1.0f);
+    h.set ("rsDirection", 2.0f); // a riser and a tail
+    h.set ("rsLength", 1400.0f);
+    h.set ("rsMix", mix);
+    h.set ("vsEnable", 0.0f);
+    h.set ("latencyMode", 0.0f);
+    h.prepare();
+
+    auto input = quietNoise (click + latency + 67200 + 4000);
+    input[(size_t) click] = 0.9f;
+    SwellAroundAClick result;
+    result.wet.resize (input.size());
+    juce::AudioBuffer<float> buffer (1, block);
+    juce::MidiBuffer midi;
+    for (int start = 0; start < (int) input.size(); start += block)
+    {
+        const int n = juce::jmin (block, (int) input.size() - start);
+        buffer.setSize (1, n, false, false, true);
+        std::copy (input.begin() + start, input.begin() + start + n, buffer.getWritePointer (0));
+        h.processor.processBlock (buffer, midi);
+        for (int i = 0; i < n; ++i)
+        {
+            const int at = start + i;
+            result.wet[(size_t) at] = buffer.getSample (0, i) - (at >= latency ? input[(size_t) (at - latency)] : 0.0f);
+        }
+        const auto& onsets = h.processor.telemetry().blockOnsets;
+        for (int o = 0; o < onsets.count; ++o)
+            if (onsets.onsets[(size_t) o].swellFired)
+                result.hitOut = start + juce::jmax (0, onsets.onsets[(size_t) o].position) + latency;
+    }
+    EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 1);
+    return result;
+}
+} // namespace
+
+// "rsDirection", "rsLength", "latencyMode" and "rsMix" reach the swell: a riser as long as the
+// look-ahead ends on the delayed click, a 1400 ms tail starts on it, both at the mix.
+TEST (Processor, SwellParametersPlaceTheEventsAroundTheDelayedHit)
+{
+    const auto full = renderSwellAroundAClick (1.0f);
+    ASSERT_GT (full.hitOut, 0);
+    const int riserStart = full.hitOut - 12000, tailEnd = full.hitOut + 67200;
+    // Both envelopes open from silence at the far ends; within a millisecond they are heard.
+    const int first = firstNonZero (full.wet);
+    const int last = (int) full.wet.size() - 1 - firstNonZero (std::vector<float> (full.wet.rbegin(), full.wet.rend()));
+    EXPECT_GE (first, riserStart);
+    EXPECT_LT (first, riserStart + 48);
+    EXPECT_LT (last, tailEnd);
+    EXPECT_GE (last, tailEnd - 48);
+
+    const auto half = renderSwellAroundAClick (0.5f);
+    ASSERT_EQ (half.hitOut, full.hitOut);
+    for (size_t i = 0; i < full.wet.size(); ++i)
+        ASSERT_NEAR (half.wet[i], 0.5f * full.wet[i], 1e-6f) << i;
 }
 
 // The module counters follow the enable switches alone: a failed roll or a mix of 0 still counts.
@@ -408,13 +465,47 @@ TEST (Processor, OutputDoesNotDependOnWhereTheHostsBuffersLie)
     }
 }
 
-TEST (Processor, RingHasOneChannelPerOutputChannel)
+// Each channel is delayed on its own: none comes out early or in another's place.
+TEST (Processor, EveryChannelIsDelayedApart)
 {
     for (int channels : { 1, 2 })
     {
         ProcessorHarness h (48000.0, channels);
+        makeDryOnly (h);
+        h.set ("latencyMode", 0.0f);
         h.prepare();
-        EXPECT_EQ (ProcessorInspector::lookahead (h.processor).buffer.getNumChannels(), channels);
+        std::vector<std::vector<float>> input;
+        for (int ch = 0; ch < channels; ++ch)
+            input.push_back (impulseAt (12600, 100 * ch, 0.5f + 0.25f * (float) ch));
+        const auto out = h.render (input);
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            for (size_t i = 0; i < out[(size_t) ch].size(); ++i)
+                ASSERT_EQ (out[(size_t) ch][i], i == (size_t) (12000 + 100 * ch) ? input[(size_t) ch][(size_t) (100 * ch)] : 0.0f)
+                    << channels << " channels, channel " << ch << ", sample " << i;
+        }
+    }
+}
+
+// The longest look-ahead at the highest rate, in blocks far longer than the stack scratch.
+TEST (Processor, LongBlocksAtTheLongestLookaheadPassIntact)
+{
+    constexpr int block = 20000;
+    ProcessorHarness h (192000.0, 2, block);
+    makeDryOnly (h);
+    h.prepare(); // "High": 1.5 s
+    const int latency = h.processor.getLatencySamples();
+    ASSERT_EQ (latency, 288000);
+
+    std::vector<float> noise ((size_t) (latency + 3 * block));
+    juce::Random random (11);
+    for (auto& x : noise)
+        x = random.nextFloat() * 2.0f - 1.0f;
+    const auto out = h.render ({ noise, std::vector<float> (noise.rbegin(), noise.rend()) }, block);
+    for (size_t i = (size_t) latency; i < noise.size(); ++i)
+    {
+        ASSERT_EQ (out[0][i], noise[i - (size_t) latency]) << i;
+        ASSERT_EQ (out[1][i], noise[noise.size() - 1 - (i - (size_t) latency)]) << i;
     }
 }
 
@@ -473,7 +564,23 @@ TEST (Processor, EmptyBlocksAndChannelLessBuffersAreHarmless)
     juce::AudioBuffer<float> noChannels (0, 64);
     h.processor.processBlock (noChannels, midi);
     EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 0);
-    EXPECT_EQ (ProcessorInspector::lookahead (h.processor).writePos, 64);
+}
+
+// A block without channels still lasts its samples: what went in before it comes out that much sooner.
+TEST (Processor, ChannelLessBlocksMoveTimeOn)
+{
+    ProcessorHarness h;
+    makeDryOnly (h);
+    h.set ("latencyMode", 0.0f);
+    h.prepare();
+    h.renderMono (impulseAt (100, 0));
+    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> empty (2, 0);
+    h.processor.processBlock (empty, midi);
+    juce::AudioBuffer<float> noChannels (0, 64);
+    h.processor.processBlock (noChannels, midi);
+    const auto out = h.renderMono (std::vector<float> (12000, 0.0f));
+    EXPECT_EQ (firstNonZero (out[0]), 12000 - 100 - 64);
 }
 
 TEST (Processor, ProcessBlockDoesNotAllocate)
@@ -517,5 +624,4 @@ TEST (Processor, ProcessBlockDoesNotAllocateForSysExOrMalformedMidi)
         h.processor.processBlock (buffer, midi);
     }
     EXPECT_EQ (scope.allocations(), 0);
-    EXPECT_TRUE (ProcessorInspector::heldNotes (h.processor)[66]);
 }

@@ -6,6 +6,13 @@
     swell events copy their source audio. All channels share one write position. */
 struct LookaheadBuffer
 {
+    /** Room kept past the longest look-ahead, from which a swell copies the 60 ms before a hit's
+        reach (all of them at rates up to 96 kHz). */
+    static constexpr int headroom = 8192;
+
+    /** The ring length for look-aheads up to `longestLatency` samples. */
+    static constexpr int lengthFor (int longestLatency) noexcept { return longestLatency + headroom; }
+
     juce::AudioBuffer<float> buffer;
     int writePos = 0;
 
@@ -26,6 +33,13 @@ struct LookaheadBuffer
     }
 
     int length() const noexcept { return buffer.getNumSamples(); }
+
+    /** The longest look-ahead the ring was sized for; 0 before it is prepared. */
+    int longestLatency() const noexcept { return juce::jmax (0, length() - headroom); }
+
+    /** `latency`, held to the longest look-ahead the ring holds: a latency computed for an earlier,
+        higher rate may still stand for a block after the ring was sized for a lower one. */
+    int heldLatency (int latency) const noexcept { return juce::jmin (latency, longestLatency()); }
 
     /** Replaces the block with the input of `latency` samples ago and stores the block in the ring. */
     void swapBlock (juce::AudioBuffer<float>& audio, int numChannels, int numSamples, int latency) noexcept

@@ -1,8 +1,9 @@
 // FFTW's planner is shared by every plug-in in a host that uses the system's FFTW; Vesk makes it
 // thread-safe, once, before its first plan. The call is observed by standing in for FFTW's own
 // function: this executable's definition takes precedence over the library's and hands on to it.
-#include "PluginProcessor.h"
+#include "dsp/OnsetDetector.h"
 #include "dsp/RealFft.h"
+#include "dsp/ReverseSwell.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +34,12 @@ extern "C" void fftwf_make_planner_thread_safe()
 TEST (FftwPlanner, MadeThreadSafeOnceBeforeVeskPlans)
 {
     const auto first = std::make_unique<RealFft<10>>();
-    VeskAudioProcessor processorA, processorB; // their detectors and swells plan too
+    // The detector and the swell's spectral engine plan too, one instance after another as a host
+    // makes plug-ins.
+    const auto detectorA = std::make_unique<OnsetDetector>();
+    const auto swellA = std::make_unique<ReverseSwell>();
+    const auto detectorB = std::make_unique<OnsetDetector>();
+    const auto swellB = std::make_unique<ReverseSwell>();
     const auto last = std::make_unique<RealFft<11>>();
 
     EXPECT_EQ (threadSafeCalls.load(), 1);

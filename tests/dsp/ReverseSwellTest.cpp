@@ -3,8 +3,6 @@
 #include "dsp/SchroederReverb.h"
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
-#include "support/ProcessorHarness.h"
-#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -834,56 +832,56 @@ TEST_F (ReverseSwellEvents, DrumPatternRisersBuildIntoEveryHitAndEndBeforeIt)
     }
 }
 
-TEST (ReverseSwellInProcessor, ParametersShapeTheEventsAndTheMixAddsThemToTheDelayedSignal)
+// Driven the processor's way, block by block: settings, the hit's events, the block through the ring,
+// then the events mixed into the delayed block. The hit comes after more than a look-ahead of noise,
+// from which its events are made.
+TEST_F (ReverseSwellEvents, EventsAddToTheDelayedSignalAroundTheHitTimesTheMix)
 {
-    ProcessorHarness h (48000.0, 2, 512);
-    h.set ("latencyMode", 0.0f);
-    h.set ("rsLength", 1400.0f);
-    h.set ("rsDirection", 2.0f);
-    h.set ("rsMode", 1.0f);
-    h.set ("rsMix", 0.5f);
-    h.set ("vsEnable", 0.0f);
-    h.set ("threshold", 0.0f); // the quiet noise never reaches the detector's floor: only the hit below fires
-    h.prepare();
-    auto& processor = h.processor;
-    const int latency = processor.telemetry().latencySamples.load();
-    ASSERT_EQ (latency, SwellFixture::lowLatency);
+    settings.direction = 2.0f;
+    settings.mode = 1.0f;
+    settings.mix = 0.5f;
+    constexpr int hitBlock = 30, hitOffset = 100;
 
     juce::Random noise (5);
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
+    juce::AudioBuffer<float> buffer (2, block);
     std::vector<float> input, output;
     for (int b = 0; b < 200; ++b)
     {
-        for (int i = 0; i < 512; ++i)
+        for (int i = 0; i < block; ++i)
         {
-            const float x = b < 8 ? 0.05f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f;
+            const float x = b < hitBlock + 10 ? 0.05f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f;
             buffer.setSample (0, i, x);
             buffer.setSample (1, i, x);
             input.push_back (x);
         }
-        if (b == 8) // a hit 100 samples into this block, as the onset loop would report it
+        apply();
+        if (b == hitBlock)
         {
-            ProcessorInspector::reverseSwell (processor).trigger (100, latency, ProcessorInspector::lookahead (processor), 512, fullHit);
-            ASSERT_EQ (ProcessorInspector::reverseSwell (processor).eventsBuilt, 2);
+            swell->trigger (hitOffset, lowLatency, ring, block, fullHit);
+            ASSERT_EQ (swell->eventsBuilt, 2);
         }
-        processor.processBlock (buffer, midi);
-        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+        ring.swapBlock (buffer, 2, block, lowLatency);
+        swell->mixEvents (buffer, block);
+        output.insert (output.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + block);
     }
 
-    const auto& riser = ProcessorInspector::reverseSwell (processor).event (0);
-    const auto& tail = ProcessorInspector::reverseSwell (processor).event (1);
+    const auto& riser = swell->event (0);
+    const auto& tail = swell->event (1);
     EXPECT_EQ (riser.length, riserLength);
     EXPECT_EQ (tail.length, tailLength);
+    const std::vector<float> riserLeft (riser.samples[0].begin(), riser.samples[0].begin() + riserLength);
+    const std::vector<float> tailLeft (tail.samples[0].begin(), tail.samples[0].begin() + tailLength);
+    ASSERT_GT (rms (riserLeft), 1.0e-4);
+    ASSERT_GT (rms (tailLeft), 1.0e-4);
 
-    const int hitOut = 8 * 512 + 100 + latency;
+    const int hitOut = hitBlock * block + hitOffset + lowLatency;
     std::vector<float> expected (output.size(), 0.0f);
-    for (size_t i = (size_t) latency; i < expected.size(); ++i)
-        expected[i] = input[i - (size_t) latency];
+    for (size_t i = (size_t) lowLatency; i < expected.size(); ++i)
+        expected[i] = input[i - (size_t) lowLatency];
     for (int j = 0; j < riserLength; ++j)
-        expected[(size_t) (hitOut - riserLength + j)] += riser.samples[0][(size_t) j] * 0.5f;
+        expected[(size_t) (hitOut - riserLength + j)] += riserLeft[(size_t) j] * 0.5f;
     for (int j = 0; j < tailLength; ++j)
-        expected[(size_t) (hitOut + j)] += tail.samples[0][(size_t) j] * 0.5f;
+        expected[(size_t) (hitOut + j)] += tailLeft[(size_t) j] * 0.5f;
     for (size_t i = 0; i < output.size(); ++i)
         ASSERT_NEAR (output[i], expected[i], 1e-6f) << i;
 }

@@ -3,12 +3,8 @@
 // other leaves the work to the blocks that follow. Their outputs must agree to the bit.
 #include "SwellFixture.h"
 
-#include "PluginProcessor.h"
-#include "params/ParameterList.h"
 #include "support/AllocationCounter.h"
 #include "support/DrumLoop.h"
-#include "support/ProcessorHarness.h"
-#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -323,64 +319,101 @@ TEST_F (SpreadAgainstWhole, SpreadRenderingAllocatesNothing)
 
 namespace
 {
-/** The processor renders a drum loop with host events along the way; `completeEachBlock` finishes
-    every event's rendering at the end of every block, as if each were rendered whole at its hit. */
+/** A swell and its ring driven the processor's way through a drum loop (settings, the hits of the
+    block, the block through the ring, the events mixed in), with what a host does along the way:
+    a bypass, a drawn envelope, a latency change, a preset, a release and a new prepare, each while
+    events made of the loop are pending (blocks average 100 samples; the first 1.5 s make silent
+    swells, having nothing a look-ahead before them).
+    `completeEachBlock` finishes every event's rendering at the end of every block, as if each were
+    rendered whole at its hit. */
 std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
 {
-    ProcessorHarness h (48000.0, 2, 256);
-    auto& p = h.processor;
-    h.set (SwellParameters::enable.id, 1.0f);
-    h.set (SwellParameters::mix.id, 1.0f);
-    h.set (SwellParameters::mode.id, 1.0f);
-    h.set (SwellParameters::direction.id, 2.0f);
-    h.set (SwellParameters::length.id, 1400.0f);
-    h.set (SwellParameters::harmony.id, 7.0f);
-    h.set (SwellParameters::pitch.id, 24.0f);
-    h.set (SwellParameters::colour.id, 0.5f);
-    h.prepare();
-
-    const auto loop = DrumLoop::rockPattern (48000.0, 12.0, 140.0);
+    constexpr double rate = 48000.0;
+    const auto loop = DrumLoop::rockPattern (rate, 12.0, 140.0);
     const int length = loop.audio.getNumSamples();
+
+    ReverseSwell swell;
+    swell.random.setSeed (2);
+    LookaheadBuffer ring;
+    const auto prepare = [&]
+    {
+        ring.prepare (2, LookaheadBuffer::lengthFor (highLatency));
+        swell.prepare (rate, 2);
+    };
+    prepare();
+
+    ReverseSwellSettings settings;
+    settings.mix = 1.0f;
+    settings.mode = 1.0f;
+    settings.direction = 2.0f;
+    settings.lengthMs = 1400.0f;
+    settings.harmony = 7.0f;
+    settings.pitch = 24.0f;
+    settings.colour = 0.5f;
+    int latency = highLatency;
+    bool bypassed = false;
+
     std::vector<std::vector<float>> out (2, std::vector<float> ((size_t) length));
     juce::AudioBuffer<float> buffer;
-    juce::MidiBuffer midi;
     int start = 0;
     for (int b = 0; start < length; ++b)
     {
-        // Host events while swells are pending.
-        if (b == 150)
-            h.set (ProcessorParameters::bypass.id, 1.0f);
-        if (b == 190)
-            h.set (ProcessorParameters::bypass.id, 0.0f);
-        if (b == 300)
-            p.curves().pushTable (CurveKind::swell, CurveTable {});
-        if (b == 420)
-            h.set (ProcessorParameters::latencyMode.id, 0.0f);
-        if (b == 520)
-            p.applyFactoryPreset (5);
-        if (b == 700)
-            p.releaseResources();
-        if (b == 760)
-            p.prepareToPlay (48000.0, 256);
-        if (b == 900)
-            h.set (ProcessorParameters::latencyMode.id, 1.0f);
+        if (b == 1500)
+            bypassed = true;
+        if (b == 1540)
+            bypassed = false;
+        if (b == 2000)
+            swell.applyPublishedTable ({}); // a drawn envelope: silence
+        if (b == 2400)
+            latency = SwellFixture::lowLatency;
+        if (b == 3000)
+        {
+            // A preset: another template, reverb and mix, and its own drawn envelope.
+            settings.templateChoice = 2.0f;
+            settings.reverb = 0.95f;
+            settings.mix = 0.9f;
+            CurveTableHandover::Published drawn;
+            renderCurvePoints ({ { 0.0f, 0.0f }, { 0.3f, 0.04f }, { 0.7f, 0.4f }, { 1.0f, 1.0f } }, drawn.table);
+            drawn.templateIndex = 2;
+            swell.applyPublishedTable (drawn);
+        }
+        if (b == 3600) // released
+        {
+            ring.clear();
+            ring.writePos = 0;
+            swell.reset();
+        }
+        if (b == 3660)
+            prepare();
+        if (b == 4200)
+            latency = mediumLatency;
 
         const int n = std::min (b % 5 == 0 ? 256 : 61, length - start);
         buffer.setSize (2, n, false, false, true);
         for (int ch = 0; ch < 2; ++ch)
             buffer.copyFrom (ch, 0, loop.audio, ch, start, n);
-        p.processBlock (buffer, midi);
+        if (! bypassed)
+        {
+            swell.updateSettings (settings, HeldNotes {});
+            for (const auto& hit : loop.hits)
+                if (hit.drum != DrumLoop::Drum::hat && hit.position >= start && hit.position < start + n)
+                    swell.trigger (hit.position - start, latency, ring, n, { 0, hit.drum == DrumLoop::Drum::kick ? 1.0f : 0.7f, 0.8f, 0.5f });
+        }
+        ring.swapBlock (buffer, 2, n, latency);
+        if (! bypassed)
+            swell.mixEvents (buffer, n);
         if (completeEachBlock)
-            ProcessorInspector::reverseSwell (p).finishPendingWork();
+            swell.finishPendingWork();
         for (int ch = 0; ch < 2; ++ch)
             std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n, out[(size_t) ch].begin() + start);
         start += n;
     }
+    EXPECT_GT (swell.eventsBuilt, 20);
     return out;
 }
 } // namespace
 
-TEST (SpreadSwellInTheProcessor, BypassResetPrepareLatencyAndPresetChangesKeepEveryBit)
+TEST (SpreadSwellThroughHostEvents, BypassResetPrepareLatencyAndPresetChangesKeepEveryBit)
 {
     if (! DrumLoop::isAvailable())
         GTEST_SKIP() << "drum samples missing";

@@ -2,15 +2,11 @@
 
 #include "PluginProcessor.h"
 
-/** What tests read inside a processor that its public face keeps to itself (the engines, the
-    look-ahead ring, the held notes), and the telemetry it writes, which editor tests stage directly
-    instead of playing audio. */
+/** What tests read inside a processor that its public face keeps to itself (the engines), and the
+    telemetry it writes, which editor tests stage directly instead of playing audio. */
 struct ProcessorInspector
 {
     static VolumeShape& volumeShape (VeskAudioProcessor& processor) noexcept { return processor.volumeShape; }
     static ReverseSwell& reverseSwell (VeskAudioProcessor& processor) noexcept { return processor.reverseSwell; }
-    static const HeldNotes& heldNotes (const VeskAudioProcessor& processor) noexcept { return processor.heldNotes; }
-    static const LookaheadBuffer& lookahead (const VeskAudioProcessor& processor) noexcept { return processor.lookahead; }
-    static int maxLatencySamples (const VeskAudioProcessor& processor) noexcept { return processor.maxLatencySamples; }
     static ProcessorTelemetry& telemetry (VeskAudioProcessor& processor) noexcept { return processor.report; }
 };

@@ -1,18 +1,20 @@
 // Counters that run for the whole session: a stage machine runs for weeks, and the densest hits at
 // 192 kHz take a 32-bit count past its range within days. The module counters are 64-bit; the
 // processor's atomic onset counters wrap (defined for atomics) and their readers count across the wrap.
-#include "support/ProcessorHarness.h"
+#include "dsp/ReverseSwell.h"
+#include "dsp/VolumeShape.h"
 #include "vesk-render/OfflineRender.h"
-#include "support/ProcessorInspector.h"
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <type_traits>
 
 namespace
 {
 constexpr double rate = 48000.0;
 constexpr int intMax = std::numeric_limits<int>::max();
+constexpr int intMin = std::numeric_limits<int>::min();
 
 /** A click every quarter second, in both channels. */
 juce::AudioBuffer<float> clickTrain (double seconds)
@@ -42,38 +44,68 @@ OfflineRender::Report renderOffline (VeskAudioProcessor& processor, const juce::
     settings.seed = 3;
     return OfflineRender::run (processor, *reader, writer.get(), settings);
 }
+
+constexpr OnsetRecord fullHit { 0, 1.0f, 1.0f, 0.5f };
 } // namespace
 
 TEST (RunningCounters, ModuleCountsRunPastTheIntRange)
 {
-    ProcessorHarness h;
-    h.prepare();
-    ProcessorInspector::reverseSwell (h.processor).eventsBuilt = intMax;
-    ProcessorInspector::volumeShape (h.processor).voicesStarted = intMax;
-    const auto audio = clickTrain (1.0);
-    h.render ({ std::vector<float> (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples()) });
+    constexpr int latency = 12000;
+    ReverseSwell swell;
+    swell.prepare (rate, 2);
+    swell.updateSettings ({}, HeldNotes {});
+    LookaheadBuffer ring;
+    ring.prepare (2, LookaheadBuffer::lengthFor (latency));
+    swell.eventsBuilt = intMax;
+    swell.buildEvents (true, true, 0, latency, ring, 512, 1.0f, 1.0f);
+    EXPECT_EQ (swell.eventsBuilt, (std::int64_t) intMax + 2);
 
-    EXPECT_GT (h.processor.telemetry().swellEventsBuilt.load(), (std::int64_t) intMax);
-    EXPECT_GT (h.processor.telemetry().shapeVoicesStarted.load(), (std::int64_t) intMax);
+    VolumeShape shape;
+    shape.prepare (rate);
+    shape.voicesStarted = intMax;
+    for (int hit = 0; hit < 3; ++hit)
+        shape.trigger (0, latency, fullHit);
+    EXPECT_EQ (shape.voicesStarted, (std::int64_t) intMax + 3);
+
+    // The processor hands them on whole.
+    using Telemetry = ProcessorTelemetry;
+    static_assert (std::is_same_v<decltype (Telemetry::swellEventsBuilt), std::atomic<decltype (swell.eventsBuilt)>>);
+    static_assert (std::is_same_v<decltype (Telemetry::shapeVoicesStarted), std::atomic<decltype (shape.voicesStarted)>>);
 }
 
-// The renderer's report is the same whether the counters start at zero or just below the wrap.
-TEST (RunningCounters, RenderReportCountsAcrossTheWrap)
+TEST (RunningCounters, CountsBetweenTwoReadingsOfAWrappingCounter)
+{
+    struct Case { int before, now, count; };
+    const Case cases[] = {
+        { 0, 0, 0 },
+        { 5, 12, 7 },
+        { -3, 2, 5 },
+        { intMax, intMax, 0 },
+        { intMax - 1, intMin + 5, 7 },      // across the wrap
+        { intMax, intMin, 1 },
+        { intMin, -1, intMax },             // the most a report can hold
+        { -1, 0, 1 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (OfflineRender::countSince (c.before, c.now), c.count) << c.before << " -> " << c.now;
+}
+
+// The report counts what this render added, whatever the counters held before it.
+TEST (RunningCounters, RenderReportCountsWhatTheRenderAdded)
 {
     const auto audio = clickTrain (2.0);
-    VeskAudioProcessor fresh;
-    const auto expected = renderOffline (fresh, audio);
-    ASSERT_GT (expected.onsets, 3);
-    ASSERT_GT (expected.swellEvents, 3);
-    ASSERT_GT (expected.shapeVoices, 3);
+    VeskAudioProcessor processor;
+    const auto first = renderOffline (processor, audio);
+    ASSERT_GT (first.onsets, 3);
+    ASSERT_GT (first.swellEvents, 3);
+    ASSERT_GT (first.shapeVoices, 3);
+    EXPECT_EQ (first.onsets, processor.telemetry().onsetCount.load());
+    EXPECT_EQ (first.swellEvents, processor.telemetry().swellEventsBuilt.load());
+    EXPECT_EQ (first.shapeVoices, processor.telemetry().shapeVoicesStarted.load());
 
-    VeskAudioProcessor longRunning;
-    ProcessorInspector::telemetry (longRunning).onsetCount = intMax - 1;
-    ProcessorInspector::reverseSwell (longRunning).eventsBuilt = intMax - 1;
-    ProcessorInspector::volumeShape (longRunning).voicesStarted = intMax - 1;
-    const auto report = renderOffline (longRunning, audio);
-    EXPECT_EQ (report.onsets, expected.onsets);
-    EXPECT_EQ (report.swellEvents, expected.swellEvents);
-    EXPECT_EQ (report.shapeVoices, expected.shapeVoices);
-    EXPECT_LT (longRunning.telemetry().onsetCount.load(), 0); // it did wrap
+    const auto second = renderOffline (processor, audio);
+    EXPECT_EQ (second.onsets, first.onsets);
+    EXPECT_EQ (second.swellEvents, first.swellEvents);
+    EXPECT_EQ (second.shapeVoices, first.shapeVoices);
+    EXPECT_EQ (processor.telemetry().onsetCount.load(), 2 * first.onsets);
 }

@@ -28,14 +28,12 @@ juce::int64 countClipped (const juce::AudioBuffer<float>& buffer, int start, int
     }
     return clipped;
 }
-
-/** How far a wrapping counter (the processor's atomic onset counters run on past the int range,
-    modulo 2^32) moved from `before` to `now`: the difference taken modulo 2^32, never an overflow. */
-int countSince (int before, int now) noexcept { return (int) ((juce::uint32) now - (juce::uint32) before); }
 } // namespace
 
 namespace OfflineRender
 {
+int countSince (int before, int now) noexcept { return (int) ((juce::uint32) now - (juce::uint32) before); }
+
 Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
             const Progress& progress)
 {

@@ -44,6 +44,10 @@ struct Report
     double wallSeconds = 0.0;
 };
 
+/** How far a wrapping counter (the processor's atomic onset counters run on past the int range,
+    modulo 2^32) moved from `before` to `now`: the difference taken modulo 2^32, never an overflow. */
+int countSince (int before, int now) noexcept;
+
 /** Called after every block with the fraction done (0..1); returning false stops the render. */
 using Progress = std::function<bool (double fractionDone)>;
 
