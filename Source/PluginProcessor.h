@@ -71,9 +71,6 @@ public:
     juce::AudioProcessorValueTreeState parameters;
 
 private:
-    // Tests look inside (the engines, the ring, the held notes) through this.
-    friend struct ProcessorInspector;
-
     void parameterChanged (const juce::String& parameterID, float newValue) override;
     /** Runs the latency update now, or hands it to the thread already running it. */
     void requestLatencyUpdate();

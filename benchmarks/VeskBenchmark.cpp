@@ -181,7 +181,7 @@ Spread heaviestHitRender (int mode)
     settings.colour = 0.5f;
     swell.updateSettings (settings, HeldNotes {});
     LookaheadBuffer lookahead;
-    lookahead.prepare (2, latency + 8192);
+    lookahead.prepare (2, LookaheadBuffer::lengthFor (latency));
 
     // The recording goes through the look-ahead, then one silent block. A hit at the start of the
     // following block reads the segment that ends latency - block samples before it, which the

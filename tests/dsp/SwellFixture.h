@@ -27,7 +27,7 @@ protected:
         swell = std::make_unique<ReverseSwell>();
         swell->prepare (sampleRate, channels);
         swell->random.setSeed (42);
-        ring.prepare (channels, DspMath::nearest (1.5 * sampleRate) + 8192);
+        ring.prepare (channels, LookaheadBuffer::lengthFor (DspMath::nearest (1.5 * sampleRate)));
         settings = {};
         settings.lengthMs = 1400.0f;
         settings.mix = 1.0f;
