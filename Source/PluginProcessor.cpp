@@ -4,6 +4,8 @@
 #include "dsp/DspMath.h"
 #include "state/VeskStateKeys.h"
 
+#include <limits>
+
 namespace
 {
 constexpr int stackScratchSize = 8192;
@@ -52,11 +54,9 @@ juce::AudioProcessorParameter* VeskAudioProcessor::getBypassParameter() const
     return parameters.getParameter (ProcessorParameters::bypass.id);
 }
 
-void VeskAudioProcessor::prepareToPlay (double newSampleRate, int samplesPerBlock)
+void VeskAudioProcessor::prepareToPlay (double newSampleRate, int)
 {
     heldNotes.releaseAll();
-    if (samplesPerBlock > stackScratchSize)
-        longBlockScratch.resize ((size_t) samplesPerBlock);
 
     sampleRate = newSampleRate;
     report.preparedSampleRate.store (newSampleRate);
@@ -131,7 +131,7 @@ int VeskAudioProcessor::blockLatency() const noexcept { return lookahead.heldLat
 void VeskAudioProcessor::setRandomSeed (juce::int64 seed) noexcept
 {
     volumeShape.random.setSeed (seed);
-    reverseSwell.random.setSeed (seed + 1);
+    reverseSwell.random.setSeed ((juce::int64) ((juce::uint64) seed + 1u)); // wraps at the largest seed instead of overflowing
 }
 
 void VeskAudioProcessor::takeParameters() noexcept
@@ -181,13 +181,35 @@ void VeskAudioProcessor::updateMeter (std::atomic<float>& meter, float peak) noe
     meter.exchange (old < peak ? peak : old * meterDecay);
 }
 
-void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept
+void VeskAudioProcessor::renderRange (juce::AudioBuffer<float>& buffer, int numChannels, int start, int end, int latency) noexcept
+{
+    // The gain envelope goes through a scratch on the stack, so a long range goes in pieces of its
+    // size: the modules sound the same wherever a range is cut.
+    float gainScratch[stackScratchSize];
+    for (int from = start; from < end; from += stackScratchSize)
+    {
+        const int count = juce::jmin (stackScratchSize, end - from);
+        lookahead.swapRange (buffer, numChannels, from, count, latency);
+        reverseSwell.mixEvents (buffer, from, count);
+        volumeShape.render (buffer, from, count, gainScratch);
+    }
+}
+
+void VeskAudioProcessor::detectAndRender (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int numChannels, int numSamples,
+                                          int latency) noexcept
 {
     const bool swellOn = values.isOn<SwellParameters::enable>();
     const bool shapeOn = values.isOn<ShapeParameters::enable>();
     const float channelScale = 1.0f / static_cast<float> (juce::jmax (1, numChannels));
 
-    // The detector hears the channel mean, mixed a piece of the block at a time.
+    // Each hit starts its voice and events at the sample that confirms it, with everything before
+    // that sample rendered and the MIDI up to it taken, as if a block began there: what a hit does
+    // then depends only on where it lies, never on where the host's blocks begin.
+    int rendered = 0;
+    int midiTaken = std::numeric_limits<int>::min();
+
+    // The detector hears the channel mean, mixed a piece of the block at a time (before the piece is
+    // rendered, which replaces it with the delayed signal).
     constexpr int pieceLength = 512;
     float mono[pieceLength];
     for (int pieceStart = 0; pieceStart < numSamples; pieceStart += pieceLength)
@@ -212,21 +234,30 @@ void VeskAudioProcessor::detectOnsets (const juce::AudioBuffer<float>& buffer, i
                 break;
             pushed += onsetAt + 1;
 
+            const int confirmedAt = pieceStart + pushed - 1;
+            renderRange (buffer, numChannels, rendered, confirmedAt, latency);
+            rendered = confirmedAt;
+            heldNotes.scan (midi, midiTaken, confirmedAt + 1);
+            midiTaken = confirmedAt + 1;
+            reverseSwell.takeHeldNotes (heldNotes.notes());
+
             ++report.onsetCount;
             const auto& onset = onsetDetector.record();
-            const int peakPosition = pieceStart + pushed - 1 - onset.peakOffset;
-            const int offset = juce::jmax (0, peakPosition);
+            const int offset = -onset.peakOffset; // the peak, relative to the confirming sample
             const auto voicesBefore = volumeShape.voicesStarted;
             const auto eventsBefore = reverseSwell.eventsBuilt;
             volumeShape.trigger (offset, latency, onset);
-            reverseSwell.trigger (offset, latency, lookahead, numSamples, onset);
-            report.blockOnsets.add ({ peakPosition, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
+            reverseSwell.trigger (offset, latency, lookahead, onset);
+            report.blockOnsets.add ({ confirmedAt + offset, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
             if (swellOn)
                 ++report.swellOnsetCount;
             if (shapeOn)
                 ++report.shapeOnsetCount;
         }
     }
+
+    renderRange (buffer, numChannels, rendered, numSamples, latency);
+    heldNotes.scan (midi, midiTaken, std::numeric_limits<int>::max());
 }
 
 void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -235,12 +266,12 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const int numChannels = buffer.getNumChannels();
     const int numSamples = buffer.getNumSamples();
 
-    heldNotes.scan (midi);
     report.blockOnsets.clear();
     silenceNonFiniteSamples (buffer, numChannels, numSamples);
 
     if (values.isOn<ProcessorParameters::bypass>())
     {
+        heldNotes.scan (midi);
         lookahead.swapBlock (buffer, numChannels, numSamples, blockLatency());
         return;
     }
@@ -252,22 +283,10 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         inputPeak = juce::jmax (inputPeak, buffer.getMagnitude (ch, 0, numSamples));
     updateMeter (report.inputLevel, inputPeak);
 
-    const int latency = blockLatency();
-    detectOnsets (buffer, numChannels, numSamples, latency);
+    reverseSwell.startBlock (numSamples);
+    volumeShape.startBlock (numSamples);
+    detectAndRender (buffer, midi, numChannels, numSamples, blockLatency());
     publishEngineCounts();
-
-    lookahead.swapBlock (buffer, numChannels, numSamples, latency);
-    reverseSwell.mixEvents (buffer, numSamples);
-
-    float stackScratch[stackScratchSize];
-    float* gainScratch = stackScratch;
-    if (numSamples > stackScratchSize)
-    {
-        if ((int) longBlockScratch.size() < numSamples)
-            longBlockScratch.resize ((size_t) numSamples); // only when a host exceeds every earlier block
-        gainScratch = longBlockScratch.data();
-    }
-    volumeShape.render (buffer, numSamples, gainScratch);
 
     float outputPeak = 0.0f;
     for (int ch = 0; ch < numChannels; ++ch)

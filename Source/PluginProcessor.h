@@ -14,7 +14,6 @@
 
 #include <array>
 #include <atomic>
-#include <vector>
 
 /** Vesk's audio processor: owns the parameters and the engines, and runs the block pipeline
     (MIDI scan, bypass, parameter intake, detection, look-ahead delay, swell, volume shape, gain).
@@ -79,7 +78,10 @@ private:
         earlier rate is about to be replaced. */
     int blockLatency() const noexcept;
     void takeParameters() noexcept;
-    void detectOnsets (const juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, int latency) noexcept;
+    /** Feeds the detector the block's input and renders the block, range by range between hits. */
+    void detectAndRender (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int numChannels, int numSamples, int latency) noexcept;
+    /** Delays samples `start` to `end` of the block and mixes the swell and the volume shape into them. */
+    void renderRange (juce::AudioBuffer<float>& buffer, int numChannels, int start, int end, int latency) noexcept;
     static void updateMeter (std::atomic<float>& meter, float peak) noexcept;
     void publishEngineCounts() noexcept;
     /** Replaces both curves with ones just restored or applied, tagged with the template choices now in force. */
@@ -107,9 +109,6 @@ private:
 
     // "outputGain" as a linear gain, gliding across a block in which it changes.
     BlockRamp outputGainRamp;
-
-    // Gain envelopes of blocks longer than the stack scratch; grown only when a host exceeds it.
-    std::vector<float> longBlockScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
 };

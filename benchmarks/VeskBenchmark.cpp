@@ -205,7 +205,7 @@ Spread heaviestHitRender (int mode)
     for (int i = 0; i < 40; ++i)
     {
         const auto t0 = Clock::now();
-        swell.buildEvents (true, true, 0, latency, lookahead, block, 1.0f, 1.0f);
+        swell.buildEvents (true, true, 0, latency, lookahead, 1.0f, 1.0f);
         renders.push_back (secondsSince (t0));
     }
     return spread (renders);

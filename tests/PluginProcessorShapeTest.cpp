@@ -21,10 +21,9 @@ void shapeOnly (ProcessorHarness& h)
     h.set ("latencyMode", 0.0f);
 }
 
-/** Where the processor must start each envelope: a detector fed the same mono input in the same
-    blocks gives the onsets; the envelope begins `latency` after the hit's peak, or after the start of
-    the onset's block when the peak lies in an earlier block. */
-std::vector<int> expectedEnvelopeStarts (const std::vector<float>& mono, double rate, int block, int latency)
+/** Where the processor must start each envelope: a detector fed the same mono input gives the
+    onsets; the envelope begins `latency` after the hit's peak, wherever blocks begin. */
+std::vector<int> expectedEnvelopeStarts (const std::vector<float>& mono, double rate, int latency)
 {
     OnsetDetector detector;
     detector.prepare (rate);
@@ -32,10 +31,7 @@ std::vector<int> expectedEnvelopeStarts (const std::vector<float>& mono, double 
     std::vector<int> starts;
     for (int i = 0; i < (int) mono.size(); ++i)
         if (detector.pushSample (mono[(size_t) i]))
-        {
-            const int blockStart = i / block * block;
-            starts.push_back (blockStart + latency + std::max (0, i - blockStart - detector.record().peakOffset));
-        }
+            starts.push_back (i - detector.record().peakOffset + latency);
     return starts;
 }
 
@@ -105,7 +101,7 @@ TEST (ProcessorShape, EnvelopeStartsOnTheDelayedHitPeakForAnyBlockSize)
         h.processor.curves().pushTable (CurveKind::shape, halfGain);
 
         const auto out = h.renderMono (input, block);
-        const auto starts = expectedEnvelopeStarts (input, 48000.0, block, lowLatencyAt48k);
+        const auto starts = expectedEnvelopeStarts (input, 48000.0, lowLatencyAt48k);
         ASSERT_EQ (starts.size(), 3u) << "block " << block;
         EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), 3);
 
@@ -347,7 +343,7 @@ TEST (ProcessorShape, RenderedDrumLoopDucksAfterEveryHit)
     auto gainAt = [&] (int n) { return written.getSample (0, n) / input[0][(size_t) (n - lowLatencyAt48k)]; };
     auto audible = [&] (int n) { return std::abs (input[0][(size_t) (n - lowLatencyAt48k)]) > 0.001f; };
 
-    const auto starts = expectedEnvelopeStarts (monoOf (loop, lowLatencyAt48k), rate, block, lowLatencyAt48k);
+    const auto starts = expectedEnvelopeStarts (monoOf (loop, lowLatencyAt48k), rate, lowLatencyAt48k);
     const auto steps = std::count_if (loop.hits.begin(), loop.hits.end(), [] (const auto& hit) { return hit.drum == DrumLoop::Drum::hat; });
     ASSERT_EQ ((long) starts.size(), (long) steps) << "one duck per eighth note";
     int checkedMiddles = 0, checkedGaps = 0;

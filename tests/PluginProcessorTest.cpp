@@ -336,6 +336,7 @@ struct SwellAroundAClick
 {
     std::vector<float> wet;
     int hitOut = -1;
+    int confirmDelay = 0; // samples from the click's peak to the one that confirmed it
 };
 
 SwellAroundAClick renderSwellAroundAClick (float mix)
@@ -370,7 +371,10 @@ SwellAroundAClick renderSwellAroundAClick (float mix)
         const auto& onsets = h.processor.telemetry().blockOnsets;
         for (int o = 0; o < onsets.count; ++o)
             if (onsets.onsets[(size_t) o].swellFired)
-                result.hitOut = start + juce::jmax (0, onsets.onsets[(size_t) o].position) + latency;
+            {
+                result.hitOut = start + onsets.onsets[(size_t) o].position + latency;
+                result.confirmDelay = onsets.onsets[(size_t) o].record.peakOffset;
+            }
     }
     EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 1);
     return result;
@@ -378,12 +382,15 @@ SwellAroundAClick renderSwellAroundAClick (float mix)
 } // namespace
 
 // "rsDirection", "rsLength", "latencyMode" and "rsMix" reach the swell: a riser as long as the
-// look-ahead ends on the delayed click, a 1400 ms tail starts on it, both at the mix.
+// look-ahead allows ends on the delayed click, a 1400 ms tail starts on it, both at the mix. The
+// riser cannot start before the click is confirmed, a few milliseconds after its peak.
 TEST (Processor, SwellParametersPlaceTheEventsAroundTheDelayedHit)
 {
     const auto full = renderSwellAroundAClick (1.0f);
     ASSERT_GT (full.hitOut, 0);
-    const int riserStart = full.hitOut - 12000, tailEnd = full.hitOut + 67200;
+    ASSERT_GT (full.confirmDelay, 0);
+    ASSERT_LT (full.confirmDelay, 600);
+    const int riserStart = full.hitOut - 12000 + full.confirmDelay, tailEnd = full.hitOut + 67200;
     // Both envelopes open from silence at the far ends; within a millisecond they are heard.
     const int first = firstNonZero (full.wet);
     const int last = (int) full.wet.size() - 1 - firstNonZero (std::vector<float> (full.wet.rbegin(), full.wet.rend()));
@@ -462,6 +469,62 @@ TEST (Processor, OutputDoesNotDependOnWhereTheHostsBuffersLie)
         }
         for (size_t ch = 0; ch < 2; ++ch)
             ASSERT_EQ (outputs[0][ch], outputs[1][ch]) << "channel " << ch;
+    }
+}
+
+// A hit's waiting tail whose time comes while the swell is switched off or silent is dropped, so
+// switching it back on seconds later plays nothing of that hit; switched back on before its time, it
+// plays on time. A click at 1.0 s, its tail due at 1.25 s, the swell silenced at 1.03 s.
+TEST (Processor, WaitingSwellsPlayOnTimeOrNotAtAll)
+{
+    constexpr double rate = 48000.0;
+    constexpr int block = 480, click = 48000, silencedAt = 49440;
+    struct Case
+    {
+        const char* id;
+        float silent;
+        int backAt;     // when the swell is heard again
+        int sameFrom;   // from here on the output is that of the reference
+        bool staysOff;  // the reference: silenced for good, or never silenced
+    };
+    const Case cases[] = {
+        { "rsEnable", 0.0f, 192000, 192000, true }, { "rsMix", 0.0f, 192000, 192000, true },
+        { "rsEnable", 0.0f, 52800, 60000, false },  { "rsMix", 0.0f, 52800, 60000, false },
+    };
+    auto input = quietNoise (240000);
+    input[(size_t) click] = 0.9f;
+
+    const auto render = [&] (const char* id, float silent, int offAt, int onAt)
+    {
+        ProcessorHarness h (rate, 1, block);
+        h.set ("vsEnable", 0.0f);
+        h.set ("rsDirection", 2.0f);
+        h.set ("rsLength", 1400.0f);
+        h.set ("rsMix", 1.0f);
+        h.set ("latencyMode", 0.0f);
+        h.prepare();
+        std::vector<float> out;
+        for (int start = 0; start < (int) input.size(); start += block)
+        {
+            if (start == offAt)
+                h.set (id, silent);
+            if (start == onAt)
+                h.set (id, 1.0f);
+            const auto piece = h.renderMono (std::vector<float> (input.begin() + start, input.begin() + start + block), block);
+            out.insert (out.end(), piece[0].begin(), piece[0].end());
+        }
+        EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 1);
+        return out;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.id << " back at sample " << c.backAt);
+        const auto out = render (c.id, c.silent, silencedAt, c.backAt);
+        const auto reference = c.staysOff ? render (c.id, c.silent, silencedAt, -1) : render (c.id, c.silent, -1, -1);
+        ASSERT_NE (out, render (c.id, 1.0f, -1, -1)) << "the swell is heard at all";
+        for (size_t i = (size_t) c.sameFrom; i < out.size(); ++i)
+            ASSERT_EQ (out[i], reference[i]) << "sample " << i;
     }
 }
 
@@ -604,6 +667,31 @@ TEST (Processor, ProcessBlockDoesNotAllocate)
         h.processor.processBlock (buffer, midi);
     }
     EXPECT_EQ (scope.allocations(), 0);
+}
+
+// A host may send a block longer than it announced; it is rendered in pieces, never on a heap scratch.
+TEST (Processor, BlocksLongerThanPreparedDoNotAllocate)
+{
+    if (! AllocationScope::isAvailable())
+        GTEST_SKIP() << "allocations are not countable in this build";
+
+    ProcessorHarness h (48000.0, 2, 512);
+    h.prepare();
+    constexpr int longBlock = 20000;
+    juce::AudioBuffer<float> buffer (2, longBlock);
+    juce::MidiBuffer midi;
+    juce::Random random (5);
+
+    AllocationScope scope;
+    for (int block = 0; block < 6; ++block)
+    {
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < longBlock; ++i)
+                buffer.setSample (ch, i, (i % 4800 == 0) ? 0.9f : random.nextFloat() * 0.01f);
+        h.processor.processBlock (buffer, midi);
+    }
+    EXPECT_EQ (scope.allocations(), 0);
+    EXPECT_GT (h.processor.telemetry().shapeVoicesStarted.load(), 5) << "the hits were heard";
 }
 
 // JUCE 7 keeps a message longer than 8 bytes on the heap, so the MIDI scan reads raw bytes.

@@ -1,10 +1,13 @@
 #include "dsp/HeldNoteTracker.h"
 
-void HeldNoteTracker::scan (const juce::MidiBuffer& midi) noexcept
+void HeldNoteTracker::scan (const juce::MidiBuffer& midi, int fromSample, int toSample) noexcept
 {
     // Channel messages shorter than their three bytes are malformed and ignored.
-    for (const auto metadata : midi)
+    for (auto it = midi.findNextSamplePosition (fromSample); it != midi.cend(); ++it)
     {
+        const auto metadata = *it;
+        if (metadata.samplePosition >= toSample)
+            break;
         if (metadata.numBytes < 3)
             continue;
         const auto* bytes = metadata.data;

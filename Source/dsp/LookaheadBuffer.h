@@ -44,8 +44,15 @@ struct LookaheadBuffer
     /** Replaces the block with the input of `latency` samples ago and stores the block in the ring. */
     void swapBlock (juce::AudioBuffer<float>& audio, int numChannels, int numSamples, int latency) noexcept
     {
+        swapRange (audio, numChannels, 0, numSamples, latency);
+    }
+
+    /** swapBlock for the `numSamples` samples of `audio` from `startSample` on: a block swapped in
+        consecutive ranges ends up exactly as if swapped whole. */
+    void swapRange (juce::AudioBuffer<float>& audio, int numChannels, int startSample, int numSamples, int latency) noexcept
+    {
         const int ringLength = length();
-        if (ringLength <= 0)
+        if (ringLength <= 0 || numSamples <= 0)
             return;
 
         // In runs that stay inside the ring and are no longer than the latency, so that no sample of a
@@ -54,7 +61,7 @@ struct LookaheadBuffer
         const int channels = juce::jmin (numChannels, buffer.getNumChannels());
         for (int ch = 0; ch < channels; ++ch)
         {
-            auto* io = audio.getWritePointer (ch);
+            auto* io = audio.getWritePointer (ch, startSample);
             auto* ring = buffer.getWritePointer (ch);
             int w = writePos;
             int r = w - latency;

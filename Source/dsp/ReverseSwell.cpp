@@ -110,7 +110,8 @@ void ReverseSwell::updateSettings (const ReverseSwellSettings& settings, const H
     pitchSemitones = SwellParameters::pitch.clamp (settings.pitch);
 
     // Not kept within the list: a value outside it falls back to unison.
-    updateChord (SwellParameters::harmony.indexOr (settings.harmony, 0), heldNotes);
+    harmonyIndex = SwellParameters::harmony.indexOr (settings.harmony, 0);
+    updateChord (harmonyIndex, heldNotes);
 
     const int chosenTemplate = SwellParameters::templateChoice.index (settings.templateChoice);
     if (chosenTemplate != templateIndex)
@@ -120,9 +121,15 @@ void ReverseSwell::updateSettings (const ReverseSwellSettings& settings, const H
     }
 }
 
-void ReverseSwell::updateChord (int harmonyIndex, const HeldNotes& heldNotes) noexcept
+void ReverseSwell::takeHeldNotes (const HeldNotes& heldNotes) noexcept
 {
     if (harmonyIndex == playedChordIndex)
+        updateChord (harmonyIndex, heldNotes);
+}
+
+void ReverseSwell::updateChord (int chosenHarmony, const HeldNotes& heldNotes) noexcept
+{
+    if (chosenHarmony == playedChordIndex)
     {
         // Intervals above the lowest held note; absolute pitch does not matter.
         numChordVoices = 0;
@@ -139,13 +146,13 @@ void ReverseSwell::updateChord (int harmonyIndex, const HeldNotes& heldNotes) no
             return;
     }
 
-    const bool listed = harmonyIndex >= 1 && harmonyIndex < (int) harmonyChords.size();
-    const auto& chord = harmonyChords[(size_t) (listed ? harmonyIndex : 0)];
+    const bool listed = chosenHarmony >= 1 && chosenHarmony < (int) harmonyChords.size();
+    const auto& chord = harmonyChords[(size_t) (listed ? chosenHarmony : 0)];
     numChordVoices = chord.voices;
     std::copy (chord.offsets.begin(), chord.offsets.begin() + chord.voices, chordOffsets.begin());
 }
 
-void ReverseSwell::trigger (int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, const OnsetRecord& onset) noexcept
+void ReverseSwell::trigger (int offset, int latency, const LookaheadBuffer& lookahead, const OnsetRecord& onset) noexcept
 {
     if (! enabled || mix.targetLevel() < minimumMix)
         return;
@@ -154,11 +161,10 @@ void ReverseSwell::trigger (int offset, int latency, const LookaheadBuffer& look
     if (! values.fires)
         return;
 
-    startEvents (direction != directionAfter, direction != directionBefore, offset, latency, lookahead, blockLength, values.lengthScale,
-                 values.depth);
+    startEvents (direction != directionAfter, direction != directionBefore, offset, latency, lookahead, values.lengthScale, values.depth);
 }
 
-int ReverseSwell::eventLength (bool isTail, int latency, float lengthScale) const noexcept
+int ReverseSwell::eventLength (bool isTail, int offset, int latency, float lengthScale) const noexcept
 {
     int length = DspMath::nearest (static_cast<double> (lengthScale) * (static_cast<double> (lengthMs) * sampleRate * 0.001));
     if (length <= 0)
@@ -166,8 +172,8 @@ int ReverseSwell::eventLength (bool isTail, int latency, float lengthScale) cons
     else
         length = std::min (length, static_cast<int> (maxEventSeconds * sampleRate));
 
-    // A riser never outlasts the look-ahead: it has to end on a hit that is only `latency` away.
-    return isTail ? length : std::min (length, std::max (latency, 1));
+    // A riser has to end on a hit that plays `latency + offset` samples from now: it cannot be longer.
+    return isTail ? length : std::min (length, std::max (latency + std::min (offset, 0), 1));
 }
 
 int ReverseSwell::segmentLengthFor (int length, int segmentGap, int ringLength) const noexcept
@@ -237,13 +243,13 @@ std::array<float*, 2> ReverseSwell::outputsOf (int slot) noexcept
     return { samples[0].data(), samples[numChannels > 1 ? 1 : 0].data() };
 }
 
-void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength,
-                                float lengthScale, float depth) noexcept
+void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, float lengthScale,
+                                float depth) noexcept
 {
     if (eventCapacity <= 0)
         return; // not prepared: there is nowhere to render into
 
-    const int segmentGap = std::max (0, offset + latency - blockLength); // between the segment's end and this block
+    const int segmentGap = std::max (0, latency - offset); // between the segment's end and the ring's write position
     const auto filter = eventFilter();
 
     for (const bool isTail : { false, true })
@@ -251,7 +257,7 @@ void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, 
         if (! (isTail ? tail : riser))
             continue;
 
-        const int requestedLength = eventLength (isTail, latency, lengthScale);
+        const int requestedLength = eventLength (isTail, offset, latency, lengthScale);
         const int segmentLength = segmentLengthFor (requestedLength, segmentGap, lookahead.length());
 
         const int slot = SlotPool::choose (events);
@@ -288,16 +294,16 @@ void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, 
         pending.engineComplete = false;
         pending.workCredit = 0.0;
 
-        // The hit reaches the delayed output offset + latency samples after this block's start.
+        // The hit reaches the delayed output offset + latency samples from now.
         event.startDelay = isTail ? std::max (0, offset + latency) : std::max (0, offset + latency - length);
         ++eventsBuilt;
     }
 }
 
-void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength,
-                                float lengthScale, float depth) noexcept
+void ReverseSwell::buildEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, float lengthScale,
+                                float depth) noexcept
 {
-    startEvents (riser, tail, offset, latency, lookahead, blockLength, lengthScale, depth);
+    startEvents (riser, tail, offset, latency, lookahead, lengthScale, depth);
     finishPendingWork();
 }
 
@@ -358,18 +364,18 @@ void ReverseSwell::shapeUpTo (int slot, int end) noexcept
     event.ready = end;
 }
 
-void ReverseSwell::advanceWork (int slot, int blockLength) noexcept
+void ReverseSwell::advanceWork (int slot, int count) noexcept
 {
     auto& event = events[(size_t) slot];
-    if (event.isIdle() || event.ready >= event.length)
+    if (event.isIdle() || event.ready >= event.length || count <= 0)
         return;
 
     // The samples that play in this block must be final by its end.
     int needed = 0;
     if (event.active)
-        needed = event.position + blockLength;
-    else if (event.startDelay < blockLength)
-        needed = blockLength - event.startDelay;
+        needed = event.position + count;
+    else if (event.startDelay < count)
+        needed = count - event.startDelay;
 
     // The engine's work has to be complete by the event's first sample: while that is still ahead,
     // this block takes its share of what is left, in proportion to the time that is left. Shares are
@@ -380,7 +386,7 @@ void ReverseSwell::advanceWork (int slot, int blockLength) noexcept
         advanceEngine (slot, left);
     else if (left > 0)
     {
-        pending.workCredit += static_cast<double> (left) * blockLength / (static_cast<double> (event.startDelay) + blockLength);
+        pending.workCredit += static_cast<double> (left) * count / (static_cast<double> (event.startDelay) + count);
         const int units = static_cast<int> (pending.workCredit);
         pending.workCredit -= units;
         advanceEngine (slot, units);
@@ -390,21 +396,31 @@ void ReverseSwell::advanceWork (int slot, int blockLength) noexcept
         shapeUpTo (slot, needed);
 }
 
-void ReverseSwell::mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+void ReverseSwell::startBlock (int newBlockLength) noexcept
 {
-    const auto level = mix.advance (numSamples);
-    if (! enabled || (level.start < minimumMix && level.end < minimumMix))
+    blockMix = mix.advance (newBlockLength);
+    blockLength = newBlockLength;
+}
+
+void ReverseSwell::mixEvents (juce::AudioBuffer<float>& buffer, int start, int count) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if (! enabled || (blockMix.start < minimumMix && blockMix.end < minimumMix))
     {
-        // Playing events are cut; pending ones keep their place in time, and their rendering goes on.
+        // Playing events are cut; pending ones keep their place in time, and their rendering goes on,
+        // unless their time comes while the swell is silent: they would otherwise play late, whenever
+        // it is heard again.
         for (int slot = 0; slot < maxEvents; ++slot)
         {
             auto& event = events[(size_t) slot];
-            if (event.active)
+            if (event.active || (! event.isIdle() && event.startDelay < count))
                 event.makeIdle();
             else if (! event.isIdle())
             {
-                advanceWork (slot, numSamples);
-                event.startDelay = std::max (0, event.startDelay - numSamples);
+                advanceWork (slot, count);
+                event.startDelay -= count;
             }
         }
         return;
@@ -416,24 +432,24 @@ void ReverseSwell::mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) 
         auto& event = events[(size_t) slot];
         if (event.isIdle())
             continue;
-        advanceWork (slot, numSamples);
-        if (! event.active && event.startDelay >= numSamples)
+        advanceWork (slot, count);
+        if (! event.active && event.startDelay >= count)
         {
-            event.startDelay -= numSamples;
+            event.startDelay -= count;
             continue;
         }
 
         event.active = true;
-        const int start = std::max (0, event.startDelay);
+        const int first = std::max (0, event.startDelay);
         event.startDelay = 0;
-        const int count = std::max (0, std::min (numSamples - start, event.length - event.position));
-        jassert (event.position + count <= event.ready);
-        if (count > 0)
+        const int played = std::max (0, std::min (count - first, event.length - event.position));
+        jassert (event.position + played <= event.ready);
+        if (played > 0)
             for (int ch = 0; ch < channels; ++ch)
-                buffer.addFromWithRamp (ch, start, event.samples[(size_t) ch].data() + event.position, count, level.at (start, numSamples),
-                                        level.at (start + count, numSamples));
+                buffer.addFromWithRamp (ch, start + first, event.samples[(size_t) ch].data() + event.position, played,
+                                        blockMix.at (start + first, blockLength), blockMix.at (start + first + played, blockLength));
 
-        event.position += count;
+        event.position += played;
         if (event.position >= event.length)
             event.makeIdle();
     }

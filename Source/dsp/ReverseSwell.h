@@ -80,31 +80,50 @@ public:
     void updateSettings (const ReverseSwellSettings& settings, const HeldNotes& heldNotes) noexcept;
 
     /** Sets the chord intervals from a "rsHarmony" index; index 8 takes them from the held notes. */
-    void updateChord (int harmonyIndex, const HeldNotes& heldNotes) noexcept;
+    void updateChord (int chosenHarmony, const HeldNotes& heldNotes) noexcept;
+
+    /** With the "Played (MIDI)" harmony, takes the chord from the notes held now: called before each
+        hit, with the MIDI up to the hit's sample taken. */
+    void takeHeldNotes (const HeldNotes& heldNotes) noexcept;
 
     /** The gate, probability roll and direction of one onset: starts zero, one or two events, whose
         rendering mixEvents spreads over the blocks before they play. */
-    void trigger (int offset, int latency, const LookaheadBuffer& lookahead, int blockLength, const OnsetRecord& onset) noexcept;
+    void trigger (int offset, int latency, const LookaheadBuffer& lookahead, const OnsetRecord& onset) noexcept;
 
     /** Starts a hit's riser (whose last sample plays one sample before the hit reaches the delayed
         output) and/or tail (whose first sample plays on it) in slots and makes them pending, the
-        riser first. `offset` is the hit's position in the current block, `latency` the look-ahead
-        delay, `blockLength` the current block's length; the current block is not yet in `lookahead`.
-        Their rendering is left to the blocks that follow. */
-    void startEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength,
-                      float lengthScale, float depth) noexcept;
+        riser first. `offset` is the hit's peak relative to the next sample to enter `lookahead` (the
+        next to be mixed): negative once the peak has entered it, as it has by the time the hit is
+        confirmed. `latency` is the look-ahead delay. Each event is made from the input that ends
+        `latency` samples before the peak, and a riser is never longer than the time left until the
+        hit plays, so an event depends on where its hit lies, never on where blocks begin. Their
+        rendering is left to the blocks that follow. */
+    void startEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, float lengthScale,
+                      float depth) noexcept;
 
     /** Starts events as startEvents does and renders them whole at once. */
-    void buildEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, int blockLength,
-                      float lengthScale, float depth) noexcept;
+    void buildEvents (bool riser, bool tail, int offset, int latency, const LookaheadBuffer& lookahead, float lengthScale,
+                      float depth) noexcept;
 
     /** Completes the rendering of every event now. */
     void finishPendingWork() noexcept;
 
-    /** Renders each event's share for this block (at least every sample that plays in it), then adds
-        the due samples of every event, times the mix, into the delayed block; a changed mix glides
-        across the block from the one used before. */
-    void mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept;
+    /** Takes the mix for a block of `blockLength` samples, mixed next in one or more ranges. A changed
+        mix glides across the whole block from the one used before. */
+    void startBlock (int blockLength) noexcept;
+
+    /** Renders each event's share for `count` samples (at least every sample that plays in them),
+        then adds the due samples of every event, times the mix, into the delayed block from `start`
+        on. A block mixed in consecutive ranges, with events started between them, sounds as if every
+        block ended at those points. */
+    void mixEvents (juce::AudioBuffer<float>& buffer, int start, int count) noexcept;
+
+    /** A whole block: startBlock, then mixEvents from its first sample. */
+    void mixEvents (juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+    {
+        startBlock (numSamples);
+        mixEvents (buffer, 0, numSamples);
+    }
 
     const SwellEvent& event (int slot) const noexcept { return events[(size_t) slot]; }
     int chordVoiceCount() const noexcept { return numChordVoices; }
@@ -131,13 +150,13 @@ private:
         directionBoth = 2
     };
 
-    int eventLength (bool isTail, int latency, float lengthScale) const noexcept;
+    int eventLength (bool isTail, int offset, int latency, float lengthScale) const noexcept;
     int segmentLengthFor (int length, int segmentGap, int ringLength) const noexcept;
     void captureSegment (const LookaheadBuffer& lookahead, int segmentLength, int segmentGap, PendingSwell& work) const noexcept;
     EventFilter eventFilter() const noexcept;
 
-    /** Renders the slot's share of its pending work for a block of `blockLength` samples. */
-    void advanceWork (int slot, int blockLength) noexcept;
+    /** Renders the slot's share of its pending work for the next `count` samples. */
+    void advanceWork (int slot, int count) noexcept;
     /** Up to `units` of the work that must precede the first sample: samples of the Reverb engine's
         render and read, or the Spectral engine's analysis and frames. */
     void advanceEngine (int slot, int units) noexcept;
@@ -157,6 +176,7 @@ private:
     int direction = directionBefore;
     float pitchSemitones = SwellParameters::pitch.defaultValue;
     float colour = SwellParameters::colour.defaultValue;
+    int harmonyIndex = 0;
     std::array<float, maxChordVoices> chordOffsets {};
     int numChordVoices = 1;
 
@@ -167,6 +187,8 @@ private:
     float reverbAmount = SwellParameters::reverb.defaultValue;
     float combFeedback = 0.9125f;
     BlockRamp mix { SwellParameters::mix.defaultValue };
+    BlockRamp::Glide blockMix;
+    int blockLength = 0;
     bool enabled = SwellParameters::enable.defaultValue;
     TriggerControls triggerControls;
     float targetLoHz = SwellParameters::loHz.defaultValue;

@@ -61,37 +61,44 @@ void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) no
 
     auto& voice = voices[(size_t) SlotPool::choose (voices)];
     voice.active = false;
-    voice.startDelay = latency + offset; // the delayed hit's peak leaves the look-ahead here
+    voice.startDelay = juce::jmax (0, latency + offset); // the delayed hit's peak leaves the look-ahead here
     voice.position = 0;
     voice.length = length < 2 ? 1 : length;
     voice.depth = values.depth;
     ++voicesStarted;
 }
 
-void VolumeShape::render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept
+void VolumeShape::startBlock (int newBlockLength) noexcept
 {
-    const auto level = mix.advance (numSamples);
-    if (! enabled || (level.start < silentMix && level.end < silentMix))
+    blockMix = mix.advance (newBlockLength);
+    blockLength = newBlockLength;
+}
+
+void VolumeShape::render (juce::AudioBuffer<float>& buffer, int start, int count, float* gainScratch) noexcept
+{
+    if (count <= 0)
+        return;
+
+    if (! enabled || (blockMix.start < silentMix && blockMix.end < silentMix))
     {
-        advanceSilently (numSamples);
+        advanceSilently (count);
         return;
     }
 
-    if (numSamples <= 0)
-        return;
-
-    renderGain (gainScratch, numSamples);
-    applyGain (buffer, numSamples, gainScratch, level);
+    renderGain (gainScratch, count);
+    applyGain (buffer, start, count, gainScratch);
 }
 
 void VolumeShape::advanceSilently (int numSamples) noexcept
 {
+    // A sounding voice stops; a waiting one keeps its place in time, unless its time comes while the
+    // module is silent: it would otherwise play late, whenever the module is heard again.
     for (auto& voice : voices)
     {
-        if (voice.active)
+        if (voice.active || (voice.startDelay != DspMath::idleStartDelay && voice.startDelay < numSamples))
             voice.makeIdle();
         else if (voice.startDelay != DspMath::idleStartDelay)
-            voice.startDelay = juce::jmax (0, voice.startDelay - numSamples); // waits at 0 for the next rendered block
+            voice.startDelay -= numSamples;
     }
 }
 
@@ -143,23 +150,23 @@ void VolumeShape::applyVoice (Voice& voice, float* gain, int count) noexcept
     voice.position += count;
 }
 
-void VolumeShape::applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain, BlockRamp::Glide level) noexcept
+void VolumeShape::applyGain (juce::AudioBuffer<float>& buffer, int start, int count, const float* gain) noexcept
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
     {
-        auto* samples = buffer.getWritePointer (ch);
+        auto* samples = buffer.getWritePointer (ch, start);
         if (bandLimited)
         {
             // Only the band is shaped; everything outside it passes unchanged.
             auto& filter = bandFilters[(size_t) juce::jmin (ch, 1)];
-            for (int j = 0; j < numSamples; ++j)
-                samples[j] += (gain[j] - 1.0f) * level.at (j, numSamples) * filter.process (samples[j]);
+            for (int j = 0; j < count; ++j)
+                samples[j] += (gain[j] - 1.0f) * blockMix.at (start + j, blockLength) * filter.process (samples[j]);
         }
         else
         {
-            for (int j = 0; j < numSamples; ++j)
+            for (int j = 0; j < count; ++j)
             {
-                const float m = level.at (j, numSamples);
+                const float m = blockMix.at (start + j, blockLength);
                 samples[j] = samples[j] * (1.0f - m) + gain[j] * samples[j] * m;
             }
         }

@@ -109,12 +109,26 @@ public:
         drawn curve stays in force until then. */
     void updateSettings (const VolumeShapeSettings& settings) noexcept;
 
-    /** Starts a voice `latency + offset` samples from the current block's start, if the roll passes. */
+    /** Starts a voice, if the roll passes, where the hit's peak leaves the look-ahead: `latency +
+        offset` samples from the next sample to be rendered, `offset` being the peak's place relative
+        to that sample (negative once the peak has gone by). */
     void trigger (int offset, int latency, const OnsetRecord& onset) noexcept;
 
-    /** Applies the gain envelope of all voices; `gainScratch` holds at least numSamples floats. A
-        changed mix glides across the block from the one used before. */
-    void render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept;
+    /** Takes the mix for a block of `blockLength` samples, rendered next in one or more ranges. A
+        changed mix glides across the whole block from the one used before. */
+    void startBlock (int blockLength) noexcept;
+
+    /** Applies the gain envelope of all voices to `count` samples of the block from `start` on;
+        `gainScratch` holds at least `count` floats. A block rendered in consecutive ranges, with
+        voices triggered between them, sounds as if every block ended at those points. */
+    void render (juce::AudioBuffer<float>& buffer, int start, int count, float* gainScratch) noexcept;
+
+    /** A whole block: startBlock, then render from its first sample. */
+    void render (juce::AudioBuffer<float>& buffer, int numSamples, float* gainScratch) noexcept
+    {
+        startBlock (numSamples);
+        render (buffer, 0, numSamples, gainScratch);
+    }
 
     bool isBandLimited() const noexcept { return bandLimited; }
 
@@ -130,12 +144,14 @@ private:
     void renderGain (float* gain, int numSamples) noexcept;
     /** Multiplies the voice's next `count` envelope factors into `gain` and advances it. */
     void applyVoice (Voice& voice, float* gain, int count) noexcept;
-    void applyGain (juce::AudioBuffer<float>& buffer, int numSamples, const float* gain, BlockRamp::Glide level) noexcept;
+    void applyGain (juce::AudioBuffer<float>& buffer, int start, int count, const float* gain) noexcept;
 
     double sampleRate = 48000.0;
     float lengthMs = ShapeParameters::length.defaultValue;
     float intensity = ShapeParameters::intensity.defaultValue;
     BlockRamp mix { ShapeParameters::mix.defaultValue };
+    BlockRamp::Glide blockMix;
+    int blockLength = 0;
     bool enabled = ShapeParameters::enable.defaultValue;
     TriggerControls controls;
     bool bandLimited = false;

@@ -77,7 +77,7 @@ TEST_F (ReverseSwellEvents, DirectionPlacesRisersBeforeAndTailsOnTheHit)
         settings.mix = 0.5f;
         settings.mode = 1.0f; // Spectral: non-silent from its second sample on
         apply();
-        swell->trigger (100, lowLatency, ring, block, fullHit);
+        swell->trigger (100, lowLatency, ring, fullHit);
         EXPECT_EQ (swell->eventsBuilt, (int) c.slots.size());
 
         std::vector<std::vector<float>> rendered;
@@ -119,6 +119,7 @@ TEST_F (ReverseSwellEvents, LengthFollowsTheSettingAndItsCaps)
         float lengthMs, lengthScale;
         bool after;
         int latency, expected;
+        int offset = 100;
     };
     const Case cases[] = {
         { "tail at the set length", 500.0f, 1.0f, true, lowLatency, 24000 },
@@ -130,13 +131,15 @@ TEST_F (ReverseSwellEvents, LengthFollowsTheSettingAndItsCaps)
         { "riser within the look-ahead", 200.0f, 1.0f, false, lowLatency, 9600 },
         { "riser capped by the look-ahead", 500.0f, 1.0f, false, lowLatency, riserLength },
         { "riser with zero latency", 500.0f, 1.0f, false, 0, 1 },
+        { "riser held to the time left after a peak gone by", 500.0f, 1.0f, false, lowLatency, riserLength - 300, -300 },
+        { "tail unaffected by a peak gone by", 500.0f, 1.0f, true, lowLatency, 24000, -300 },
     };
     for (const auto& c : cases)
     {
         settings.lengthMs = c.lengthMs;
         apply();
         swell->reset();
-        build (c.after, 100, c.latency, c.lengthScale);
+        build (c.after, c.offset, c.latency, c.lengthScale);
         EXPECT_EQ (swell->event (0).length, c.expected) << c.what;
     }
 }
@@ -148,12 +151,13 @@ TEST_F (ReverseSwellEvents, SegmentIsTheSixtyMillisecondsEndingBeforeTheHitsReac
     struct Case
     {
         int latency, offset;
-        int gap; // samples between the segment's newest sample and the current block
+        int gap; // samples between the segment's newest sample and the newest in the ring
     };
     const Case cases[] = {
-        { lowLatency, 100, 11588 }, // the hit is never part of the segment
-        { 100, 300, 0 },            // a hit within one block's reach: the segment ends at the block
-        { 72000, 511, 71999 },      // the longest look-ahead
+        { lowLatency, 100, 11900 }, // the segment ends a look-ahead before the peak: the hit is never part of it
+        { lowLatency, -700, 12700 }, // a peak already in the ring, as when the detector confirms it
+        { 100, 300, 0 },            // a peak further ahead than the look-ahead: the segment ends at the newest audio
+        { 72000, -511, 72511 },     // the longest look-ahead
     };
     fillRingWithNoise();
     flattenEnvelope();
@@ -188,7 +192,7 @@ TEST_F (ReverseSwellEvents, ReverbEventsAreSilentWhereTheShortestCombHasNotRetur
     fillRingWithNoise();
     settings.direction = 2.0f;
     apply();
-    swell->trigger (100, lowLatency, ring, block, fullHit);
+    swell->trigger (100, lowLatency, ring, fullHit);
 
     struct Case
     {
@@ -210,7 +214,7 @@ TEST_F (ReverseSwellEvents, RiserRisesIntoTheHitAndTailDecaysOutOfIt)
     settings.mode = 1.0f;
     settings.lengthMs = 250.0f; // riser and tail both 12000 samples
     apply();
-    swell->trigger (100, lowLatency, ring, block, fullHit);
+    swell->trigger (100, lowLatency, ring, fullHit);
 
     const auto riser = eventSamples (0, 0);
     const auto tail = eventSamples (1, 0);
@@ -247,7 +251,7 @@ TEST_F (ReverseSwellEvents, SilentHistoryGivesSilentEventsInBothEngines)
         settings.colour = 0.5f;
         settings.loHz = 200.0f;
         apply();
-        swell->trigger (100, lowLatency, ring, block, fullHit);
+        swell->trigger (100, lowLatency, ring, fullHit);
         for (int slot = 0; slot < 2; ++slot)
             for (int ch = 0; ch < 2; ++ch)
                 EXPECT_TRUE (allZero (eventSamples (slot, ch))) << "mode " << mode << " slot " << slot << " ch " << ch;
@@ -313,7 +317,7 @@ TEST_F (ReverseSwellEvents, ColourDarkensAwayFromTheHitAndIsOffAtOnePercent)
         apply();
         swell->reset();
         swell->random.setSeed (42);
-        swell->trigger (100, lowLatency, ring, block, fullHit);
+        swell->trigger (100, lowLatency, ring, fullHit);
         return std::make_pair (eventSamples (0, 0), eventSamples (1, 0));
     };
     const auto plain = render (0.0f);
@@ -363,7 +367,7 @@ TEST_F (ReverseSwellEvents, ATailReadsTheEnvelopeBackwards)
     settings.lengthMs = 250.0f;
     settings.direction = 2.0f;
     apply();
-    swell->trigger (100, lowLatency, ring, block, fullHit);
+    swell->trigger (100, lowLatency, ring, fullHit);
     const auto riser = eventSamples (0, 0);
     const auto tail = eventSamples (1, 0);
     const size_t half = riser.size() / 2;
@@ -415,7 +419,7 @@ TEST_F (ReverseSwellEvents, PitchSweepArrivesAtTheTruePitchOnTheHitInBothEngines
         settings.mode = mode;
         apply();
         swell->reset();
-        swell->trigger (100, lowLatency, ring, block, fullHit);
+        swell->trigger (100, lowLatency, ring, fullHit);
         const std::vector<float> events[] = { eventSamples (0, 0), eventSamples (1, 0) };
         for (const bool isTail : { false, true })
         {
@@ -476,14 +480,14 @@ TEST_F (ReverseSwellEvents, FifthPairStealsTheLatestSlots)
         apply();
         for (int hit = 0; hit < 4; ++hit)
         {
-            swell->trigger (100, lowLatency, ring, block, fullHit);
+            swell->trigger (100, lowLatency, ring, fullHit);
             if (c.mixBetweenHits)
                 playOut (block);
         }
         for (int slot = 0; slot < ReverseSwell::maxEvents; ++slot)
             ASSERT_FALSE (swell->event (slot).isIdle()) << c.what;
 
-        swell->trigger (200, lowLatency, ring, block, fullHit);
+        swell->trigger (200, lowLatency, ring, fullHit);
         const auto& riser = swell->event (c.riserSlot);
         const auto& tail = swell->event (c.tailSlot);
         EXPECT_EQ (riser.length, riserLength) << c.what;
@@ -533,7 +537,7 @@ TEST_F (ReverseSwellEvents, ARiserAndTailBuiltTogetherAreTheSameAsBuiltOneAtATim
                 settings.lengthMs = 100.0f;
                 apply();
                 for (int i = 0; i < ReverseSwell::maxEvents; ++i)
-                    swell->trigger (100, lowLatency, ring, block, fullHit);
+                    swell->trigger (100, lowLatency, ring, fullHit);
                 playOut (100 + lowLatency + 4790, c.channels);
             }
             settings.direction = 2.0f;
@@ -547,10 +551,10 @@ TEST_F (ReverseSwellEvents, ARiserAndTailBuiltTogetherAreTheSameAsBuiltOneAtATim
             apply();
 
             if (together)
-                swell->buildEvents (true, true, 100, lowLatency, ring, block, 1.0f, 0.8f);
+                swell->buildEvents (true, true, 100, lowLatency, ring, 1.0f, 0.8f);
             else
                 for (const bool after : { false, true })
-                    swell->buildEvents (! after, after, 100, lowLatency, ring, block, 1.0f, 0.8f);
+                    swell->buildEvents (! after, after, 100, lowLatency, ring, 1.0f, 0.8f);
 
             Built result;
             for (int slot = 0; slot < ReverseSwell::maxEvents; ++slot)
@@ -584,13 +588,13 @@ TEST_F (ReverseSwellEvents, APlayingEventWithTheMostLeftIsStolen)
     fillRingWithNoise();
     settings.direction = 1.0f;
     apply();
-    swell->trigger (100, lowLatency, ring, block, fullHit);
+    swell->trigger (100, lowLatency, ring, fullHit);
     playOut (30 * block); // the first tail is now 3260 samples into its 67200
     ASSERT_TRUE (swell->event (0).active);
     for (int hit = 0; hit < 7; ++hit)
-        swell->trigger (100, lowLatency, ring, block, fullHit);
+        swell->trigger (100, lowLatency, ring, fullHit);
 
-    swell->trigger (300, lowLatency, ring, block, fullHit);
+    swell->trigger (300, lowLatency, ring, fullHit);
     EXPECT_FALSE (swell->event (0).active);
     EXPECT_EQ (swell->event (0).startDelay, 300 + lowLatency);
     EXPECT_EQ (swell->event (0).position, 0);
@@ -601,7 +605,9 @@ TEST_F (ReverseSwellEvents, APlayingEventWithTheMostLeftIsStolen)
 TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesInTime)
 {
     // A mix dropping below 0.0001 first fades the playing events out across one block, and a mix
-    // coming back fades them in; switching the module off or on acts at once.
+    // coming back fades them in; switching the module off or on acts at once. A waiting event keeps
+    // its place in time while the swell is silent, unless its time comes then: it is dropped, as
+    // it would otherwise play late, whenever the swell is heard again.
     struct Case
     {
         const char* what;
@@ -610,52 +616,58 @@ TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesIn
         int fadeBlocks;
     };
     for (const auto& c : { Case { "mix below 0.0001", 0.00009f, true, 1 }, Case { "disabled", 1.0f, false, 0 } })
-    {
-        SCOPED_TRACE (c.what);
-        prepareAt (rate, 2);
-        fillRingWithNoise();
-        settings.mode = 1.0f;
-        settings.direction = 2.0f;
-        apply();
-        swell->trigger (100, lowLatency, ring, block, fullHit);
-        playOut (2 * block);
-        ASSERT_TRUE (swell->event (0).active);
-        ASSERT_EQ (swell->event (1).startDelay, 100 + lowLatency - 2 * block);
-        const auto tail = eventSamples (1, 0);
-
-        settings.mix = c.mix;
-        settings.enabled = c.enabled;
-        apply();
-        swell->trigger (100, lowLatency, ring, block, fullHit);
-        EXPECT_EQ (swell->eventsBuilt, 2) << "no events are built";
-
-        if (c.fadeBlocks > 0)
+        for (const bool backInTime : { true, false })
         {
-            const auto faded = playOut (block);
-            EXPECT_GT (std::abs (faded[0].front()), 20.0f * std::abs (faded[0].back())) << "the riser fades out";
-            EXPECT_TRUE (swell->event (0).active);
+            SCOPED_TRACE (std::string (c.what) + (backInTime ? ", back before the tail's time" : ", back after it"));
+            prepareAt (rate, 2);
+            fillRingWithNoise();
+            settings.mode = 1.0f;
+            settings.direction = 2.0f;
+            settings.mix = 1.0f;
+            settings.enabled = true;
+            apply();
+            swell->trigger (100, lowLatency, ring, fullHit);
+            playOut (2 * block);
+            ASSERT_TRUE (swell->event (0).active);
+            ASSERT_EQ (swell->event (1).startDelay, 100 + lowLatency - 2 * block);
+            const auto tail = eventSamples (1, 0);
+
+            settings.mix = c.mix;
+            settings.enabled = c.enabled;
+            apply();
+            swell->trigger (100, lowLatency, ring, fullHit);
+            EXPECT_EQ (swell->eventsBuilt, 2) << "no events are built";
+
+            if (c.fadeBlocks > 0)
+            {
+                const auto faded = playOut (block);
+                EXPECT_GT (std::abs (faded[0].front()), 20.0f * std::abs (faded[0].back())) << "the riser fades out";
+                EXPECT_TRUE (swell->event (0).active);
+            }
+            auto out = playOut (block);
+            EXPECT_TRUE (allZero (out[0]) && allZero (out[1]));
+            EXPECT_TRUE (swell->event (0).isIdle()) << "the playing riser is cut";
+            const int tailDue = 100 + lowLatency - (3 + c.fadeBlocks) * block;
+            EXPECT_EQ (swell->event (1).startDelay, tailDue);
+
+            const int silentBlocks = backInTime ? 10 : 40;
+            playOut (silentBlocks * block);
+            if (! backInTime)
+            {
+                EXPECT_TRUE (swell->event (1).isIdle()) << "its time came while the swell was silent";
+                continue;
+            }
+            EXPECT_EQ (swell->event (1).startDelay, tailDue - silentBlocks * block) << "keeps its place in time";
+
+            settings.mix = 1.0f;
+            settings.enabled = true;
+            apply();
+            const int due = tailDue - silentBlocks * block;
+            out = playOut (due + block);
+            EXPECT_TRUE (allZero (out[0], 0, (size_t) due)) << "nothing before its time";
+            for (int i = 0; i < block; ++i)
+                ASSERT_EQ (out[0][(size_t) (due + i)], tail[(size_t) i]) << "plays from its first sample on time, sample " << i;
         }
-        auto out = playOut (block);
-        EXPECT_TRUE (allZero (out[0]) && allZero (out[1]));
-        EXPECT_TRUE (swell->event (0).isIdle()) << "the playing riser is cut";
-        EXPECT_EQ (swell->event (1).startDelay, 100 + lowLatency - (3 + c.fadeBlocks) * block);
-
-        playOut (40 * block);
-        EXPECT_EQ (swell->event (1).startDelay, 0) << "never below 0";
-        EXPECT_FALSE (swell->event (1).active);
-
-        settings.mix = 1.0f;
-        settings.enabled = true;
-        apply();
-        out = playOut (block);
-        EXPECT_TRUE (swell->event (1).active);
-        EXPECT_EQ (swell->event (1).position, block);
-        if (c.fadeBlocks == 0)
-            EXPECT_EQ (out[0], std::vector<float> (tail.begin(), tail.begin() + block)) << "starts on the first block that mixes";
-        for (int i = 0; c.fadeBlocks > 0 && i < block; ++i)
-            ASSERT_NEAR (out[0][(size_t) i], tail[(size_t) i] * (c.mix + (1.0f - c.mix) * (float) i / (float) block), 1.0e-6f)
-                << "fades in on the first block that mixes, sample " << i;
-    }
 }
 
 TEST_F (ReverseSwellEvents, MixAppliesAtPlayTimeAndEventChannelsGoToTheirOwnOutputs)
@@ -702,7 +714,7 @@ TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
     const int ringLength = ring.length();
     ASSERT_EQ (ringLength, 288000 + 8192);
     const int latency = 288000;
-    const int segmentGap = 511 + latency - block;
+    const int segmentGap = latency - 511;
 
     juce::Random noise (3);
     ring.writePos = 1000;
@@ -717,7 +729,7 @@ TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
     settings.lengthMs = 100.0f;
     apply();
     flattenEnvelope();
-    swell->buildEvents (true, false, 511, latency, ring, block, 1.0f, 1.0f);
+    swell->buildEvents (true, false, 511, latency, ring, 1.0f, 1.0f);
     const auto riser = eventSamples (0, 0);
     ASSERT_EQ (riser.size(), 19200u);
     const double level = rms (riser);
@@ -728,7 +740,7 @@ TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
 TEST_F (ReverseSwellEvents, NothingIsBuiltBeforePrepare)
 {
     ReverseSwell unprepared;
-    unprepared.buildEvents (true, false, 0, 100, ring, block, 1.0f, 1.0f);
+    unprepared.buildEvents (true, false, 0, 100, ring, 1.0f, 1.0f);
     EXPECT_EQ (unprepared.eventsBuilt, 0);
     EXPECT_TRUE (unprepared.event (0).isIdle());
 }
@@ -756,7 +768,7 @@ TEST_F (ReverseSwellEvents, RenderingAndMixingAllocateNothing)
         AllocationScope scope;
         for (int hit = 0; hit < 6; ++hit)
         {
-            swell->trigger (hit * 50, lowLatency, ring, block, fullHit);
+            swell->trigger (hit * 50, lowLatency, ring, fullHit);
             for (int b = 0; b < 8; ++b)
             {
                 buffer.clear();
@@ -795,7 +807,7 @@ TEST_F (ReverseSwellEvents, DrumPatternRisersBuildIntoEveryHitAndEndBeforeIt)
             for (const auto& hit : loop.hits)
                 if (hit.drum != DrumLoop::Drum::hat && hit.position >= start && hit.position < start + n)
                 {
-                    swell->buildEvents (true, false, hit.position - start, lowLatency, ring, n, 1.0f, 1.0f);
+                    swell->buildEvents (true, false, hit.position - start, lowLatency, ring, 1.0f, 1.0f);
                     hits.push_back (hit.position);
                 }
 
@@ -857,7 +869,7 @@ TEST_F (ReverseSwellEvents, EventsAddToTheDelayedSignalAroundTheHitTimesTheMix)
         apply();
         if (b == hitBlock)
         {
-            swell->trigger (hitOffset, lowLatency, ring, block, fullHit);
+            swell->trigger (hitOffset, lowLatency, ring, fullHit);
             ASSERT_EQ (swell->eventsBuilt, 2);
         }
         ring.swapBlock (buffer, 2, block, lowLatency);

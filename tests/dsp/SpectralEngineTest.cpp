@@ -62,7 +62,7 @@ TEST_F (SpectralEngine, UnisonKeepsTheSegmentLevelInEveryChannel)
     fillRingWithUnevenNoise();
     flattenEnvelope();
     build (true);
-    const double level = segmentLevel (11588, segmentLength);
+    const double level = segmentLevel (lowLatency - 100, segmentLength);
     constexpr int fade = 96;
 
     for (int ch = 0; ch < 2; ++ch)
@@ -216,7 +216,7 @@ TEST_F (SpectralEngine, TriggerRollsAndPhaseDrawsShareOneGenerator)
                 reference.nextInt();
 
         const int built = swell->eventsBuilt;
-        swell->trigger (100, lowLatency, ring, block, { 0, 1.0f, 1.0f, 0.5f });
+        swell->trigger (100, lowLatency, ring, { 0, 1.0f, 1.0f, 0.5f });
         EXPECT_EQ (swell->eventsBuilt - built, fires ? 2 : 0) << "onset " << onset;
     }
     EXPECT_EQ (swell->random.nextInt(), reference.nextInt());

@@ -70,7 +70,7 @@ protected:
 
     void build (bool after, int offset = 100, int latency = lowLatency, float lengthScale = 1.0f, float depth = 1.0f)
     {
-        swell->buildEvents (! after, after, offset, latency, ring, block, lengthScale, depth);
+        swell->buildEvents (! after, after, offset, latency, ring, lengthScale, depth);
     }
 
     /** An event's samples, all of them: its rendering, which is otherwise spread over the blocks

@@ -42,7 +42,7 @@ struct PlainSwell
 
     static int nearest (double x) { return (int) std::round (x); }
 
-    Result build (bool after, int a, int D, const LookaheadBuffer& lookahead, int N, float lengthScale, float depth)
+    Result build (bool after, int a, int D, const LookaheadBuffer& lookahead, float lengthScale, float depth)
     {
         int L = nearest (lengthScale * (lengthMs * sampleRate * 0.001));
         if (L <= 0)
@@ -50,7 +50,7 @@ struct PlainSwell
         else
             L = std::min (L, (int) (2 * sampleRate));
         if (! after)
-            L = std::min (L, std::max (D, 1));
+            L = std::min (L, std::max (D + std::min (a, 0), 1));
         const int C = std::min (nearest (sampleRate * 60 * 0.001), L);
         const int length = L;
 
@@ -58,7 +58,7 @@ struct PlainSwell
         const float sweepEnd = after ? pitch : 0.0f;
 
         std::vector<std::vector<float>> capture ((size_t) numChannels, std::vector<float> ((size_t) C));
-        const int back = C + std::max (0, a + D - N);
+        const int back = C + std::max (0, D - a);
         const int ringLength = lookahead.length();
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < C; ++i)
@@ -275,12 +275,14 @@ TEST_F (SwellAgainstPlainRender, EveryEventMatchesTheSampleBySampleRender)
         { "reverb tail", 0, 0.0f, 0.0f, 20.0f, 20000.0f, 0.0f, 1400.0f, 1.0f, 1, 2, 100, 12000, 48000.0 },
         { "reverb both, sweep, filters", 0, 7.0f, 0.4f, 200.0f, 5000.0f, 0.0f, 900.0f, 0.8f, 2, 2, 300, 28800, 48000.0 },
         { "reverb both, down sweep, mono", 0, -24.0f, 0.7f, 9000.0f, 100.0f, 0.0f, 300.0f, 1.3f, 2, 1, 0, 12000, 44100.0 },
+        { "reverb both, peak gone by, riser held to the time left", 0, 4.0f, 0.3f, 20.0f, 20000.0f, 0.0f, 1400.0f, 1.0f, 2, 2, -300, 12000, 48000.0 },
         { "reverb short", 0, 5.0f, 0.2f, 20.0f, 20000.0f, 0.0f, 100.0f, 0.05f, 2, 2, 700, 12000, 48000.0 },
         { "reverb tail, steep sweep, low rate", 0, 24.0f, 0.9f, 20.0f, 8000.0f, 0.0f, 1400.0f, 1.0f, 1, 2, 30, 5513, 22050.0 },
         { "reverb, mono ring", 0, -3.0f, 0.0f, 20.0f, 20000.0f, 0.0f, 500.0f, 1.0f, 2, 2, 0, 12000, 48000.0, 1 },
         { "spectral unison", 1, 0.0f, 0.0f, 20.0f, 20000.0f, 0.0f, 1400.0f, 1.0f, 2, 2, 100, 12000, 48000.0 },
         { "spectral octave stack +24", 1, 24.0f, 0.3f, 20.0f, 20000.0f, 7.0f, 1400.0f, 1.0f, 2, 2, 100, 72000, 48000.0 },
         { "spectral octave down, sweep, band", 1, -9.0f, 0.0f, 300.0f, 3000.0f, 2.0f, 700.0f, 1.1f, 2, 1, 50, 26460, 44100.0 },
+        { "spectral riser, peak gone by", 1, -5.0f, 0.0f, 20.0f, 20000.0f, 3.0f, 1400.0f, 1.0f, 0, 2, -517, 12000, 48000.0 },
         { "spectral short", 1, 3.0f, 0.0f, 20.0f, 20000.0f, 5.0f, 100.0f, 0.02f, 2, 2, 10, 12000, 48000.0 },
         { "spectral 2049 samples, minor", 1, 0.0f, 0.5f, 20.0f, 20000.0f, 6.0f, 100.0f, 0.426875f, 1, 2, 10, 12000, 48000.0 },
         { "spectral, mono ring", 1, 12.0f, 0.0f, 20.0f, 20000.0f, 1.0f, 400.0f, 1.0f, 2, 2, 0, 12000, 48000.0, 1 },
@@ -313,14 +315,14 @@ TEST_F (SwellAgainstPlainRender, EveryEventMatchesTheSampleBySampleRender)
         plain.random.setSeed (swell->random.getSeed());
 
         const bool riser = c.direction != 1, tail = c.direction != 0;
-        swell->buildEvents (riser, tail, c.offset, c.latency, ring, block, c.lengthScale, 0.7f);
+        swell->buildEvents (riser, tail, c.offset, c.latency, ring, c.lengthScale, 0.7f);
 
         int slot = 0;
         for (const bool after : { false, true })
         {
             if (! (after ? tail : riser))
                 continue;
-            const auto expected = plain.build (after, c.offset, c.latency, ring, block, c.lengthScale, 0.7f);
+            const auto expected = plain.build (after, c.offset, c.latency, ring, c.lengthScale, 0.7f);
             const auto& event = swell->event (slot);
             ASSERT_EQ (event.length, (int) expected.samples[0].size()) << c.what << " slot " << slot;
             EXPECT_EQ (event.startDelay, expected.startDelay) << c.what << " slot " << slot;

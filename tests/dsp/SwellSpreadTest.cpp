@@ -50,8 +50,8 @@ protected:
 
     void hit (bool riser, bool tail, int offset, int latency, int blockLength, float lengthScale = 1.0f, float depth = 0.8f)
     {
-        spread.startEvents (riser, tail, offset, latency, ring, blockLength, lengthScale, depth);
-        whole.buildEvents (riser, tail, offset, latency, ring, blockLength, lengthScale, depth);
+        spread.startEvents (riser, tail, offset, latency, ring, lengthScale, depth);
+        whole.buildEvents (riser, tail, offset, latency, ring, lengthScale, depth);
         ASSERT_EQ (spread.random.getSeed(), whole.random.getSeed()) << "later draws must not move";
     }
 
@@ -306,7 +306,7 @@ TEST_F (SpreadAgainstWhole, SpreadRenderingAllocatesNothing)
         spread.updateSettings (settings, heldNotes);
         AllocationScope scope;
         for (int n = 0; n < 5; ++n)
-            spread.startEvents (true, true, 5 * n, highLatency, ring, 64, 1.0f, 1.0f);
+            spread.startEvents (true, true, 5 * n, highLatency, ring, 1.0f, 1.0f);
         for (int b = 0; b < (highLatency + 70000) / 64; ++b)
         {
             buffer.clear();
@@ -397,7 +397,7 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
             swell.updateSettings (settings, HeldNotes {});
             for (const auto& hit : loop.hits)
                 if (hit.drum != DrumLoop::Drum::hat && hit.position >= start && hit.position < start + n)
-                    swell.trigger (hit.position - start, latency, ring, n, { 0, hit.drum == DrumLoop::Drum::kick ? 1.0f : 0.7f, 0.8f, 0.5f });
+                    swell.trigger (hit.position - start, latency, ring, { 0, hit.drum == DrumLoop::Drum::kick ? 1.0f : 0.7f, 0.8f, 0.5f });
         }
         ring.swapBlock (buffer, 2, n, latency);
         if (! bypassed)

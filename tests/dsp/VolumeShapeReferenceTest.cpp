@@ -71,7 +71,7 @@ public:
         }
 
         const float mutationFactor = mutation > 0.0f ? 1.0f + (2.0f * random.nextFloat() - 1.0f) * mutation * 0.4f : 1.0f;
-        voices[slot] = { false, latency + offset, 0, length < 2 ? 1 : length, depthFactor * onset.strength * mutationFactor };
+        voices[slot] = { false, std::max (0, latency + offset), 0, length < 2 ? 1 : length, depthFactor * onset.strength * mutationFactor };
     }
 
     void render (juce::AudioBuffer<float>& buffer, int n)
@@ -86,19 +86,19 @@ public:
         }
         const auto mixAt = [&] (int j) { return fromMix + (toMix - fromMix) / (float) n * (float) j; };
 
+        if (n == 0)
+            return; // an empty block plays nothing and stops nothing
         if (! enabled || (fromMix < 0.0001f && toMix < 0.0001f))
         {
             for (auto& voice : voices)
             {
-                if (voice.active)
-                    voice = {};
+                if (voice.active || (voice.startDelay != INT_MAX && voice.startDelay < n))
+                    voice = {}; // a start that comes while silent is dropped
                 else if (voice.startDelay != INT_MAX)
-                    voice.startDelay = std::max (0, voice.startDelay - n);
+                    voice.startDelay -= n;
             }
             return;
         }
-        if (n == 0)
-            return;
 
         std::vector<float> gain ((size_t) n, 1.0f);
         for (auto& voice : voices)

@@ -412,10 +412,12 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
     }
 }
 
-TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero)
+TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndDropsWaitingOnesWhoseTimePasses)
 {
     // A mix dropping to 0 first fades the shaping out across one block, and a mix coming back fades
-    // it in; switching the module off or on acts at once.
+    // it in; switching the module off or on acts at once. A waiting voice whose start comes while the
+    // module is silent is dropped (it would otherwise play late, whenever the module is heard again);
+    // one still ahead keeps its place in time.
     struct Case
     {
         const char* name;
@@ -429,6 +431,7 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero
         rig.flatCurve (0.5f);
         rig.trigger (0, 0);
         rig.trigger (0, 1000);
+        rig.trigger (0, 8000);
         rig.renderConstant (100);
         ASSERT_TRUE (rig.shape.voices[0].active);
 
@@ -447,15 +450,15 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndLetsPendingOnesWaitAtZero
         EXPECT_TRUE (rig.shape.voices[0].isIdle()) << c.name;
         EXPECT_EQ (rig.shape.voices[1].startDelay, 600 - c.fadeLength) << c.name;
 
-        rig.renderConstant (5000);
-        EXPECT_EQ (rig.shape.voices[1].startDelay, 0) << c.name << ": never below zero";
+        rig.renderConstant (1000);
+        EXPECT_TRUE (rig.shape.voices[1].isIdle()) << c.name << ": its start came while the module was silent";
+        EXPECT_EQ (rig.shape.voices[2].startDelay, 6600 - c.fadeLength) << c.name << ": still ahead, it keeps its place";
 
         rig.settings.enabled = true;
         rig.settings.mix = 1.0f;
         rig.apply();
-        const auto resumed = rig.renderConstant (12000, 700);
-        // Fading in from mix 0 leaves the first sample as it was.
-        EXPECT_EQ (shapedSpan (resumed), std::make_pair (c.fadeLength > 0 ? 1 : 0, 9599)) << c.name << ": starts with the first rendered block";
+        const auto resumed = rig.renderConstant (20000, 700);
+        EXPECT_EQ (shapedSpan (resumed), std::make_pair (6600 - c.fadeLength, 6600 - c.fadeLength + 9599)) << c.name << ": only the voice still ahead plays, on time";
     }
 }
 

@@ -30,11 +30,11 @@ struct ReleaseCase
 
 const ReleaseCase releaseCases[] = {
     { false, 48000.0, 2, "64", "high",
-      { "rsMode=Spectral", "rsDirection=Both", "rsLength=1400", "rsHarmony=Octave Stack", "rsPitch=24", "rsColor=0.5" }, "68cc4ccc53a27ff" },
-    { false, 44100.0, 1, "512", "low", { "rsMode=Reverb", "rsDirection=Both", "rsPitch=-12", "rsColor=0.4", "rsLoHz=150", "rsHiHz=8000" }, "690854169d1ca0e1" },
-    { false, 96000.0, 2, "4096", "medium", { "rsMode=Spectral", "rsDirection=After", "rsPitch=-7", "rsHarmony=Minor", "rsLength=900" }, "56c90d5628f756de" },
-    { true, 48000.0, 2, "1", "low", { "minInterval=20", "rsMode=Reverb", "rsDirection=Before", "rsPitch=12", "rsLength=1400" }, "e065150ddfd58684" },
-    { true, 48000.0, 2, "128", "high", { "minInterval=20", "rsMode=Spectral", "rsDirection=Both", "rsLength=1400", "rsHarmony=Power", "rsPitch=12" }, "880675561fc8c456" },
+      { "rsMode=Spectral", "rsDirection=Both", "rsLength=1400", "rsHarmony=Octave Stack", "rsPitch=24", "rsColor=0.5" }, "30837a934b1f57d8" },
+    { false, 44100.0, 1, "512", "low", { "rsMode=Reverb", "rsDirection=Both", "rsPitch=-12", "rsColor=0.4", "rsLoHz=150", "rsHiHz=8000" }, "94496cd099756eae" },
+    { false, 96000.0, 2, "4096", "medium", { "rsMode=Spectral", "rsDirection=After", "rsPitch=-7", "rsHarmony=Minor", "rsLength=900" }, "3363e4fc90a3c590" },
+    { true, 48000.0, 2, "1", "low", { "minInterval=20", "rsMode=Reverb", "rsDirection=Before", "rsPitch=12", "rsLength=1400" }, "9068a3019f597ac6" },
+    { true, 48000.0, 2, "128", "high", { "minInterval=20", "rsMode=Spectral", "rsDirection=Both", "rsLength=1400", "rsHarmony=Power", "rsPitch=12" }, "44c0cb852d5b784d" },
 };
 
 juce::AudioBuffer<float> inputFor (const ReleaseCase& c)

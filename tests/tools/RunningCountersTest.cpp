@@ -57,7 +57,7 @@ TEST (RunningCounters, ModuleCountsRunPastTheIntRange)
     LookaheadBuffer ring;
     ring.prepare (2, LookaheadBuffer::lengthFor (latency));
     swell.eventsBuilt = intMax;
-    swell.buildEvents (true, true, 0, latency, ring, 512, 1.0f, 1.0f);
+    swell.buildEvents (true, true, 0, latency, ring, 1.0f, 1.0f);
     EXPECT_EQ (swell.eventsBuilt, (std::int64_t) intMax + 2);
 
     VolumeShape shape;
