@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the test suite with sanitizers, without the plug-in wrappers, and runs it:
-#   build-asan: AddressSanitizer + UndefinedBehaviorSanitizer, the whole suite (VeskDspTests and
+#   build-asan: AddressSanitizer + UndefinedBehaviorSanitizer (with float-to-integer overflow, which
+#               "undefined" leaves out), the whole suite (VeskDspTests and
 #               VeskTests);
 #   build-tsan: ThreadSanitizer, the concurrency test.
 # Any sanitizer report fails the run (UBSan does not recover, ASan and TSan stop at the first report).
@@ -35,7 +36,7 @@ for suite in "${suites[@]}"; do
   start=$SECONDS
   case "$suite" in
     asan)
-      configure build-asan address,undefined VeskDspTests VeskTests
+      configure build-asan address,undefined,float-cast-overflow VeskDspTests VeskTests
       (
         export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1"
         export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

@@ -737,6 +737,34 @@ TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
     EXPECT_LT (level, 0.01) << "no newest audio in the segment";
 }
 
+TEST_F (ReverseSwellEvents, EmptyBlocksLeaveEventsAsTheyAre)
+{
+    // A riser as long as the time left starts at once (a start delay of 0); hosts may send blocks of
+    // no samples, which must neither move nor render anything (nor divide nothing by nothing).
+    fillRingWithNoise();
+    settings.mode = 0.0f;
+    apply();
+    const auto riserStartingNow = [this]
+    {
+        swell->reset();
+        swell->random.setSeed (42);
+        build (false, -100, lowLatency);
+    };
+    riserStartingNow();
+    const auto expected = eventSamples (0, 0);
+    ASSERT_EQ ((int) expected.size(), lowLatency - 100);
+
+    riserStartingNow();
+    ASSERT_EQ (swell->event (0).startDelay, 0);
+    juce::AudioBuffer<float> empty (2, 0);
+    for (int i = 0; i < 3; ++i)
+        swell->mixEvents (empty, 0);
+    EXPECT_EQ (swell->event (0).startDelay, 0);
+    EXPECT_FALSE (swell->event (0).active);
+    const auto out = playOut (block);
+    EXPECT_EQ (out[0], std::vector<float> (expected.begin(), expected.begin() + block));
+}
+
 TEST_F (ReverseSwellEvents, NothingIsBuiltBeforePrepare)
 {
     ReverseSwell unprepared;
