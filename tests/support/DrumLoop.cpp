@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cmath>
 #include <map>
 
 namespace
@@ -99,6 +100,15 @@ DrumLoop DrumLoop::singleHits (double sampleRate, const std::vector<Hit>& hits, 
     for (const auto& hit : hits)
         addHit (loop.audio, loadHit (hit.drum, sampleRate), hit.position, 1.0f);
     return loop;
+}
+
+DrumLoop DrumLoop::fastSnares (double sampleRate, int count)
+{
+    const int spacing = (int) std::lround (0.09 * sampleRate);
+    std::vector<Hit> hits;
+    for (int i = 0; i < count; ++i)
+        hits.push_back ({ Drum::snare, i * spacing });
+    return singleHits (sampleRate, hits, (count + 1) * spacing);
 }
 
 std::vector<std::vector<float>> DrumLoop::channels() const

@@ -26,6 +26,10 @@ struct DrumLoop
     /** Single hits, each followed by silence, at the given positions. */
     static DrumLoop singleHits (double sampleRate, const std::vector<Hit>& hits, int length);
 
+    /** `count` snares 90 ms apart, then 90 ms of silence: hits faster than events end, so that every
+        event slot stays busy. */
+    static DrumLoop fastSnares (double sampleRate, int count);
+
     /** Channel-major copy, as the processor harness takes it. */
     std::vector<std::vector<float>> channels() const;
 

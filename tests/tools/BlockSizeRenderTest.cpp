@@ -2,7 +2,6 @@
 // not depend on where blocks begin, so a bounce sounds as the live take did. Every factory preset,
 // both engines in every direction, each latency mode, three rates, mono and stereo, and fast hits
 // that keep every event slot busy.
-#include "dsp/DspMath.h"
 #include "support/DrumLoop.h"
 #include "tools/RenderTestSupport.h"
 
@@ -49,19 +48,7 @@ const char* const blockSizes[] = { "1", "64", "333", "4096", "16384" }; // each 
 
 juce::AudioBuffer<float> inputFor (const BlockSizeCase& c)
 {
-    juce::AudioBuffer<float> audio;
-    if (c.fastHits)
-    {
-        const int spacing = DspMath::millisecondsToSamples (90.0, c.rate);
-        std::vector<DrumLoop::Hit> hits;
-        for (int i = 0; i < 16; ++i)
-            hits.push_back ({ DrumLoop::Drum::snare, i * spacing });
-        audio = DrumLoop::singleHits (c.rate, hits, 17 * spacing).audio;
-    }
-    else
-    {
-        audio = DrumLoop::rockPattern (c.rate, 2.0, 120.0).audio;
-    }
+    auto audio = c.fastHits ? DrumLoop::fastSnares (c.rate, 16).audio : DrumLoop::rockPattern (c.rate, 2.0, 120.0).audio;
     audio.setSize (c.channels, audio.getNumSamples(), true);
     return audio;
 }

@@ -5,7 +5,6 @@
 // unfinished. With VESK_RELEASE_RENDERER set to a release's vesk-render, its files are rendered too,
 // compared byte for byte and their fingerprints printed (to renew the list after an intended change of the
 // sound). scripts/compare-renders.sh runs a larger matrix against any other build.
-#include "dsp/DspMath.h"
 #include "support/DrumLoop.h"
 #include "tools/RenderTestSupport.h"
 
@@ -39,19 +38,7 @@ const ReleaseCase releaseCases[] = {
 
 juce::AudioBuffer<float> inputFor (const ReleaseCase& c)
 {
-    juce::AudioBuffer<float> audio;
-    if (c.fastHits)
-    {
-        const int spacing = DspMath::millisecondsToSamples (90.0, c.rate);
-        std::vector<DrumLoop::Hit> hits;
-        for (int i = 0; i < 24; ++i)
-            hits.push_back ({ DrumLoop::Drum::snare, i * spacing });
-        audio = DrumLoop::singleHits (c.rate, hits, 25 * spacing).audio;
-    }
-    else
-    {
-        audio = DrumLoop::rockPattern (c.rate, 2.5, 120.0).audio;
-    }
+    auto audio = c.fastHits ? DrumLoop::fastSnares (c.rate, 24).audio : DrumLoop::rockPattern (c.rate, 2.5, 120.0).audio;
     audio.setSize (c.channels, audio.getNumSamples(), true);
     return audio;
 }
