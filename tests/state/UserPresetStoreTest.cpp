@@ -214,7 +214,7 @@ TEST_F (UserPresetStoreTest, SavingReplacesWholeFilesAndLeavesNoTemporaryBehind)
     EXPECT_EQ (file, stateOf (harness.processor)) << "a preset file is the processor's state block, byte for byte";
 
     // What a save cut short by a crash leaves (a hidden temporary) is neither listed nor loaded.
-    store.folder().getChildFile (".Snare.vpreset.partial").replaceWithText ("VC2!");
+    store.folder().getChildFile (".vesk-partial-0123abcd").replaceWithText ("VC2!");
     EXPECT_EQ (store.names(), juce::StringArray ({ "Kick" }));
 
     // A preset folder that is a file: the save says so.
