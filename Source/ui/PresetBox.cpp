@@ -137,12 +137,12 @@ bool PresetBox::applySelection()
 
 void PresetBox::saveAs (const juce::String& name)
 {
-    const auto trimmed = name.trim();
-    if (const auto problem = UserPresetStore::problemWithName (trimmed); problem.isNotEmpty())
+    const auto normalised = UserPresetStore::normalisedName (name);
+    if (const auto problem = UserPresetStore::problemWithName (normalised); problem.isNotEmpty())
         return report (juce::Result::fail (problem));
 
-    const auto existing = presets.fileFor (trimmed);
-    const auto storedName = existing == juce::File() ? trimmed : existing.getFileNameWithoutExtension();
+    const auto existing = presets.fileFor (normalised);
+    const auto storedName = UserPresetStore::normalisedName (existing == juce::File() ? normalised : existing.getFileNameWithoutExtension());
     const auto write = [this, storedName]
     {
         juce::MemoryBlock state;
@@ -170,7 +170,7 @@ void PresetBox::renameShown (const juce::String& newName)
 {
     const auto renamed = presets.rename (userPresetShown, newName);
     if (renamed.wasOk())
-        userPresetShown = newName.trim();
+        userPresetShown = UserPresetStore::normalisedName (newName);
     refresh();
     report (renamed);
 }

@@ -1,8 +1,12 @@
 #include "PluginProcessor.h"
+#include "support/Deadline.h"
 #include "tools/RenderTestSupport.h"
 #include "vesk-render/StateFile.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -79,4 +83,44 @@ TEST (StateFile, LoadNamesMissingAndUnfitFiles)
     EXPECT_EQ (StateFile::load (scratch.file ("missing.vstate"), block), "no such file");
     EXPECT_EQ (StateFile::load (scratch.folder(), block), "is a directory, not a file");
     EXPECT_TRUE (StateFile::load (scratch.file ("empty.vstate"), block).contains ("not a Vesk state"));
+}
+
+TEST (StateFile, StreamsAreReadUpToTheLargestStateAndRefusedPastIt)
+{
+    VeskAudioProcessor processor;
+    juce::MemoryBlock saved;
+    processor.getStateInformation (saved);
+
+    // What a shell's `--state <(cat saved.vstate)` names: a pipe another program writes into.
+    const auto readFromPipe = [] (const juce::MemoryBlock& bytes, juce::MemoryBlock& block)
+    {
+        int ends[2];
+        if (::pipe (ends) != 0)
+            return juce::String ("no pipe");
+        std::thread writer ([&bytes, in = ends[1]]
+                            {
+                                for (size_t done = 0; done < bytes.getSize();)
+                                {
+                                    const auto written = ::write (in, static_cast<const char*> (bytes.getData()) + done, bytes.getSize() - done);
+                                    if (written <= 0)
+                                        break;
+                                    done += (size_t) written;
+                                }
+                                ::close (in);
+                            });
+        const auto problem = StateFile::load (juce::File ("/dev/fd/" + juce::String (ends[0])), block);
+        writer.join();
+        ::close (ends[0]);
+        return problem;
+    };
+
+    juce::MemoryBlock block;
+    EXPECT_EQ (readFromPipe (saved, block), "");
+    EXPECT_EQ (block, saved);
+
+    // One byte past the largest state, which the reader stops at.
+    juce::MemoryBlock endless (64 * 1024 * 1024 + 1, true);
+    EXPECT_EQ (readFromPipe (endless, block), "too large to be a Vesk state (more than 64 MB)");
+    runWithDeadline ("Reading /dev/zero as a state", 20,
+                     [&] { EXPECT_EQ (StateFile::load (juce::File ("/dev/zero"), block), "too large to be a Vesk state (more than 64 MB)"); });
 }

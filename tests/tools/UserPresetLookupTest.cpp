@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 /** The test process's own preset folder (its data folder is a private one), emptied afterwards. */
@@ -67,5 +69,34 @@ TEST_F (UserPresetLookup, FactoryPresetsComeFirstAndProblemsAreNamed)
     EXPECT_EQ (configureWithPreset (processor, "broken"), "The preset \"Broken.vpreset\" cannot be loaded: the file is damaged (cut short).");
     const auto unknown = configureWithPreset (processor, "Tape Warmth");
     EXPECT_TRUE (unknown.startsWith ("unknown preset \"Tape Warmth\"; the presets are:\n 0  Init")) << unknown;
-    EXPECT_TRUE (unknown.endsWith ("Your presets (in " + store.folder().getFullPathName() + "):\n    808\n    Broken")) << unknown;
+    EXPECT_TRUE (unknown.endsWith ("Your presets (in " + store.folder().getFullPathName() + "), to pick as NAME or user:NAME:\n    808\n    Broken")) << unknown;
+}
+
+TEST_F (UserPresetLookup, ANumberIsAlwaysTheFactoryIndexAndUserPrefixReachesThePresetOfThatName)
+{
+    ProcessorHarness harness;
+    harness.set ("threshold", -44.0f);
+    saveFrom (harness, "3");
+
+    VeskAudioProcessor processor;
+    const auto threshold = [&processor] { return processor.parameters.getRawParameterValue ("threshold")->load(); };
+    ASSERT_EQ (configureWithPreset (processor, "3"), "");
+    EXPECT_EQ (processor.parameters.getRawParameterValue ("hiHz")->load(), 150.0f) << "scripts naming factory preset 3 keep getting it";
+    for (const char* text : { "user:3", "USER:3", "user: 3" })
+    {
+        processor.applyFactoryPreset (0);
+        EXPECT_EQ (configureWithPreset (processor, text), "") << text;
+        EXPECT_EQ (threshold(), -44.0f) << text;
+    }
+    EXPECT_TRUE (configureWithPreset (processor, "user:Kick Pumper").startsWith ("unknown preset \"user:Kick Pumper\"; the presets are:"))
+        << "user: names only your own presets";
+}
+
+TEST_F (UserPresetLookup, APresetThatIsADeviceIsRefusedUnread)
+{
+    ASSERT_TRUE (store.folder().createDirectory().wasOk());
+    ASSERT_EQ (::symlink ("/dev/null", store.folder().getChildFile ("Zero.vpreset").getFullPathName().toRawUTF8()), 0);
+    VeskAudioProcessor processor;
+    EXPECT_EQ (configureWithPreset (processor, "zero"),
+               "The preset \"Zero.vpreset\" cannot be loaded: it is not a regular file (it is a device, a pipe or a socket).");
 }

@@ -175,3 +175,19 @@ TEST_F (PresetBoxTest, BadNamesAndDamagedFilesAreShownNeverApplied)
     EXPECT_EQ (harness.get ("threshold"), -33.0f);
     EXPECT_EQ (box.getText(), getVeskFactoryPresets()[1].name) << "the box still shows what is in force";
 }
+
+TEST_F (PresetBoxTest, ANameTypedWithSeparateAccentsIsShownAsItIsStored)
+{
+    const auto composed = juce::String::fromUTF8 ("Caf\xc3\xa9");
+    saveAs (juce::String::fromUTF8 ("Cafe\xcc\x81"));
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+    EXPECT_EQ (box.store().names(), juce::StringArray ({ composed }));
+    EXPECT_EQ (box.shownUserPreset(), composed);
+    EXPECT_EQ (box.getText(), composed);
+
+    nameToGive = juce::String::fromUTF8 ("Ne\xcc\x81o");
+    pick (PresetBox::renameItemId);
+    EXPECT_TRUE (problems.isEmpty()) << problems.joinIntoString ("\n");
+    EXPECT_EQ (box.shownUserPreset(), juce::String::fromUTF8 ("N\xc3\xa9o"));
+    EXPECT_EQ (box.getText(), juce::String::fromUTF8 ("N\xc3\xa9o"));
+}

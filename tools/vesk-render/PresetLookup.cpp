@@ -4,6 +4,13 @@
 #include "state/UserPresetStore.h"
 #include "vesk-render/NumberText.h"
 
+#include <cstring>
+
+namespace
+{
+constexpr const char* userPrefix = "user:";
+} // namespace
+
 namespace PresetLookup
 {
 juce::StringArray names()
@@ -22,6 +29,12 @@ int find (const juce::String& text)
     return presetNames.indexOf (text.trim(), true);
 }
 
+juce::String userPresetName (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    return trimmed.startsWithIgnoreCase (userPrefix) ? trimmed.substring ((int) std::strlen (userPrefix)) : trimmed;
+}
+
 juce::String listing()
 {
     juce::String text;
@@ -32,7 +45,7 @@ juce::String listing()
     const UserPresetStore store;
     if (const auto userNames = store.names(); ! userNames.isEmpty())
     {
-        text << "\nYour presets (in " << store.folder().getFullPathName() << "):\n";
+        text << "\nYour presets (in " << store.folder().getFullPathName() << "), to pick as NAME or " << userPrefix << "NAME:\n";
         for (const auto& name : userNames)
             text << "    " << name << "\n";
     }

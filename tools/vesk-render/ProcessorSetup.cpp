@@ -26,11 +26,12 @@ juce::String applyPreset (VeskAudioProcessor& processor, const juce::String& pre
     }
 
     const UserPresetStore store;
-    if (store.fileFor (preset) == juce::File())
+    const auto userPreset = PresetLookup::userPresetName (preset);
+    if (store.fileFor (userPreset) == juce::File())
         return "unknown preset \"" + preset + "\"; the presets are:\n" + PresetLookup::listing().trimEnd();
 
     juce::MemoryBlock state;
-    if (const auto loaded = store.load (preset, state); loaded.failed())
+    if (const auto loaded = store.load (userPreset, state); loaded.failed())
         return loaded.getErrorMessage();
     processor.setStateInformation (state.getData(), (int) state.getSize());
     return {};

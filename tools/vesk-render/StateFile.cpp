@@ -1,5 +1,6 @@
 #include "vesk-render/StateFile.h"
 
+#include "state/BoundedFileRead.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
 
@@ -8,7 +9,7 @@
 namespace
 {
 constexpr size_t envelopeHeaderSize = 8;
-constexpr juce::int64 largestStateFileSize = 64 * 1024 * 1024; // far above any real state
+constexpr size_t largestStateFileSize = 64 * 1024 * 1024; // far above any real state
 } // namespace
 
 namespace StateFile
@@ -37,13 +38,17 @@ juce::String problemWith (const juce::MemoryBlock& block)
 
 juce::String load (const juce::File& file, juce::MemoryBlock& block)
 {
-    if (! file.existsAsFile())
-        return file.isDirectory() ? "is a directory, not a file" : "no such file";
-    if (file.getSize() > largestStateFileSize)
-        return "too large to be a Vesk state";
-    block.reset(); // loading appends
-    if (! file.loadFileAsData (block))
-        return "cannot read it";
-    return problemWith (block);
+    // Pipes are read too: a shell's `--state <(...)` names one.
+    const auto read = BoundedFileRead::read (file, largestStateFileSize, BoundedFileRead::Sources::streamsToo, block);
+    switch (read.problem)
+    {
+        case BoundedFileRead::Problem::none: return problemWith (block);
+        case BoundedFileRead::Problem::missing: return "no such file";
+        case BoundedFileRead::Problem::directory: return "is a directory, not a file";
+        case BoundedFileRead::Problem::notRegularFile: return "is not a regular file";
+        case BoundedFileRead::Problem::tooLarge: return "too large to be a Vesk state (more than " + juce::String (largestStateFileSize >> 20) + " MB)";
+        case BoundedFileRead::Problem::unreadable: return "cannot read it (" + read.systemReason + ")";
+    }
+    return {};
 }
 } // namespace StateFile

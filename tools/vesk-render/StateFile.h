@@ -10,7 +10,8 @@ namespace StateFile
     positive length, hold well-formed XML in valid UTF-8, complete to its last ">", and have a "VeskState" or "Parameters" root. */
 juce::String problemWith (const juce::MemoryBlock& block);
 
-/** Loads `file` into `block`; returns why that failed or why the contents are not a Vesk state,
-    empty on success. */
+/** Loads `file` into `block`: a file, or a pipe or device read up to a size far above any state's
+    (past it the load stops, "too large"). Returns why that failed or why the contents are not a Vesk
+    state, empty on success. */
 juce::String load (const juce::File& file, juce::MemoryBlock& block);
 } // namespace StateFile
