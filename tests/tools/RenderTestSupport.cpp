@@ -119,8 +119,6 @@ bool setLimit (int resource, std::optional<rlim_t> value)
 /** Applies the limits in the child, before exec. */
 bool applyLimits (const ChildLimits& limits)
 {
-    if (limits.fileSizeBytes && signal (SIGXFSZ, SIG_IGN) == SIG_ERR)
-        return false;
     if (! setLimit (RLIMIT_FSIZE, limits.fileSizeBytes) || ! setLimit (RLIMIT_CPU, limits.cpuSeconds)
         || ! setLimit (RLIMIT_AS, limits.addressSpaceBytes))
         return false;

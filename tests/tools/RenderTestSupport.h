@@ -68,7 +68,7 @@ struct CommandResult
     unprivileged user. */
 struct ChildLimits
 {
-    std::optional<rlim_t> fileSizeBytes;      // a write past it fails with EFBIG (SIGXFSZ is ignored)
+    std::optional<rlim_t> fileSizeBytes;      // a write past it fails with EFBIG (vesk-render ignores SIGXFSZ)
     std::optional<rlim_t> cpuSeconds;         // past it the child is killed
     std::optional<rlim_t> addressSpaceBytes;  // past it allocations fail; AddressSanitizer cannot run under it
     bool permissionsBindTheSuperUser = false; // a child run as root obeys file permissions too
