@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 const juce::File workingDirectory ("/stems/session");
@@ -91,6 +93,16 @@ TEST (RenderOptions, DoubleDashEndsOptions)
     EXPECT_TRUE (parsed.options.quiet);
 }
 
+TEST (RenderOptions, SeedsSpanTheSigned64BitRange)
+{
+    for (const auto seed : { std::numeric_limits<juce::int64>::max(), std::numeric_limits<juce::int64>::min(), (juce::int64) 0 })
+    {
+        const auto parsed = parse ("a.wav b.wav --seed " + juce::String (seed));
+        ASSERT_TRUE (parsed.error.isEmpty()) << seed << ": " << parsed.error;
+        EXPECT_EQ (parsed.options.seed, seed);
+    }
+}
+
 TEST (RenderOptions, ActionsOtherThanRendering)
 {
     struct Case
@@ -133,6 +145,8 @@ TEST (RenderOptions, MalformedCommandLinesAreRefusedWithTheReason)
         { "a.wav b.wav --block 65537", "from 1 to 65536" },
         { "a.wav b.wav --block 2.5", "from 1 to 65536" },
         { "a.wav b.wav --seed 12abc", "--seed takes a whole number" },
+        { "a.wav b.wav --seed 9223372036854775808", "--seed takes a whole number from -9223372036854775808 to 9223372036854775807" },
+        { "a.wav b.wav --seed -9223372036854775809", "--seed takes a whole number from -9223372036854775808 to 9223372036854775807" },
         { "a.wav b.wav --latency fast", "--latency takes low, medium or high" },
         { "a.wav b.wav --set rsMix", "--set takes ID=VALUE" },
         { "a.wav b.wav --set =0.5", "--set takes ID=VALUE" },

@@ -2,8 +2,10 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <stdexcept>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -94,7 +96,43 @@ juce::AudioBuffer<float> impulse (int channels, int length, int position, float 
     return buffer;
 }
 
-RenderProcess::RenderProcess (const juce::StringArray& arguments, const juce::File& workingDirectory)
+juce::AudioBuffer<float> clickTrain (int channels, int length, int interval, float value)
+{
+    juce::AudioBuffer<float> buffer (channels, length);
+    buffer.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        for (int position = 0; position < length; position += interval)
+            buffer.setSample (ch, position, value);
+    return buffer;
+}
+
+namespace
+{
+bool setLimit (int resource, std::optional<rlim_t> value)
+{
+    if (! value)
+        return true;
+    const rlimit limit { *value, *value };
+    return setrlimit (resource, &limit) == 0;
+}
+
+/** Applies the limits in the child, before exec. */
+bool applyLimits (const ChildLimits& limits)
+{
+    if (! setLimit (RLIMIT_FSIZE, limits.fileSizeBytes) || ! setLimit (RLIMIT_CPU, limits.cpuSeconds)
+        || ! setLimit (RLIMIT_AS, limits.addressSpaceBytes))
+        return false;
+    // Dropped from the bounding set, the capabilities that bypass file permissions are gone from the
+    // program exec starts, even as root; any other user is bound by the permissions already.
+    if (limits.permissionsBindTheSuperUser && geteuid() == 0)
+        for (const int capability : { CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER })
+            if (prctl (PR_CAPBSET_DROP, capability, 0, 0, 0) != 0)
+                return false;
+    return true;
+}
+} // namespace
+
+RenderProcess::RenderProcess (const juce::StringArray& arguments, const juce::File& workingDirectory, const ChildLimits& limits)
 {
     std::vector<std::string> words { VESK_RENDER_PATH };
     for (const auto& argument : arguments)
@@ -113,7 +151,8 @@ RenderProcess::RenderProcess (const juce::StringArray& arguments, const juce::Fi
     {
         const int out = open (outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         const int err = open (errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (out < 0 || err < 0 || dup2 (out, STDOUT_FILENO) < 0 || dup2 (err, STDERR_FILENO) < 0 || chdir (directory.c_str()) != 0)
+        if (out < 0 || err < 0 || dup2 (out, STDOUT_FILENO) < 0 || dup2 (err, STDERR_FILENO) < 0 || chdir (directory.c_str()) != 0
+            || ! applyLimits (limits))
             _exit (127);
         execv (VESK_RENDER_PATH, argv.data());
         _exit (127);
@@ -148,9 +187,9 @@ CommandResult RenderProcess::wait()
     return result;
 }
 
-CommandResult runVeskRender (const juce::StringArray& arguments, const juce::File& workingDirectory)
+CommandResult runVeskRender (const juce::StringArray& arguments, const juce::File& workingDirectory, const ChildLimits& limits)
 {
-    RenderProcess process (arguments, workingDirectory);
+    RenderProcess process (arguments, workingDirectory, limits);
     return process.wait();
 }
 } // namespace RenderTestSupport

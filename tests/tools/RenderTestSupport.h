@@ -2,6 +2,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <optional>
+#include <sys/resource.h>
 #include <sys/types.h>
 
 /** Support for testing vesk-render from outside: a scratch folder, audio files in and out, and
@@ -51,6 +53,10 @@ AudioFile readAudio (const juce::File& file);
 /** A buffer of `length` zeros with a single sample of `value` at `position` in every channel. */
 juce::AudioBuffer<float> impulse (int channels, int length, int position, float value = 0.5f);
 
+/** A buffer of `length` zeros with a sample of `value` every `interval` samples from the first, in
+    every channel: a click the trigger detects each time. */
+juce::AudioBuffer<float> clickTrain (int channels, int length, int interval, float value = 0.5f);
+
 struct CommandResult
 {
     int exitCode = -1; // 128 + signal number when the program was killed by a signal
@@ -58,11 +64,32 @@ struct CommandResult
     juce::String err;
 };
 
-/** vesk-render running as a child process in `workingDirectory`, with its output captured. */
+/** Limits the child process runs under, to make failures happen that otherwise need a full disk or an
+    unprivileged user. */
+struct ChildLimits
+{
+    std::optional<rlim_t> fileSizeBytes;      // a write past it fails with EFBIG (vesk-render ignores SIGXFSZ)
+    std::optional<rlim_t> cpuSeconds;         // past it the child is killed
+    std::optional<rlim_t> addressSpaceBytes;  // past it allocations fail; AddressSanitizer cannot run under it
+    bool permissionsBindTheSuperUser = false; // a child run as root obeys file permissions too
+};
+
+/** True when this build runs under AddressSanitizer, which reserves more address space than any
+    sensible ChildLimits::addressSpaceBytes. */
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool addressSanitizer = __has_feature (address_sanitizer);
+#else
+constexpr bool addressSanitizer = false;
+#endif
+
+/** vesk-render running as a child process in `workingDirectory`, with its output captured. A child
+    that could not be started, or not put under its limits, exits with 127. */
 class RenderProcess
 {
 public:
-    RenderProcess (const juce::StringArray& arguments, const juce::File& workingDirectory);
+    RenderProcess (const juce::StringArray& arguments, const juce::File& workingDirectory, const ChildLimits& limits = {});
     ~RenderProcess();
 
     /** Sends SIGINT, as Ctrl-C in a terminal does. */
@@ -78,5 +105,5 @@ private:
 };
 
 /** Runs vesk-render to its end. */
-CommandResult runVeskRender (const juce::StringArray& arguments, const juce::File& workingDirectory);
+CommandResult runVeskRender (const juce::StringArray& arguments, const juce::File& workingDirectory, const ChildLimits& limits = {});
 } // namespace RenderTestSupport

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +14,23 @@ using namespace RenderTestSupport;
 
 namespace
 {
+/** A short WAV file whose header claims `rate`, whatever its samples were made for. */
+bool writeWavClaimingRate (const juce::File& file, int rate)
+{
+    juce::MemoryBlock bytes;
+    if (! writeAudio (file, impulse (2, 4800, 100), 48000.0, AudioFileType::wav, 16) || ! file.loadFileAsData (bytes))
+        return false;
+    const char tag[] = "fmt ";
+    auto* const end = bytes.end();
+    auto* const chunk = std::search (bytes.begin(), end, tag, tag + 4);
+    if (end - chunk < 16)
+        return false;
+    // The rate follows the tag, the chunk's size, the format and the channel count.
+    const auto littleEndian = juce::ByteOrder::swapIfBigEndian ((juce::uint32) rate);
+    std::memcpy (chunk + 12, &littleEndian, sizeof (littleEndian));
+    return file.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
 juce::StringArray words (std::initializer_list<const char*> list)
 {
     juce::StringArray result;
@@ -36,10 +56,11 @@ protected:
     }
 
     /** Runs the program and checks the refusal: exit status, message, and nothing written. */
-    void expectRefusal (const juce::StringArray& arguments, int expectedExit, const juce::String& expectedMessage)
+    void expectRefusal (const juce::StringArray& arguments, int expectedExit, const juce::String& expectedMessage,
+                        const ChildLimits& limits = {})
     {
         const auto before = scratch.contents();
-        const auto result = runVeskRender (arguments, scratch.folder());
+        const auto result = runVeskRender (arguments, scratch.folder(), limits);
         const auto command = arguments.joinIntoString (" ");
         EXPECT_EQ (result.exitCode, expectedExit) << command << "\n" << result.err;
         EXPECT_TRUE (result.err.startsWith ("vesk-render: ")) << command << "\n" << result.err;
@@ -128,18 +149,127 @@ TEST_F (VeskRenderErrors, ARefusedRenderLeavesAnExistingOutputUntouched)
 
 TEST_F (VeskRenderErrors, UnreadableInputAndUnwritableFolder)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the super-user";
+    ChildLimits unprivileged;
+    unprivileged.permissionsBindTheSuperUser = true;
 
     chmod (scratch.file ("in.wav").getFullPathName().toRawUTF8(), 0);
-    expectRefusal (words ({ "in.wav", "out.wav" }), 1, "in.wav: cannot read it");
+    expectRefusal (words ({ "in.wav", "out.wav" }), 1, "in.wav: cannot read it", unprivileged);
     chmod (scratch.file ("in.wav").getFullPathName().toRawUTF8(), 0644);
 
     const auto locked = scratch.file ("locked");
     locked.createDirectory();
     chmod (locked.getFullPathName().toRawUTF8(), 0555);
-    expectRefusal (words ({ "in.wav", "locked/out.wav" }), 1, "cannot write in");
+    expectRefusal (words ({ "in.wav", "locked/out.wav" }), 1,
+                   "cannot write the output in " + locked.getFullPathName() + " (Permission denied)", unprivileged);
     chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (VeskRenderErrors, EveryDestinationIsCheckedBeforeTheRender)
+{
+    // Two minutes in one-sample blocks take far more processor time than the budget below, which a
+    // refusal before the render stays well within: a render that ran first is killed.
+    ASSERT_TRUE (writeAudio (scratch.file ("long.flac"), impulse (1, 48000 * 120, 100), 48000.0, AudioFileType::flac, 16));
+    const auto locked = scratch.file ("locked");
+    locked.createDirectory();
+    chmod (locked.getFullPathName().toRawUTF8(), 0555);
+    const auto tooLong = juce::String::repeatedString ("n", 252); // with ".wav" or ".csv", one byte past the longest name
+    ChildLimits limits;
+    limits.cpuSeconds = 3;
+    limits.permissionsBindTheSuperUser = true;
+
+    struct Case
+    {
+        juce::StringArray destinations;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { words ({ "out.wav", "--onsets", "locked/hits.csv" }),
+          "cannot write the hit report in " + locked.getFullPathName() + " (Permission denied)" },
+        { words ({ "locked/out.wav", "--onsets", "hits.csv" }),
+          "cannot write the output in " + locked.getFullPathName() + " (Permission denied)" },
+        { words ({ "out.wav", "--onsets", (tooLong + ".csv").toRawUTF8() }), "the name is too long for the file system" },
+        { words ({ (tooLong + ".wav").toRawUTF8(), "--onsets", "hits.csv" }), "the name is too long for the file system" },
+        { words ({ "out.wav", "--onsets", "folder" }), "hit report " + scratch.file ("folder").getFullPathName() + " is a directory" },
+        { words ({ "--onsets", "nowhere/hits.csv" }),
+          "hit report folder " + scratch.file ("nowhere").getFullPathName() + " does not exist" },
+        { words ({ "out.wav", "--onsets", "out.wav" }), "the output and the hit report are the same file" },
+    };
+    for (const auto& c : cases)
+    {
+        auto arguments = words ({ "long.flac", "--block", "1" });
+        arguments.addArray (c.destinations);
+        expectRefusal (arguments, 1, c.message, limits);
+    }
+    chmod (locked.getFullPathName().toRawUTF8(), 0755);
+}
+
+TEST_F (VeskRenderErrors, AWriteCutShortFailsTheRenderAndKeepsTheEarlierFiles)
+{
+    // 6 s of clicks and the 2 s tail: 2.3 MB of 24-bit audio, and a report of 20 onsets.
+    ASSERT_TRUE (writeAudio (scratch.file ("clicks.wav"), clickTrain (2, 48000 * 6, 14400), 48000.0, AudioFileType::wav, 16));
+    const auto complete = runVeskRender (words ({ "clicks.wav", "complete.wav", "--onsets", "complete.csv" }), scratch.folder());
+    ASSERT_EQ (complete.exitCode, 0) << complete.err;
+    const auto audioSize = (rlim_t) scratch.file ("complete.wav").getSize();
+    const auto reportSize = (rlim_t) scratch.file ("complete.csv").getSize();
+    ASSERT_GT (reportSize, 500u) << "the report must outgrow the error message, which the limit binds too";
+
+    scratch.file ("out.wav").replaceWithText ("yesterday's render");
+    scratch.file ("hits.csv").replaceWithText ("yesterday's hits");
+    const auto both = words ({ "clicks.wav", "out.wav", "--onsets", "hits.csv" });
+    const auto audioFailure = "writing " + scratch.file ("out.wav").getFullPathName() + " failed (File too large); nothing was written";
+    struct Case
+    {
+        const char* where;
+        juce::StringArray arguments;
+        rlim_t fileSizeLimit;
+        juce::String message;
+    };
+    const Case cases[] = {
+        { "the first block", both, 1000, audioFailure },
+        { "the middle", both, audioSize / 2, audioFailure },
+        { "the last buffer", both, audioSize - 16000, audioFailure },
+        { "the last byte", both, audioSize - 1, audioFailure },
+        { "the report's last byte", words ({ "clicks.wav", "--onsets", "hits.csv" }), reportSize - 1,
+          "writing " + scratch.file ("hits.csv").getFullPathName() + " failed (File too large); nothing was written" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.where);
+        ChildLimits limits;
+        limits.fileSizeBytes = c.fileSizeLimit;
+        expectRefusal (c.arguments, 1, c.message, limits);
+        EXPECT_EQ (scratch.file ("out.wav").loadFileAsString(), "yesterday's render");
+        EXPECT_EQ (scratch.file ("hits.csv").loadFileAsString(), "yesterday's hits");
+    }
+
+    // Exactly enough room is no failure, and gives the same files.
+    ChildLimits exactFit;
+    exactFit.fileSizeBytes = audioSize;
+    const auto fitted = runVeskRender (both, scratch.folder(), exactFit);
+    EXPECT_EQ (fitted.exitCode, 0) << fitted.err;
+    juce::MemoryBlock expected, written;
+    scratch.file ("complete.wav").loadFileAsData (expected);
+    scratch.file ("out.wav").loadFileAsData (written);
+    EXPECT_TRUE (written == expected);
+    EXPECT_EQ (scratch.file ("hits.csv").loadFileAsString(), scratch.file ("complete.csv").loadFileAsString());
+}
+
+TEST_F (VeskRenderErrors, SampleRatesOutsideTheRangeAreRefusedBeforeAnythingIsPrepared)
+{
+    // Should the check ever go, a 100 MHz render fails its allocations under this limit instead of
+    // taking the machine's memory (AddressSanitizer reserves more than that and stops it itself).
+    ChildLimits limits;
+    if (! addressSanitizer)
+        limits.addressSpaceBytes = (rlim_t) 4 << 30;
+
+    for (const int rate : { 100000000, 384001, 7999 })
+    {
+        const auto name = "claims" + juce::String (rate) + ".wav";
+        ASSERT_TRUE (writeWavClaimingRate (scratch.file (name), rate));
+        expectRefusal (words ({ name.toRawUTF8(), "out.wav", "--onsets", "hits.csv" }), 1,
+                       name + " claims a sample rate of " + juce::String (rate) + " Hz; rates from 8000 to 384000 Hz can be rendered",
+                       limits);
+    }
 }
 
 TEST_F (VeskRenderErrors, AnInterruptedRenderRemovesItsPartialFile)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace RenderTestSupport;
 
 namespace
@@ -265,6 +267,68 @@ TEST_F (VeskRender, SameSeedGivesTheSameBytes)
     ASSERT_TRUE (scratch.file ("second.wav").loadFileAsData (secondBytes));
     EXPECT_GT (first.audio.getMagnitude (0, first.audio.getNumSamples()), 0.01f);
     EXPECT_TRUE (firstBytes == secondBytes);
+}
+
+// setRandomSeed derives a second seed from the first, which must wrap at the top of the range rather
+// than overflow (the sanitizer build checks that).
+TEST_F (VeskRender, TheWholeSeedRangeGivesRepeatableRenders)
+{
+    ASSERT_TRUE (writeAudio (scratch.file ("clicks.wav"), clickTrain (2, 4 * 48000, 14400), rate));
+    const auto options = words ({ "--set", "probability=0.5", "--set", "mutation=0.8", "--set", "rsDirection=Both", "--bits", "32f" });
+    std::map<juce::String, juce::MemoryBlock> renders;
+    for (const auto* seed : { "9223372036854775807", "-9223372036854775808" })
+    {
+        auto seeded = options;
+        seeded.addArray (words ({ "--seed", seed }));
+        render ("clicks.wav", seeded, "first.wav");
+        render ("clicks.wav", seeded, "second.wav");
+        juce::MemoryBlock firstBytes, secondBytes;
+        ASSERT_TRUE (scratch.file ("first.wav").loadFileAsData (firstBytes)) << seed;
+        ASSERT_TRUE (scratch.file ("second.wav").loadFileAsData (secondBytes)) << seed;
+        EXPECT_TRUE (firstBytes == secondBytes) << seed;
+        renders[seed] = firstBytes;
+    }
+    EXPECT_FALSE (renders.begin()->second == renders.rbegin()->second) << "the seed changed nothing";
+}
+
+TEST_F (VeskRender, NamesAsLongAsTheFileSystemHolds)
+{
+    ASSERT_TRUE (writeAudio (scratch.file ("click.wav"), impulse (2, 4800, 100), rate));
+    const auto longName = [] (const juce::String& unit, int count, const char* extension)
+    { return juce::String::repeatedString (unit, count) + extension; };
+    const juce::String eAcute = juce::CharPointer_UTF8 ("\xc3\xa9"); // two bytes in UTF-8
+    struct Case
+    {
+        juce::String output, report; // in bytes: at most 255
+    };
+    const Case cases[] = {
+        { longName ("o", 245, ".wav"), longName ("r", 245, ".csv") }, // 249 bytes
+        { longName ("o", 251, ".wav"), longName ("r", 251, ".csv") }, // 255 bytes
+        { longName (eAcute, 125, ".wav"), longName (eAcute, 125, ".csv") },
+    };
+    for (const auto& c : cases)
+    {
+        render ("click.wav", words ({ "--onsets", c.report, "--quiet" }), c.output);
+        EXPECT_TRUE (readAudio (scratch.file (c.output)).readable) << c.output;
+        EXPECT_TRUE (scratch.file (c.report).loadFileAsString().startsWith ("time_s,")) << c.report;
+        auto expected = words ({ "click.wav", c.output, c.report });
+        expected.sort (false);
+        EXPECT_EQ (scratch.contents().joinIntoString (" | "), expected.joinIntoString (" | "));
+        scratch.file (c.output).deleteFile();
+        scratch.file (c.report).deleteFile();
+    }
+}
+
+TEST_F (VeskRender, RendersAtTheEdgesOfTheSampleRateRange)
+{
+    for (const double edge : { 8000.0, 384000.0 })
+    {
+        ASSERT_TRUE (writeAudio (scratch.file ("click.wav"), impulse (2, 4800, 100), edge));
+        const auto output = render ("click.wav", words ({ "--latency", "low", "--quiet" }));
+        ASSERT_TRUE (output.readable) << edge;
+        EXPECT_EQ (output.sampleRate, edge);
+        EXPECT_EQ (output.audio.getNumSamples(), 4800 + juce::roundToInt (2.0 * edge)) << edge;
+    }
 }
 
 TEST_F (VeskRender, PresetByNameIsThePresetByIndex)

@@ -32,6 +32,8 @@ juce::int64 countClipped (const juce::AudioBuffer<float>& buffer, int start, int
 
 namespace OfflineRender
 {
+bool supportsSampleRate (double sampleRate) noexcept { return sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate; }
+
 int countSince (int before, int now) noexcept { return (int) ((juce::uint32) now - (juce::uint32) before); }
 
 Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
@@ -39,6 +41,11 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
 {
     Report report;
     report.sampleRate = reader.sampleRate;
+    if (! supportsSampleRate (reader.sampleRate))
+    {
+        report.outcome = Outcome::unsupportedSampleRate;
+        return report;
+    }
     const int channels = (int) reader.numChannels;
     if (! setMatchingLayout (processor, channels) || (writer != nullptr && writer->getNumChannels() != channels))
     {

@@ -28,7 +28,8 @@ enum class Outcome
     cancelled,   // the progress callback asked to stop
     readFailed,  // the reader could not deliver the input
     writeFailed, // the writer refused samples (disk full, ...)
-    unsupportedLayout
+    unsupportedLayout,
+    unsupportedSampleRate
 };
 
 struct Report
@@ -44,6 +45,14 @@ struct Report
     double wallSeconds = 0.0;
 };
 
+/** The input sample rates a render takes, in Hz, both included. The processor sizes its buffers by
+    the rate, so a file whose header claims an absurd rate would exhaust the memory rather than render;
+    the range holds every rate audio is recorded at. */
+constexpr double lowestSampleRate = 8000.0;
+constexpr double highestSampleRate = 384000.0;
+
+bool supportsSampleRate (double sampleRate) noexcept;
+
 /** How far a wrapping counter (the processor's atomic onset counters run on past the int range,
     modulo 2^32) moved from `before` to `now`: the difference taken modulo 2^32, never an overflow. */
 int countSince (int before, int now) noexcept;
@@ -51,10 +60,10 @@ int countSince (int before, int now) noexcept;
 /** Called after every block with the fraction done (0..1); returning false stops the render. */
 using Progress = std::function<bool (double fractionDone)>;
 
-/** Prepares the processor for the reader's rate and channel count (mono or stereo), then renders
-    the whole input plus the processor's tail into `writer`, which must have the reader's channel
-    count; without compensation the look-ahead's worth of samples is written too. With no writer the
-    render runs all the same (for the onsets) and writes nothing. */
+/** Prepares the processor for the reader's rate (see supportsSampleRate) and channel count (mono or
+    stereo), then renders the whole input plus the processor's tail into `writer`, which must have the
+    reader's channel count; without compensation the look-ahead's worth of samples is written too.
+    With no writer the render runs all the same (for the onsets) and writes nothing. */
 Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
             const Progress& progress = {});
 } // namespace OfflineRender

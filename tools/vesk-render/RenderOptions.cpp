@@ -5,6 +5,7 @@
 #include "vesk-render/NumberText.h"
 
 #include <functional>
+#include <limits>
 
 namespace
 {
@@ -77,7 +78,8 @@ juce::String parseSeed (RenderOptions& options, const juce::String& text)
 {
     const auto seed = NumberText::parseInteger (text);
     if (! seed)
-        return "--seed takes a whole number (got \"" + text + "\")";
+        return "--seed takes a whole number from " + juce::String (std::numeric_limits<juce::int64>::min()) + " to "
+               + juce::String (std::numeric_limits<juce::int64>::max()) + " (got \"" + text + "\")";
     options.seed = *seed;
     return {};
 }
@@ -253,15 +255,18 @@ juce::String usageText()
        vesk-render --help | --version
 
 Runs an audio file through Vesk, the hit-reactive effect, and writes the result as a WAV file at
-the input's sample rate. INPUT may be WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo; OUTPUT must
-end in .wav and gets the input's channel count. OUTPUT is written under a temporary name and only
-appears when the render is complete.
+the input's sample rate. INPUT may be WAV, AIFF, FLAC or Ogg Vorbis, mono or stereo, at 8 kHz to
+384 kHz; OUTPUT must end in .wav and gets the input's channel count. OUTPUT (and the hit report) is
+written under a temporary name and only appears when the render is complete and on disk; if
+anything fails (a full disk ...), an earlier file of that name is left as it was.
 
 Settings, applied in this order:
-  --state FILE           start from a state saved by the stand-alone ("Save current state...")
+  --state FILE           start from a state saved by the stand-alone ("Save current state..."),
+                         from a file or a pipe (--state <(...)), up to 64 MB
   --preset NAME|INDEX    apply a factory preset, by name (any case) or index, or one of your own
-                         presets (saved with "Save preset..." in the plug-in), by name; see
-                         --list-presets
+                         presets (saved with "Save preset..." in the plug-in), by name; a number
+                         within the factory list is always that factory preset, and user:NAME
+                         names only your own (user:3 for one named "3"); see --list-presets
   --set ID=VALUE         set one parameter in its own units (dB, ms, Hz, 0..1); a choice takes its
                          index or its text ("rsHarmony=Played (MIDI)"), a switch on/off, true/false
                          or 1/0; values snap to the parameter's step. Repeatable; see --list-params
@@ -270,7 +275,8 @@ Settings, applied in this order:
                          the later of the two wins)
   --midi FILE.mid        play the note events of a standard MIDI file along with INPUT, at their
                          times from the file's tempo map (the chord for "Played (MIDI)")
-  --seed N               make the random draws repeatable: the same command gives the same bytes
+  --seed N               make the random draws repeatable: the same command gives the same bytes;
+                         N is any whole number from -9223372036854775808 to 9223372036854775807
 
 Output:
   --bits 16|24|32f       sample format: 16-bit, 24-bit (default) or 32-bit float; integer formats

@@ -7,12 +7,15 @@
 #include "vesk-render/PresetLookup.h"
 #include "vesk-render/ProcessorSetup.h"
 #include "vesk-render/RenderOptions.h"
+#include "vesk-render/StagedFile.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
+#include <cerrno>
 #include <csignal>
 #include <iostream>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -79,6 +82,9 @@ struct InterruptGuard
 
 juce::String path (const juce::File& file) { return file.getFullPathName(); }
 
+/** A rate as written in a file header: whole numbers in full, not in scientific notation. */
+juce::String hertz (double rate) { return juce::String::formatted ("%.15g", rate); }
+
 std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& file, juce::String& error)
 {
     if (file.isDirectory())
@@ -97,18 +103,13 @@ std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& fo
         error = "input " + path (file) + " has " + juce::String (reader->numChannels) + " channels; only mono and stereo can be rendered";
     else if (reader->sampleRate <= 0.0)
         error = "input " + path (file) + " has no valid sample rate";
+    else if (! OfflineRender::supportsSampleRate (reader->sampleRate))
+        error = "input " + path (file) + " claims a sample rate of " + hertz (reader->sampleRate) + " Hz; rates from "
+                + hertz (OfflineRender::lowestSampleRate) + " to " + hertz (OfflineRender::highestSampleRate) + " Hz can be rendered";
     if (error.isNotEmpty())
         reader.reset();
     return reader;
 }
-
-/** The output is written to a temporary file beside its final name and moved there only when the
-    render is complete, so a failed or interrupted render never leaves a half-written file. */
-struct Output
-{
-    std::unique_ptr<juce::TemporaryFile> temporary;
-    std::unique_ptr<juce::AudioFormatWriter> writer; // destroyed first: closes the temporary file
-};
 
 /** Why `file` cannot be written to (empty when it can); `role` names it in the message. */
 juce::String destinationProblem (const juce::File& file, const juce::String& role)
@@ -120,26 +121,54 @@ juce::String destinationProblem (const juce::File& file, const juce::String& rol
         return role + " folder " + path (folder) + " does not exist";
     if (! folder.isDirectory())
         return role + " folder " + path (folder) + " is a file, not a folder";
+    // Only the final rename would otherwise meet a name the file system cannot hold.
+    if (struct stat info; ::stat (file.getFullPathName().toRawUTF8(), &info) != 0 && errno == ENAMETOOLONG)
+        return role + " " + path (file) + ": the name is too long for the file system";
     return {};
 }
 
-Output openOutput (const juce::File& file, double sampleRate, int channels, int bits, juce::String& error)
+/** Creates the temporary file for `file`, or says why it cannot be written. */
+std::unique_ptr<StagedFile> stage (const juce::File& file, const juce::String& role, juce::String& error)
 {
-    const auto folder = file.getParentDirectory();
-    error = file.hasFileExtension ("wav") ? destinationProblem (file, "output") : "output " + path (file) + " must be a .wav file";
+    error = destinationProblem (file, role);
     if (error.isNotEmpty())
         return {};
-
-    Output output;
-    output.temporary = std::make_unique<juce::TemporaryFile> (file);
-    auto stream = std::make_unique<juce::FileOutputStream> (output.temporary->getFile());
-    if (stream->failedToOpen())
+    auto staged = std::make_unique<StagedFile> (file);
+    if (staged->status().failed())
     {
-        error = "cannot write in " + path (folder) + " (" + stream->getStatus().getErrorMessage() + ")";
+        error = "cannot write the " + role + " in " + path (file.getParentDirectory()) + " (" + staged->status().getErrorMessage() + ")";
+        return {};
+    }
+    return staged;
+}
+
+juce::String writeFailure (const juce::File& file, const StagedFile& staged)
+{
+    return "writing " + path (file) + " failed (" + staged.status().getErrorMessage() + "); nothing was written";
+}
+
+/** The output audio, written to a staged file that replaces the output only once complete. */
+struct Output
+{
+    std::unique_ptr<StagedFile> file;
+    std::unique_ptr<juce::AudioFormatWriter> writer; // destroyed first: completes the WAV header in the file
+};
+
+Output openOutput (const juce::File& file, double sampleRate, int channels, int bits, juce::String& error)
+{
+    if (! file.hasFileExtension ("wav"))
+    {
+        error = "output " + path (file) + " must be a .wav file";
         return {};
     }
 
+    Output output;
+    output.file = stage (file, "output", error);
+    if (output.file == nullptr)
+        return {};
+
     juce::WavAudioFormat wav;
+    auto stream = output.file->borrowedStream();
     output.writer.reset (wav.createWriterFor (stream.get(), sampleRate, (unsigned int) channels, bits, {}, 0));
     if (output.writer == nullptr)
     {
@@ -150,26 +179,17 @@ Output openOutput (const juce::File& file, double sampleRate, int channels, int 
     return output;
 }
 
-juce::String outcomeError (OfflineRender::Outcome outcome, const RenderOptions& options)
+juce::String outcomeError (OfflineRender::Outcome outcome, const RenderOptions& options, const Output& output)
 {
     switch (outcome)
     {
         case OfflineRender::Outcome::completed: return {};
         case OfflineRender::Outcome::cancelled: return "interrupted; nothing was written";
         case OfflineRender::Outcome::readFailed: return "reading " + path (options.input) + " failed part-way; nothing was written";
-        case OfflineRender::Outcome::writeFailed:
-            return "writing " + path (options.output) + " failed (is the disk full?); nothing was written";
+        case OfflineRender::Outcome::writeFailed: return writeFailure (options.output, *output.file);
         case OfflineRender::Outcome::unsupportedLayout: return "only mono and stereo can be rendered";
+        case OfflineRender::Outcome::unsupportedSampleRate: return "the input's sample rate cannot be rendered";
     }
-    return {};
-}
-
-/** Writes the hit report under a temporary name and moves it into place once complete. */
-juce::String writeOnsetReport (const OnsetReport& onsets, const juce::File& file)
-{
-    const juce::TemporaryFile temporary (file);
-    if (! temporary.getFile().replaceWithText (onsets.csv(), false, false, "\n") || ! temporary.overwriteTargetFileWithTemporary())
-        return "could not write the hit report " + path (file);
     return {};
 }
 
@@ -204,9 +224,9 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
         midi = MidiSchedule (file, reader->sampleRate);
     }
 
-    if (options.onsetsFile != juce::File())
-        if (const auto problem = destinationProblem (options.onsetsFile, "hit report"); problem.isNotEmpty())
-            return fail (problem);
+    // Every destination is checked, and its file created, before the render: none can fail after it.
+    if (options.output != juce::File() && options.output == options.onsetsFile)
+        return fail ("the output and the hit report are the same file, " + path (options.output));
 
     const int bits = bitsPerSample (options.sampleFormat);
     Output output;
@@ -214,6 +234,14 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
     {
         output = openOutput (options.output, reader->sampleRate, (int) reader->numChannels, bits, error);
         if (output.writer == nullptr)
+            return fail (error);
+    }
+
+    std::unique_ptr<StagedFile> reportFile;
+    if (options.onsetsFile != juce::File())
+    {
+        reportFile = stage (options.onsetsFile, "hit report", error);
+        if (reportFile == nullptr)
             return fail (error);
     }
 
@@ -241,19 +269,25 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
     if (report.outcome != OfflineRender::Outcome::completed)
     {
         const bool interrupted = report.outcome == OfflineRender::Outcome::cancelled;
-        return fail (outcomeError (report.outcome, options), interrupted ? exitInterrupted : exitFailure);
+        return fail (outcomeError (report.outcome, options, output), interrupted ? exitInterrupted : exitFailure);
     }
 
-    if (settings.onsets != nullptr)
-        if (const auto problem = writeOnsetReport (onsets, options.onsetsFile); problem.isNotEmpty())
-            return fail (problem);
-
-    if (output.writer != nullptr)
+    output.writer.reset(); // completes the WAV header
+    if (reportFile != nullptr)
     {
-        output.writer.reset(); // completes the WAV header
-        if (! output.temporary->overwriteTargetFileWithTemporary())
-            return fail ("could not move the finished render to " + path (options.output));
+        const auto csv = onsets.csv();
+        reportFile->write (csv.toRawUTF8(), csv.getNumBytesAsUTF8()); // a failure is kept for finishWriting()
     }
+
+    // Both files are whole on disk before either replaces what was there.
+    const std::pair<StagedFile*, juce::File> written[] = { { output.file.get(), options.output },
+                                                           { reportFile.get(), options.onsetsFile } };
+    for (const auto& [file, destination] : written)
+        if (file != nullptr && file->finishWriting().failed())
+            return fail (writeFailure (destination, *file));
+    for (const auto& [file, destination] : written)
+        if (file != nullptr && file->moveIntoPlace().failed())
+            return fail ("could not move the finished file to " + path (destination) + " (" + file->status().getErrorMessage() + ")");
 
     if (report.clippedSamples > 0 && options.sampleFormat != RenderOptions::SampleFormat::float32)
         std::cerr << "vesk-render: warning: " << report.clippedSamples << " samples beyond full scale were clipped in the " << bits
@@ -267,6 +301,9 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
 int main (int argc, char* argv[])
 {
     const juce::ScopedJuceInitialiser_GUI juceRuntime; // the parameter tree needs a message manager
+    // Past a file-size limit (ulimit -f) a write then fails and is reported, rather than the signal
+    // killing the render and leaving its temporary file behind.
+    std::signal (SIGXFSZ, SIG_IGN);
 
     juce::StringArray arguments;
     for (int index = 1; index < argc; ++index)
@@ -295,5 +332,13 @@ int main (int argc, char* argv[])
         std::cout << ParameterText::listing (*processor);
         return EXIT_SUCCESS;
     }
-    return render (*processor, options);
+    try
+    {
+        return render (*processor, options);
+    }
+    catch (const std::exception& failure)
+    {
+        // Caught so that the stack unwinds and the temporary files are removed.
+        return fail (juce::String ("stopped: ") + failure.what());
+    }
 }
