@@ -273,7 +273,13 @@ TEST_F (VeskRender, SameSeedGivesTheSameBytes)
 // than overflow (the sanitizer build checks that).
 TEST_F (VeskRender, TheWholeSeedRangeGivesRepeatableRenders)
 {
-    ASSERT_TRUE (writeAudio (scratch.file ("clicks.wav"), clickTrain (2, 4 * 48000, 14400), rate));
+    // Clicks over quiet noise, so that every swell has a source to sound.
+    auto clicks = clickTrain (2, 4 * 48000, 14400);
+    juce::Random noise (5);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < clicks.getNumSamples(); ++i)
+            clicks.addSample (ch, i, 0.01f * (2.0f * noise.nextFloat() - 1.0f));
+    ASSERT_TRUE (writeAudio (scratch.file ("clicks.wav"), clicks, rate));
     const auto options = words ({ "--set", "probability=0.5", "--set", "mutation=0.8", "--set", "rsDirection=Both", "--bits", "32f" });
     std::map<juce::String, juce::MemoryBlock> renders;
     for (const auto* seed : { "9223372036854775807", "-9223372036854775808" })
