@@ -744,18 +744,14 @@ TEST_F (ReverseSwellEvents, EmptyBlocksLeaveEventsAsTheyAre)
     fillRingWithNoise();
     settings.mode = 0.0f;
     apply();
-    const auto riserStartingNow = [this]
-    {
-        swell->reset();
-        swell->random.setSeed (42);
-        build (false, -100, lowLatency);
-    };
-    riserStartingNow();
+    swell->buildEvents (true, false, -100, lowLatency, ring, 1.0f, 1.0f);
     const auto expected = eventSamples (0, 0);
     ASSERT_EQ ((int) expected.size(), lowLatency - 100);
 
-    riserStartingNow();
+    swell->reset();
+    swell->startEvents (true, false, -100, lowLatency, ring, 1.0f, 1.0f); // its rendering still to come
     ASSERT_EQ (swell->event (0).startDelay, 0);
+    ASSERT_EQ (swell->event (0).ready, 0);
     juce::AudioBuffer<float> empty (2, 0);
     for (int i = 0; i < 3; ++i)
         swell->mixEvents (empty, 0);
