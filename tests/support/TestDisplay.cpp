@@ -1,0 +1,76 @@
+#include "support/TestDisplay.h"
+
+#include "support/BareXServer.h"
+#include "support/XvfbServer.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+namespace
+{
+std::set<std::string>& suitesShowingWindows()
+{
+    static std::set<std::string> names;
+    return names;
+}
+
+bool anySuiteShowingWindowsToRun()
+{
+    const auto& tests = *::testing::UnitTest::GetInstance();
+    for (int i = 0; i < tests.total_test_suite_count(); ++i)
+        if (const auto* suite = tests.GetTestSuite (i); suite->should_run() && suitesShowingWindows().count (suite->name()) > 0)
+            return true;
+    return false;
+}
+
+bool takesConnections (const char* displayName)
+{
+    if (displayName == nullptr || *displayName == '\0')
+        return false;
+    auto* display = XOpenDisplay (displayName);
+    if (display == nullptr)
+        return false;
+    XCloseDisplay (display);
+    return true;
+}
+
+std::string noDisplayReason;
+
+/** Makes DISPLAY name a display that takes connections; returns why it could not, or nothing. */
+std::string provideDisplay()
+{
+    const char* given = std::getenv ("DISPLAY");
+    if (takesConnections (given))
+        return {};
+
+    // The screen scripts/run-tests.sh gives xvfb-run, so that windows fit as they do there. Stopped at
+    // exit, after JUCE has closed its connection.
+    static std::unique_ptr<XvfbServer> privateServer;
+    privateServer = std::make_unique<XvfbServer> ("1600x1400x24");
+    if (privateServer->display().empty())
+    {
+        const std::string setting = given == nullptr || *given == '\0' ? "DISPLAY is unset" : "DISPLAY=" + std::string (given) + " takes no connections";
+        return setting + " and no private Xvfb could be started (scripts/setup.sh installs it)";
+    }
+    setenv ("DISPLAY", privateServer->display().c_str(), 1);
+    return {};
+}
+} // namespace
+
+bool TestDisplay::markSuiteShowingWindows (const char* fixtureName)
+{
+    suitesShowingWindows().insert (fixtureName);
+    return true;
+}
+
+void TestDisplay::Environment::SetUp()
+{
+    if (anySuiteShowingWindowsToRun())
+        noDisplayReason = provideDisplay();
+    BareXServer::createWindowManagerAtoms(); // before JUCE looks them up, when it first opens the display
+}
+
+const std::string& TestDisplay::whyNoDisplay() { return noDisplayReason; }
