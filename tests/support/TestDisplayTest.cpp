@@ -109,13 +109,15 @@ TEST (TestDisplay, WindowTestsPassWithoutADisplayAndSkipWithoutXvfb)
     for (const auto& run : runs)
     {
         SCOPED_TRACE (run.name);
+        // A shell reports how the program ended: ChildProcess reads a crash as exit code 0.
         juce::StringArray command { "/usr/bin/env" };
         command.addArray (run.environment);
-        command.addArray ({ program, "--gtest_filter=VeskContentWindowTest.EnterOpensTheFocusedBox" });
+        command.addArray ({ "/bin/sh", "-c", "\"$0\" \"$1\"; echo \"ended with $?\"", program,
+                            "--gtest_filter=VeskContentWindowTest.EnterOpensTheFocusedBox" });
         juce::ChildProcess process;
         ASSERT_TRUE (process.start (command));
         const auto output = process.readAllProcessOutput();
-        EXPECT_EQ (process.getExitCode(), 0u) << output;
+        EXPECT_TRUE (output.trimEnd().endsWith ("ended with 0")) << output;
         EXPECT_EQ (output.contains ("[  PASSED  ] 1 test."), run.passes) << output;
         EXPECT_EQ (output.contains ("[  SKIPPED ] 1 test"), ! run.passes) << output;
         EXPECT_TRUE (output.contains (run.saying)) << output;
