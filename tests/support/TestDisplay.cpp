@@ -3,8 +3,6 @@
 #include "support/BareXServer.h"
 #include "support/XvfbServer.h"
 
-#include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -26,24 +24,15 @@ bool anySuiteShowingWindowsToRun()
     return false;
 }
 
-bool takesConnections (const char* displayName)
-{
-    if (displayName == nullptr || *displayName == '\0')
-        return false;
-    auto* display = XOpenDisplay (displayName);
-    if (display == nullptr)
-        return false;
-    XCloseDisplay (display);
-    return true;
-}
-
 std::string noDisplayReason;
 
 /** Makes DISPLAY name a display that takes connections; returns why it could not, or nothing. */
 std::string provideDisplay()
 {
+    // Probing through the connection that stays open: a probe closed again could be the last client
+    // to leave a shared server, whose reset would then take our atoms and connection with it.
     const char* given = std::getenv ("DISPLAY");
-    if (takesConnections (given))
+    if (BareXServer::connect())
         return {};
 
     // The screen scripts/run-tests.sh gives xvfb-run, so that windows fit as they do there. Stopped at
@@ -56,7 +45,7 @@ std::string provideDisplay()
         return setting + " and no private Xvfb could be started (scripts/setup.sh installs it)";
     }
     setenv ("DISPLAY", privateServer->display().c_str(), 1);
-    return {};
+    return BareXServer::connect() ? std::string() : "the private Xvfb on " + privateServer->display() + " takes no connections";
 }
 } // namespace
 

@@ -38,6 +38,10 @@ bool goneWithin (const std::string& displayName, int seconds)
 }
 
 bool xvfbInstalled() { return ! XvfbServer (smallScreen).display().empty(); }
+
+/** Another run's output, to show in a failure: ctest takes a test for skipped when gtest's skip mark
+    appears anywhere in what it prints. */
+juce::String quoted (const juce::String& output) { return output.replace ("[  SKIPPED ]", "[ skipped ]"); }
 } // namespace
 
 TEST (XvfbServer, TakesConnectionsUntilItGoes)
@@ -117,9 +121,9 @@ TEST (TestDisplay, WindowTestsPassWithoutADisplayAndSkipWithoutXvfb)
         juce::ChildProcess process;
         ASSERT_TRUE (process.start (command));
         const auto output = process.readAllProcessOutput();
-        EXPECT_TRUE (output.trimEnd().endsWith ("ended with 0")) << output;
-        EXPECT_EQ (output.contains ("[  PASSED  ] 1 test."), run.passes) << output;
-        EXPECT_EQ (output.contains ("[  SKIPPED ] 1 test"), ! run.passes) << output;
-        EXPECT_TRUE (output.contains (run.saying)) << output;
+        EXPECT_TRUE (output.trimEnd().endsWith ("ended with 0")) << quoted (output);
+        EXPECT_EQ (output.contains ("[  PASSED  ] 1 test."), run.passes) << quoted (output);
+        EXPECT_EQ (output.contains ("[  SKIPPED ] 1 test"), ! run.passes) << quoted (output);
+        EXPECT_TRUE (output.contains (run.saying)) << quoted (output);
     }
 }

@@ -3,8 +3,9 @@
 #include <string>
 #include <sys/types.h>
 
-/** A virtual X server (Xvfb) of the test program's own, on a display number Xvfb picks itself. It is
-    stopped when this goes, and also when the program dies: a crashed test leaves no server behind. */
+/** A virtual X server (Xvfb) of the test program's own, on a display number no other test process
+    uses. It is stopped when this goes, and also when the program dies: a crashed test leaves no server
+    behind. */
 class XvfbServer
 {
 public:
@@ -20,6 +21,8 @@ public:
     const std::string& display() const { return name; }
 
 private:
+    /** Starts Xvfb on display `number`; leaves `name` empty when it did not start. */
+    void start (int number, const std::string& screen);
     void stop();
 
     pid_t pid = -1;
