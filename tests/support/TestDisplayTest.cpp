@@ -57,6 +57,18 @@ TEST (XvfbServer, TakesConnectionsUntilItGoes)
     EXPECT_FALSE (takesConnections (displayName)) << displayName;
 }
 
+TEST (XvfbServer, ServersTakeDisplaysOfTheirOwnAwayFromTheOneJuceFallsBackTo)
+{
+    // JUCE opens :0 when DISPLAY is unset: a test process without a display would join a server there.
+    const XvfbServer first (smallScreen), second (smallScreen);
+    if (first.display().empty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_FALSE (second.display().empty());
+    EXPECT_NE (first.display(), ":0");
+    EXPECT_NE (second.display(), ":0");
+    EXPECT_NE (first.display(), second.display());
+}
+
 TEST (XvfbServer, GoesWithTheProgramThatStartedIt)
 {
     if (! xvfbInstalled())
