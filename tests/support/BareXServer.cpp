@@ -11,10 +11,14 @@ namespace
     last client leaves. */
 Display* connection()
 {
-    static Display* const display = XOpenDisplay (nullptr);
+    static Display* display = nullptr;
+    if (display == nullptr)
+        display = XOpenDisplay (nullptr);
     return display;
 }
 } // namespace
+
+bool BareXServer::connect() { return connection() != nullptr; }
 
 void BareXServer::createWindowManagerAtoms()
 {

@@ -1,4 +1,4 @@
-#include "support/BareXServer.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -30,9 +30,9 @@ struct PrivateDataFolder
 
 int main (int argc, char** argv)
 {
-    BareXServer::createWindowManagerAtoms(); // before JUCE looks them up, when it first opens the display
     juce::ScopedJuceInitialiser_GUI juceRuntime;
     const PrivateDataFolder dataFolder;
     ::testing::InitGoogleTest (&argc, argv);
+    ::testing::AddGlobalTestEnvironment (new TestDisplay::Environment);
     return RUN_ALL_TESTS();
 }

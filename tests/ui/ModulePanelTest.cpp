@@ -34,6 +34,9 @@ protected:
     ProcessorHarness harness;
 };
 
+/** The tests that show real windows: the template box's popup menu. */
+VESK_FIXTURE_SHOWING_WINDOWS (ModulePanelWindowTest, ModulePanelTest);
+
 SwellControls& swellControls (ModulePanel& panel) { return dynamic_cast<SwellControls&> (*panel.controls); }
 ShapeControls& shapeControls (ModulePanel& panel) { return dynamic_cast<ShapeControls&> (*panel.controls); }
 
@@ -373,7 +376,7 @@ TEST_F (ModulePanelTest, TemplateBoxListsTheKindsTemplatesAndStartsOnTheFirst)
     EXPECT_EQ (shape->templateBox.getSelectedItemIndex(), 0);
 }
 
-TEST_F (ModulePanelTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCurve)
+TEST_F (ModulePanelWindowTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCurve)
 {
     auto panel = makePanel (Kind::Shape);
     HandedOverCurves handedOver (harness.processor.curves());

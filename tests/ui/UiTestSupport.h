@@ -5,6 +5,7 @@
 
 #include "support/BareXServer.h"
 #include "support/MessagePump.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 

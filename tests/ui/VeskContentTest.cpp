@@ -25,6 +25,9 @@ protected:
     VeskContent& content = editor.getContent();
 };
 
+/** The tests that show real windows: a popup menu, the editor on the desktop. */
+VESK_FIXTURE_SHOWING_WINDOWS (VeskContentWindowTest, VeskContentTest);
+
 /** Plays hits with both modules off, so that of the counters only the count of every hit moves: the one
     the trigger lamp shows. Fails when the counters did not move so. */
 testing::AssertionResult playHitsNoModuleHears (ProcessorHarness& harness, int count)
@@ -176,7 +179,7 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
     EXPECT_EQ (shape.templateIndex, kick.vsPreset);
 }
 
-TEST_F (VeskContentTest, PickingThePresetTheBoxShowsAppliesItAgain)
+TEST_F (VeskContentWindowTest, PickingThePresetTheBoxShowsAppliesItAgain)
 {
     const auto& kick = getVeskFactoryPresets()[3]; // "Kick Pumper"
     ASSERT_TRUE (UiTest::pickWithMouse (content.presetBox, 3));
@@ -534,7 +537,7 @@ TEST_F (VeskContentTest, TabGoesThroughTheControlsInReadingOrder)
     EXPECT_NE (dynamic_cast<ReadingOrderTraverser*> (content.createKeyboardFocusTraverser().get()), nullptr);
 }
 
-TEST_F (VeskContentTest, EveryControlCarriesItsTitleValueAndRoleForScreenReaders)
+TEST_F (VeskContentWindowTest, EveryControlCarriesItsTitleValueAndRoleForScreenReaders)
 {
     const UiTest::MenuWindowLock noMenuMeanwhile; // a new window may take the focus from another test's menu
     editor.addToDesktop (0);                      // the framework describes only components in a window
@@ -566,7 +569,7 @@ TEST_F (VeskContentTest, EveryControlCarriesItsTitleValueAndRoleForScreenReaders
     editor.removeFromDesktop();
 }
 
-TEST_F (VeskContentTest, EnterOpensTheFocusedBoxAndTheFocusRingIsInThePalette)
+TEST_F (VeskContentWindowTest, EnterOpensTheFocusedBox)
 {
     const UiTest::MenuWindowLock oneMenuAtATime;
     EXPECT_TRUE (content.latencyBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
@@ -574,7 +577,10 @@ TEST_F (VeskContentTest, EnterOpensTheFocusedBoxAndTheFocusRingIsInThePalette)
     EXPECT_TRUE (UiTest::menuOpen());
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessagesUntil (2000.0, [] { return ! UiTest::menuOpen(); });
+}
 
+TEST_F (VeskContentTest, TheFocusRingIsInThePalette)
+{
     // The ring drawn around the focused control.
     juce::Image ring (juce::Image::ARGB, 40, 30, true);
     {
