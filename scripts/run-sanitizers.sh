@@ -26,7 +26,7 @@ configure() {
 # The suite creates editors; JUCE's desktop code may want an X server.
 run() {
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1600x1400x24" "$@"
+    xvfb-run -a -s "-screen 0 1600x1400x24 -noreset" "$@"
   else
     "$@"
   fi

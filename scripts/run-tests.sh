@@ -14,7 +14,7 @@ start=$SECONDS
 (
   cd "$build_dir"
   if [ -z "${DISPLAY:-}" ]; then
-    xvfb-run -a -s "-screen 0 1600x1400x24" ctest --output-on-failure -j "$(nproc)"
+    xvfb-run -a -s "-screen 0 1600x1400x24 -noreset" ctest --output-on-failure -j "$(nproc)"
   else
     ctest --output-on-failure -j "$(nproc)"
   fi
