@@ -23,7 +23,8 @@
     curve state, the factory presets, the random seed and the AudioProcessor calls; everything else
     is its own. */
 class VeskAudioProcessor : public juce::AudioProcessor,
-                           private juce::AudioProcessorValueTreeState::Listener
+                           private juce::AudioProcessorValueTreeState::Listener,
+                           private juce::Timer
 {
 public:
     VeskAudioProcessor();
@@ -72,9 +73,19 @@ public:
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    /** Tells the host of a latency its own thread could not tell it (see parameterChanged). */
+    void timerCallback() override;
+
+    /** Whether the thread updating the latency may tell the host (setLatencySamples calls the host's
+        listeners under JUCE's listener lock), or leaves that to the message thread's timer. */
+    enum class LatencyReport
+    {
+        toHostNow,
+        byMessageThread
+    };
     /** Runs the latency update now, or hands it to the thread already running it. */
-    void requestLatencyUpdate();
-    void updateLatency();
+    void requestLatencyUpdate (LatencyReport);
+    void updateLatency (LatencyReport);
     /** The latency of this block, held to what the ring holds even while a latency computed for an
         earlier rate is about to be replaced. */
     int blockLatency() const noexcept;
@@ -104,6 +115,10 @@ private:
     // thread that finds it running leaves its request to that thread rather than wait for it.
     std::atomic<bool> latencyUpdateRequested { false };
     std::atomic<bool> latencyUpdateRunning { false };
+    // Set when a latency update ran on a thread that may not tell the host; the timer, polling it this
+    // often, then tells it.
+    std::atomic<bool> latencyReportOwed { false };
+    static constexpr int latencyReportPollMs = 20;
 
     // "outputGain" as a linear gain, gliding across a block in which it changes.
     BlockRamp outputGainRamp;
