@@ -104,9 +104,9 @@ void VeskAudioProcessor::parameterChanged (const juce::String& parameterID, floa
     if (parameterID != ProcessorParameters::latencyMode.id)
         return;
     // Some hosts set parameters on the audio thread (JUCE's LV2 wrapper does, in run(), before the
-    // block), where the host's listeners and their lock must not be called. JUCE cannot tell the audio
-    // thread apart, but the message thread it can: every other thread only puts the new latency in
-    // force for the audio and leaves telling the host to the timer.
+    // block), where the host's listeners and their lock must not be called. JUCE can name the message
+    // thread but not the audio thread, so every other thread only puts the new latency in force for
+    // the audio and leaves telling the host to the timer.
     if (! juce::MessageManager::existsAndIsCurrentThread())
     {
         requestLatencyUpdate (LatencyReport::byMessageThread);
