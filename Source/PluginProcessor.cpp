@@ -105,9 +105,9 @@ void VeskAudioProcessor::parameterChanged (const juce::String& parameterID, floa
         return;
     // Some hosts set parameters on the audio thread (JUCE's LV2 wrapper does, in run(), before the
     // block), where the host's listeners and their lock must not be called. JUCE can name the message
-    // thread but not the audio thread, so every other thread only puts the new latency in force for
-    // the audio and leaves telling the host to the timer.
-    if (! juce::MessageManager::existsAndIsCurrentThread())
+    // thread but not the audio thread, so every other thread, unless it is restoring a state, only
+    // puts the new latency in force for the audio and leaves telling the host to the timer.
+    if (! juce::MessageManager::existsAndIsCurrentThread() && ! restoringStateOnThisThread)
     {
         requestLatencyUpdate (LatencyReport::byMessageThread);
         return;

@@ -83,6 +83,10 @@ private:
         toHostNow,
         byMessageThread
     };
+    /** True while this thread restores a state: hosts restore on threads of their own (an LV2 host on
+        its own, not JUCE's message thread) but never on the audio thread, so the host can be told of
+        a latency the restore changes at once, as on the message thread. */
+    static inline thread_local bool restoringStateOnThisThread = false;
     /** Runs the latency update now, or hands it to the thread already running it. */
     void requestLatencyUpdate (LatencyReport);
     void updateLatency (LatencyReport);

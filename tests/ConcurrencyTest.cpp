@@ -1,8 +1,9 @@
 // The message thread and the audio thread working on one processor at the same time, as in a host:
 // curves pushed, presets applied, states restored, the latency mode changed and editors opened and
-// closed while blocks are processed, the latency mode changed while the host prepares again and from
-// the audio thread itself; a host thread saving the state while the message thread changes the
-// curves; and two threads restoring curves at once. Run under ThreadSanitizer this must report nothing.
+// closed while blocks are processed, the latency mode changed while the host prepares again, from
+// the audio thread itself and by a state restored on a host thread; a host thread saving the state
+// while the message thread changes the curves; and two threads restoring curves at once. Run under
+// ThreadSanitizer this must report nothing.
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "params/ParameterList.h"
@@ -314,27 +315,31 @@ TEST (Concurrency, OverlappingRestoresKeepListsAndTablesTogether)
     EXPECT_EQ (mixedRounds, 0) << "rounds out of " << rounds << " left the lists of one restore and the tables of the other";
 }
 
+/** Set on the threads a test runs as the host's audio thread. */
+thread_local bool onTheAudioThread = false;
+
+/** A host's listener: counts the calls it gets on the audio thread and keeps the last latency it is told. */
+struct HostListener : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor* changed, const ChangeDetails& details) override
+    {
+        if (onTheAudioThread)
+            ++callsOnTheAudioThread;
+        if (details.latencyChanged)
+            latencyTold = changed->getLatencySamples();
+    }
+
+    std::atomic<int> callsOnTheAudioThread { 0 };
+    std::atomic<int> latencyTold { 0 };
+};
+
 // Some hosts change parameters on the audio thread: JUCE's LV2 wrapper applies a host's patch:Set in
 // run(), just before the block. A new latency mode is in force for that very block, but the host is told
-// (setLatencySamples, updateHostDisplay: JUCE calls the host's listeners under its listener lock) on the
-// message thread only. A change made on the message thread is told before it returns, as ever.
+// (setLatencySamples, updateHostDisplay: JUCE calls the host's listeners under its listener lock) by
+// the message thread. A change made on the message thread is told before it returns, as ever.
 TEST (Concurrency, LatencyModeChangedOnTheAudioThreadIsToldOnTheMessageThread)
 {
-    struct HostListener : juce::AudioProcessorListener
-    {
-        void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
-        void audioProcessorChanged (juce::AudioProcessor* changed, const ChangeDetails& details) override
-        {
-            if (! juce::MessageManager::existsAndIsCurrentThread())
-                ++callsOffTheMessageThread;
-            else if (details.latencyChanged)
-                latencyTold = changed->getLatencySamples();
-        }
-
-        std::atomic<int> callsOffTheMessageThread { 0 };
-        std::atomic<int> latencyTold { 0 };
-    };
-
     constexpr int block = 512;
     VeskAudioProcessor processor;
     processor.prepareToPlay (48000.0, block);
@@ -344,6 +349,7 @@ TEST (Concurrency, LatencyModeChangedOnTheAudioThreadIsToldOnTheMessageThread)
 
     int latencyInForce = 0;
     std::thread audioThread ([&] {
+        onTheAudioThread = true;
         auto* mode = processor.parameters.getParameter (ProcessorParameters::latencyMode.id);
         mode->setValueNotifyingHost (mode->convertTo0to1 (0.0f)); // "Low (250 ms)"
         latencyInForce = processor.telemetry().latencySamples.load(); // what the block's delay follows
@@ -354,18 +360,45 @@ TEST (Concurrency, LatencyModeChangedOnTheAudioThreadIsToldOnTheMessageThread)
     });
     audioThread.join();
 
-    EXPECT_EQ (host.callsOffTheMessageThread.load(), 0);
+    EXPECT_EQ (host.callsOnTheAudioThread.load(), 0);
     EXPECT_EQ (latencyInForce, 12000);
+    EXPECT_EQ (host.latencyTold.load(), 0);
     pumpMessagesUntil (2000.0, [&] { return host.latencyTold.load() != 0; });
     EXPECT_EQ (host.latencyTold.load(), 12000);
     EXPECT_EQ (processor.getLatencySamples(), 12000);
 
-    host.latencyTold = 0;
     setAsHost (processor, ProcessorParameters::latencyMode.id, 1.0f); // "Medium (600 ms)"
     EXPECT_EQ (host.latencyTold.load(), 28800);
     EXPECT_EQ (processor.getLatencySamples(), 28800);
-    EXPECT_EQ (host.callsOffTheMessageThread.load(), 0);
 
+    processor.removeListener (&host);
+}
+
+// Hosts restore a state on threads of their own (an LV2 host on its own thread, which is not JUCE's
+// message thread), never on the audio thread: the host is told of the restored latency before the
+// restore returns, as it always was, without waiting for the message thread.
+TEST (Concurrency, LatencyRestoredOnAHostThreadIsToldAtOnce)
+{
+    juce::MemoryBlock lowLatencyState;
+    {
+        VeskAudioProcessor source;
+        setAsHost (source, ProcessorParameters::latencyMode.id, 0.0f); // "Low (250 ms)"
+        source.getStateInformation (lowLatencyState);
+    }
+    VeskAudioProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    HostListener host;
+    processor.addListener (&host);
+
+    int toldBeforeRestoreReturned = 0;
+    std::thread hostThread ([&] {
+        processor.setStateInformation (lowLatencyState.getData(), (int) lowLatencyState.getSize());
+        toldBeforeRestoreReturned = host.latencyTold.load();
+    });
+    hostThread.join();
+
+    EXPECT_EQ (toldBeforeRestoreReturned, 12000);
+    EXPECT_EQ (processor.getLatencySamples(), 12000);
     processor.removeListener (&host);
 }
 } // namespace

@@ -134,6 +134,7 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    const juce::ScopedValueSetter<bool> restoring (restoringStateOnThisThread, true);
     const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
