@@ -107,7 +107,8 @@ void VeskAudioProcessor::parameterChanged (const juce::String& parameterID, floa
     // block), where the host's listeners and their lock must not be called. JUCE can name the message
     // thread but not the audio thread, so every other thread, unless it is restoring a state, only
     // puts the new latency in force for the audio and leaves telling the host to the timer.
-    if (! juce::MessageManager::existsAndIsCurrentThread() && ! restoringStateOnThisThread)
+    const bool mayTellHost = juce::MessageManager::existsAndIsCurrentThread() || restoringThread.load() == juce::Thread::getCurrentThreadId();
+    if (! mayTellHost)
     {
         requestLatencyUpdate (LatencyReport::byMessageThread);
         return;

@@ -83,10 +83,6 @@ private:
         toHostNow,
         byMessageThread
     };
-    /** True while this thread restores a state: hosts restore on threads of their own (an LV2 host on
-        its own, not JUCE's message thread) but never on the audio thread, so the host can be told of
-        a latency the restore changes at once, as on the message thread. */
-    static inline thread_local bool restoringStateOnThisThread = false;
     /** Runs the latency update now, or hands it to the thread already running it. */
     void requestLatencyUpdate (LatencyReport);
     void updateLatency (LatencyReport);
@@ -123,6 +119,11 @@ private:
     // often, then tells it.
     std::atomic<bool> latencyReportOwed { false };
     static constexpr int latencyReportPollMs = 20;
+    // The thread restoring a state, if any. Hosts restore on threads of their own (an LV2 host on its
+    // own, not JUCE's message thread) but never on the audio thread, so the host can be told of a
+    // latency the restore changes at once, as on the message thread. Two threads restoring at once may
+    // both leave it to the timer.
+    std::atomic<juce::Thread::ThreadID> restoringThread { nullptr };
 
     // "outputGain" as a linear gain, gliding across a block in which it changes.
     BlockRamp outputGainRamp;

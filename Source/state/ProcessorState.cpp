@@ -134,7 +134,8 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const juce::ScopedValueSetter<bool> restoring (restoringStateOnThisThread, true);
+    restoringThread = juce::Thread::getCurrentThreadId();
+    const juce::ScopeGuard restored { [this] { restoringThread = nullptr; } };
     const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;
