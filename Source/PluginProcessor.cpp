@@ -33,10 +33,12 @@ VeskAudioProcessor::VeskAudioProcessor()
     reverseSwell.random.setSeedRandomly();
     volumeShape.random.setSeedRandomly();
     parameters.addParameterListener (ProcessorParameters::latencyMode.id, this);
+    startTimer (latencyReportPollMs);
 }
 
 VeskAudioProcessor::~VeskAudioProcessor()
 {
+    stopTimer();
     parameters.removeParameterListener (ProcessorParameters::latencyMode.id, this);
 }
 
@@ -79,7 +81,7 @@ void VeskAudioProcessor::prepareToPlay (double newSampleRate, int)
     outputGainRamp.reset();
     publishEngineCounts();
 
-    requestLatencyUpdate();
+    requestLatencyUpdate (LatencyReport::toHostNow);
 }
 
 void VeskAudioProcessor::publishEngineCounts() noexcept
@@ -101,11 +103,29 @@ void VeskAudioProcessor::parameterChanged (const juce::String& parameterID, floa
 {
     if (parameterID != ProcessorParameters::latencyMode.id)
         return;
-    requestLatencyUpdate();
+    // Some hosts set parameters on the audio thread (JUCE's LV2 wrapper does, in run(), before the
+    // block), where the host's listeners and their lock must not be called. JUCE can name the message
+    // thread but not the audio thread, so every other thread, unless it is restoring a state, only
+    // puts the new latency in force for the audio and leaves telling the host to the timer.
+    const bool mayTellHost = juce::MessageManager::existsAndIsCurrentThread() || restoringThread.load() == juce::Thread::getCurrentThreadId();
+    if (! mayTellHost)
+    {
+        requestLatencyUpdate (LatencyReport::byMessageThread);
+        return;
+    }
+    requestLatencyUpdate (LatencyReport::toHostNow);
     updateHostDisplay();
 }
 
-void VeskAudioProcessor::requestLatencyUpdate()
+void VeskAudioProcessor::timerCallback()
+{
+    if (! latencyReportOwed.exchange (false))
+        return;
+    requestLatencyUpdate (LatencyReport::toHostNow);
+    updateHostDisplay();
+}
+
+void VeskAudioProcessor::requestLatencyUpdate (LatencyReport latencyReport)
 {
     latencyUpdateRequested.store (true);
     // The thread that wins the running flag serves every request made until it lets go; the request
@@ -113,17 +133,22 @@ void VeskAudioProcessor::requestLatencyUpdate()
     while (latencyUpdateRequested.load() && ! latencyUpdateRunning.exchange (true))
     {
         while (latencyUpdateRequested.exchange (false))
-            updateLatency();
+            updateLatency (latencyReport);
         latencyUpdateRunning.store (false);
     }
 }
 
-void VeskAudioProcessor::updateLatency()
+void VeskAudioProcessor::updateLatency (LatencyReport latencyReport)
 {
     const int latency = modeLatencies[(size_t) values.index<ProcessorParameters::latencyMode>()].load();
     if (latency > 0) // 0 before the first prepareToPlay: the latency stays as it is
         report.latencySamples.exchange (latency);
-    setLatencySamples (report.latencySamples.load());
+    // A request served here may have come from a thread that would have told the host at once; the
+    // timer then tells it for both.
+    if (latencyReport == LatencyReport::toHostNow)
+        setLatencySamples (report.latencySamples.load());
+    else
+        latencyReportOwed.store (true);
 }
 
 int VeskAudioProcessor::blockLatency() const noexcept { return lookahead.heldLatency (report.latencySamples.load()); }

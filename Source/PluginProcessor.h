@@ -22,7 +22,8 @@
     curve state, the factory presets, the random seed and the AudioProcessor calls; everything else
     is its own. */
 class VeskAudioProcessor : public juce::AudioProcessor,
-                           private juce::AudioProcessorValueTreeState::Listener
+                           private juce::AudioProcessorValueTreeState::Listener,
+                           private juce::Timer
 {
 public:
     VeskAudioProcessor();
@@ -71,9 +72,19 @@ public:
 
 private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;
+    /** Tells the host of a latency its own thread could not tell it (see parameterChanged). */
+    void timerCallback() override;
+
+    /** Whether the thread updating the latency may tell the host (setLatencySamples calls the host's
+        listeners under JUCE's listener lock), or leaves that to the message thread's timer. */
+    enum class LatencyReport
+    {
+        toHostNow,
+        byMessageThread
+    };
     /** Runs the latency update now, or hands it to the thread already running it. */
-    void requestLatencyUpdate();
-    void updateLatency();
+    void requestLatencyUpdate (LatencyReport);
+    void updateLatency (LatencyReport);
     /** The latency of this block, held to what the ring holds even while a latency computed for an
         earlier rate is about to be replaced. */
     int blockLatency() const noexcept;
@@ -106,6 +117,15 @@ private:
     // thread that finds it running leaves its request to that thread rather than wait for it.
     std::atomic<bool> latencyUpdateRequested { false };
     std::atomic<bool> latencyUpdateRunning { false };
+    // Set when a latency update ran on a thread that may not tell the host; the timer, polling it this
+    // often, then tells it.
+    std::atomic<bool> latencyReportOwed { false };
+    static constexpr int latencyReportPollMs = 20;
+    // The thread restoring a state, if any. Hosts restore on threads of their own (an LV2 host on its
+    // own, not JUCE's message thread) but never on the audio thread, so the host can be told of a
+    // latency the restore changes at once, as on the message thread. Two threads restoring at once may
+    // both leave it to the timer.
+    std::atomic<juce::Thread::ThreadID> restoringThread { nullptr };
 
     // "outputGain" as a linear gain, gliding across a block in which it changes.
     BlockRamp outputGainRamp;

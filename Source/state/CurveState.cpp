@@ -1,6 +1,7 @@
 #include "state/CurveState.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace
 {
@@ -32,18 +33,25 @@ void CurveState::replace (CurveKind kind, CurvePoints points)
 
 void CurveState::restore (CurvePoints swell, CurvePoints shape, int swellTemplate, int shapeTemplate)
 {
-    const auto pushIfDrawable = [this] (CurveKind kind, const CurvePoints& points, int templateIndex)
+    // Rendered before taking the lock: a list may be long, and the lock holds up state saves.
+    const auto drawableTable = [] (CurveKind kind, const CurvePoints& points) -> std::optional<CurveTable>
     {
-        if (points.size() >= 2)
-            pushPoints (kind, sortedByX (points), templateIndex);
+        if (points.size() < 2)
+            return std::nullopt;
+        return moduleTableFromPoints (kind, sortedByX (points));
     };
-    {
-        const std::lock_guard<std::mutex> lock (pointsLock);
-        swellPoints = swell;
-        shapePoints = shape;
-    }
-    pushIfDrawable (CurveKind::swell, swell, swellTemplate);
-    pushIfDrawable (CurveKind::shape, shape, shapeTemplate);
+    const auto swellTable = drawableTable (CurveKind::swell, swell);
+    const auto shapeTable = drawableTable (CurveKind::shape, shape);
+
+    // Lists, tables and version change under one lock, so that of two restores on different threads
+    // the one that sets the lists last also hands over the last tables.
+    const std::lock_guard<std::mutex> lock (pointsLock);
+    swellPoints = std::move (swell);
+    shapePoints = std::move (shape);
+    if (swellTable.has_value())
+        pushTable (CurveKind::swell, *swellTable, swellTemplate);
+    if (shapeTable.has_value())
+        pushTable (CurveKind::shape, *shapeTable, shapeTemplate);
     ++currentVersion;
 }
 

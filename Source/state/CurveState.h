@@ -32,7 +32,8 @@ public:
     /** Replaces both lists as a restored state or a preset does, hands every list of two points or
         more straight to its module (sorted by x, tagged with the module's template choice now in
         force, so the block's template check keeps the curve that is saved rather than rendering the
-        template formula over it), and counts a new version. */
+        template formula over it), and counts a new version, all as one step: of two restores on
+        different threads, the lists kept and the tables last handed over come from the same one. */
     void restore (CurvePoints swell, CurvePoints shape, int swellTemplate, int shapeTemplate);
 
     /** Counts a new version without changing the lists: open editors reload them. */

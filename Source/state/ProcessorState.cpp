@@ -134,6 +134,8 @@ void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    restoringThread = juce::Thread::getCurrentThreadId();
+    const juce::ScopeGuard restored { [this] { restoringThread = nullptr; } };
     const auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr)
         return;

@@ -284,10 +284,11 @@ TEST_P (HostedPlugin, ProcessesDrumLoopLikeInProcessProcessor)
         VeskAudioProcessor reference;
         prepareWith (*plugin, loopCase.settings);
         prepareWith (reference, loopCase.settings);
-        EXPECT_EQ (plugin->getLatencySamples(), reference.getLatencySamples());
 
         const auto expected = render (reference, loop.audio);
         const auto hosted = render (*plugin, loop.audio);
+        // Read once blocks have run: an LV2 host learns the latency from the port each block writes.
+        EXPECT_EQ (plugin->getLatencySamples(), reference.getLatencySamples());
         ASSERT_GT (expected.getMagnitude (0, expected.getNumSamples()), 0.01f) << "the loop must come out of the reference";
         int channel = 0;
         const int index = firstDifference (hosted, expected, channel);

@@ -12,6 +12,7 @@
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -19,6 +20,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -260,6 +262,21 @@ std::vector<std::vector<float>> process (Instance& instance, const std::vector<s
     return output;
 }
 
+/** What the latency port shows once it shows `expected`, or after a second of trying. A latency mode set
+    in run() is in force for that block's audio, but the plug-in tells the host from its message thread,
+    so the port shows it some blocks later: meanwhile the host goes on running blocks, here silent ones. */
+float latencyOnceReported (Instance& instance, float expected)
+{
+    const std::vector<std::vector<float>> silence (2, std::vector<float> (1, 0.0f));
+    std::vector<std::vector<float>> ignored = silence;
+    for (int attempt = 0; attempt < 100 && instance.latency != expected; ++attempt)
+    {
+        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        instance.run (silence, ignored, 0, 1);
+    }
+    return instance.latency;
+}
+
 /** The choice parameters with their scale points as the bundle describes them: label and value. */
 std::map<std::string, std::vector<std::pair<std::string, float>>> describedChoices (const World& world)
 {
@@ -357,7 +374,7 @@ TEST (LilvHost, DelaysAudioByReportedLatency)
         const auto input = noiseBursts (48000);
         const auto output = process (instance, input, blocks);
 
-        ASSERT_EQ (instance.latency, 12000.0f); // "Low (250 ms)"
+        ASSERT_EQ (latencyOnceReported (instance, 12000.0f), 12000.0f); // "Low (250 ms)"
         const size_t delay = 12000;
         size_t mismatches = 0;
         for (size_t ch = 0; ch < 2; ++ch)
