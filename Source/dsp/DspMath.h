@@ -20,6 +20,13 @@ inline int nearest (double x) noexcept { return static_cast<int> (std::round (x)
 
 inline int millisecondsToSamples (double ms, double sampleRate) noexcept { return nearest (ms * sampleRate * 0.001); }
 
+/** A module whose mix stays below this is silent: it renders nothing and plays nothing. */
+inline constexpr float silentMix = 0.0001f;
+
+/** Whether a target band (edges in ascending order) is narrower than the full range: one reaching
+    from 25 Hz or lower to 19 kHz or higher leaves a module's signal unfiltered. */
+inline bool isBandLimited (float lo, float hi) noexcept { return hi < 19000.0f || lo > 25.0f; }
+
 /** Decibels to a linear gain; -100 dB and below is silence. */
 inline float decibelsToGain (float dB) noexcept { return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f; }
 

@@ -8,16 +8,11 @@
 
 namespace
 {
-constexpr float minimumMix = 0.0001f;
 constexpr double maxEventSeconds = 2.0;
 constexpr double segmentMs = 60.0;
 
 constexpr float initialCombFeedback = 0.9125f;
 constexpr float combDamping = 0.215f;
-
-// The event stays full-band unless the target band is narrower than this.
-constexpr float fullBandLowHz = 25.0f;
-constexpr float fullBandHighHz = 19000.0f;
 
 constexpr float colourOffBelow = 0.01f;
 constexpr double logDarkCutoff = 5.2983173665480363; // ln 200 Hz
@@ -154,7 +149,7 @@ void ReverseSwell::updateChord (int chosenHarmony, const HeldNotes& heldNotes) n
 
 void ReverseSwell::trigger (int offset, int latency, const LookaheadBuffer& lookahead, const OnsetRecord& onset) noexcept
 {
-    if (! enabled || mix.targetLevel() < minimumMix)
+    if (! enabled || mix.targetLevel() < DspMath::silentMix)
         return;
 
     const auto values = computeTriggerValues (onset, triggerControls, random);
@@ -218,7 +213,7 @@ EventFilter ReverseSwell::eventFilter() const noexcept
     // The band between two one-pole lowpasses.
     const float lo = std::min (targetLoHz, targetHiHz);
     const float hi = std::max (targetLoHz, targetHiHz);
-    filter.banded = lo > fullBandLowHz || hi < fullBandHighHz;
+    filter.banded = DspMath::isBandLimited (lo, hi);
     if (filter.banded)
     {
         filter.bandHigh = lowpassCoefficient (hi, sampleRate);
@@ -407,7 +402,7 @@ void ReverseSwell::mixEvents (juce::AudioBuffer<float>& buffer, int start, int c
     if (count <= 0)
         return;
 
-    if (! enabled || (blockMix.start < minimumMix && blockMix.end < minimumMix))
+    if (! enabled || (blockMix.start < DspMath::silentMix && blockMix.end < DspMath::silentMix))
     {
         // Playing events are cut; pending ones keep their place in time, and their rendering goes on,
         // unless their time comes while the swell is silent: they would otherwise play late, whenever

@@ -2,11 +2,6 @@
 
 #include "dsp/swell/SlotPool.h"
 
-namespace
-{
-constexpr float silentMix = 0.0001f;
-} // namespace
-
 void VolumeShape::prepare (double newSampleRate)
 {
     sampleRate = newSampleRate;
@@ -29,10 +24,10 @@ void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
     enabled = settings.enabled;
 
     const int index = ShapeParameters::templateChoice.index (settings.templateChoice);
-    if (index != tableIndex)
+    if (index != templateIndex)
     {
-        tableIndex = index;
-        renderCurveTemplate (CurveKind::shape, index, curveTable);
+        templateIndex = index;
+        renderCurveTemplate (CurveKind::shape, index, envelopeTable);
     }
 
     lengthMs = ShapeParameters::length.clamp (settings.lengthMs);
@@ -41,11 +36,11 @@ void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
 
     const float lo = juce::jmin (settings.loHz, settings.hiHz);
     const float hi = juce::jmax (settings.loHz, settings.hiHz);
-    bandLimited = BandFilter::isBandLimited (lo, hi);
+    bandLimited = DspMath::isBandLimited (lo, hi);
     for (auto& filter : bandFilters)
         filter.setBand (lo, hi);
 
-    controls = settings.trigger.clamped();
+    triggerControls = settings.trigger.clamped();
 }
 
 void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) noexcept
@@ -53,7 +48,7 @@ void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) no
     if (! enabled)
         return;
 
-    const auto values = computeTriggerValues (onset, controls, random);
+    const auto values = computeTriggerValues (onset, triggerControls, random);
     if (! values.fires)
         return;
 
@@ -79,7 +74,7 @@ void VolumeShape::render (juce::AudioBuffer<float>& buffer, int start, int count
     if (count <= 0)
         return;
 
-    if (! enabled || (blockMix.start < silentMix && blockMix.end < silentMix))
+    if (! enabled || (blockMix.start < DspMath::silentMix && blockMix.end < DspMath::silentMix))
     {
         advanceSilently (count);
         return;
@@ -143,7 +138,7 @@ void VolumeShape::applyVoice (Voice& voice, float* gain, int count) noexcept
         const int n = juce::jmin (pieceLength, count - done);
         for (int j = 0; j < n; ++j)
             values[j] = (float) (voice.position + done + j) / length * (float) lastEntry;
-        DspMath::readLinear (curveTable.data(), lastEntry, values, values, n);
+        DspMath::readLinear (envelopeTable.data(), lastEntry, values, values, n);
         for (int j = 0; j < n; ++j)
             gain[done + j] *= 1.0f + scale * (values[j] - 1.0f);
     }

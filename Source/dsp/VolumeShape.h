@@ -29,9 +29,6 @@ struct VolumeShapeSettings
     stage 2 (fed by stage 1) at the lower edge. */
 struct BandFilter
 {
-    /** A band reaching from 25 Hz or lower to 19 kHz or higher counts as the full range. */
-    static bool isBandLimited (float lo, float hi) noexcept { return hi < 19000.0f || lo > 25.0f; }
-
     void prepare (double newSampleRate) noexcept
     {
         sampleRate = newSampleRate;
@@ -90,7 +87,7 @@ public:
     };
 
     /** Starts with the first template ("Duck") in the table. */
-    VolumeShape() { renderCurveTemplate (CurveKind::shape, 0, curveTable); }
+    VolumeShape() { renderCurveTemplate (CurveKind::shape, 0, envelopeTable); }
 
     void prepare (double newSampleRate);
 
@@ -100,9 +97,9 @@ public:
     /** Takes a table handed over from the message thread. */
     void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
     {
-        curveTable = published.table;
+        envelopeTable = published.table;
         if (published.templateIndex != CurveTableHandover::noTemplate)
-            tableIndex = published.templateIndex;
+            templateIndex = published.templateIndex;
     }
 
     /** Once per block. Re-renders the template formula only when the template choice changed, so a
@@ -132,8 +129,8 @@ public:
 
     bool isBandLimited() const noexcept { return bandLimited; }
 
-    CurveTable curveTable {};
-    int tableIndex = 0;
+    CurveTable envelopeTable {};
+    int templateIndex = 0;
     std::array<Voice, maxVoices> voices {};
     std::array<BandFilter, 2> bandFilters {}; // entry 0 serves channel 0, entry 1 every other channel
     juce::Random random;                      // this module's probability and mutation draws
@@ -153,6 +150,6 @@ private:
     BlockRamp::Glide blockMix;
     int blockLength = 0;
     bool enabled = ShapeParameters::enable.defaultValue;
-    TriggerControls controls;
+    TriggerControls triggerControls;
     bool bandLimited = false;
 };

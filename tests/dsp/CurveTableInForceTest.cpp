@@ -34,7 +34,7 @@ struct ShapeModule
         module.updateSettings (settings);
     }
 
-    const CurveTable& table() const { return module.curveTable; }
+    const CurveTable& table() const { return module.envelopeTable; }
 
     VolumeShape module;
     VolumeShapeSettings settings;

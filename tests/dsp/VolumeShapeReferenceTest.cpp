@@ -210,7 +210,7 @@ TEST (VolumeShapeReference, RendersAndSchedulesExactlyAsThePlainAlgorithm)
         {
             const auto settings = randomSettings (r, scenario, block);
             shape.updateSettings (settings);
-            plain.table = shape.curveTable; // the template formulas are checked on their own
+            plain.table = shape.envelopeTable; // the template formulas are checked on their own
             plain.updateSettings (settings);
 
             const int n = r.nextInt (10) == 0 ? 0 : 1 + r.nextInt (r.nextBool() ? 64 : 12000);

@@ -19,7 +19,7 @@ struct ShapeRig
     void apply() { shape.updateSettings (settings); }
 
     /** A table of one constant gain, as a drawn flat curve would give. */
-    void flatCurve (float gain) { shape.curveTable.fill (gain); }
+    void flatCurve (float gain) { shape.envelopeTable.fill (gain); }
 
     void trigger (int offset, int latency, OnsetRecord onset = {}) { shape.trigger (offset, latency, onset); }
 
@@ -292,8 +292,8 @@ TEST (VolumeShape, BandModeShapesOnlyTheTargetBand)
 TEST (VolumeShape, CurveIsReadWithLinearInterpolation)
 {
     ShapeRig rig;
-    for (size_t i = 0; i < rig.shape.curveTable.size(); ++i)
-        rig.shape.curveTable[i] = (float) i; // a ramp: interpolation reproduces it exactly
+    for (size_t i = 0; i < rig.shape.envelopeTable.size(); ++i)
+        rig.shape.envelopeTable[i] = (float) i; // a ramp: interpolation reproduces it exactly
     rig.trigger (0, 0);
     const auto out = rig.renderConstant (9600, 512);
     for (int position : { 1, 7, 4801, 9599 })
@@ -500,19 +500,19 @@ TEST (VolumeShape, EmptyBlockChangesNothing)
 TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
 {
     ShapeRig rig;
-    EXPECT_EQ (rig.shape.curveTable[0], 1.0f) << "starts with the Duck";
-    EXPECT_LT (rig.shape.curveTable[511], 0.00001f);
+    EXPECT_EQ (rig.shape.envelopeTable[0], 1.0f) << "starts with the Duck";
+    EXPECT_LT (rig.shape.envelopeTable[511], 0.00001f);
 
     rig.settings.templateChoice = 3.0f; // "Fade Out": 2 down to 0
     rig.apply();
-    EXPECT_EQ (rig.shape.tableIndex, 3);
-    EXPECT_EQ (rig.shape.curveTable[0], 2.0f);
-    EXPECT_EQ (rig.shape.curveTable[1023], 0.0f);
+    EXPECT_EQ (rig.shape.templateIndex, 3);
+    EXPECT_EQ (rig.shape.envelopeTable[0], 2.0f);
+    EXPECT_EQ (rig.shape.envelopeTable[1023], 0.0f);
 
     rig.flatCurve (0.7f); // a drawn curve
     for (int block = 0; block < 3; ++block)
         rig.apply();
-    EXPECT_EQ (rig.shape.curveTable[100], 0.7f) << "a drawn curve stays while the choice is unchanged";
+    EXPECT_EQ (rig.shape.envelopeTable[100], 0.7f) << "a drawn curve stays while the choice is unchanged";
 
     struct Case
     {
@@ -526,8 +526,8 @@ TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
     {
         rig.settings.templateChoice = c.choice;
         rig.apply();
-        EXPECT_EQ (rig.shape.tableIndex, c.index) << c.choice;
-        EXPECT_FLOAT_EQ (rig.shape.curveTable[1023], c.lastEntry) << c.choice;
+        EXPECT_EQ (rig.shape.templateIndex, c.index) << c.choice;
+        EXPECT_FLOAT_EQ (rig.shape.envelopeTable[1023], c.lastEntry) << c.choice;
     }
 }
 
@@ -540,6 +540,6 @@ TEST (VolumeShape, PublishedTableWithATemplateSurvivesTheTemplateCheck)
     rig.shape.applyPublishedTable (published);
     rig.settings.templateChoice = 4.0f;
     rig.apply();
-    EXPECT_EQ (rig.shape.curveTable[500], 0.3f);
-    EXPECT_EQ (rig.shape.tableIndex, 4);
+    EXPECT_EQ (rig.shape.envelopeTable[500], 0.3f);
+    EXPECT_EQ (rig.shape.templateIndex, 4);
 }
