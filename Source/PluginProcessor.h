@@ -5,7 +5,7 @@
 #include "dsp/HeldNoteTracker.h"
 #include "dsp/LookaheadBuffer.h"
 #include "dsp/OnsetDetector.h"
-#include "dsp/ReverseSwell.h"
+#include "dsp/swell/ReverseSwell.h"
 #include "dsp/VolumeShape.h"
 #include "params/ParameterValues.h"
 #include "state/CurveState.h"

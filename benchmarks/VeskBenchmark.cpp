@@ -4,7 +4,7 @@
 #include "PluginProcessor.h"
 #include "dsp/DspMath.h"
 #include "dsp/LookaheadBuffer.h"
-#include "dsp/ReverseSwell.h"
+#include "dsp/swell/ReverseSwell.h"
 #include "params/ParameterList.h"
 #include "support/DrumLoop.h"
 

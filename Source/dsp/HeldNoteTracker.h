@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/ReverseSwell.h"
+#include "dsp/swell/ReverseSwell.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,7 +1,7 @@
 // Which table each module plays: one handed over (tagged with the template it stands for, or not)
 // or its template choice's formula. Both modules keep a table by the same rules, so every case runs
 // on both.
-#include "dsp/ReverseSwell.h"
+#include "dsp/swell/ReverseSwell.h"
 #include "dsp/VolumeShape.h"
 
 #include <gtest/gtest.h>

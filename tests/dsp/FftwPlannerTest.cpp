@@ -3,7 +3,7 @@
 // function: this executable's definition takes precedence over the library's and hands on to it.
 #include "dsp/OnsetDetector.h"
 #include "dsp/RealFft.h"
-#include "dsp/ReverseSwell.h"
+#include "dsp/swell/ReverseSwell.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dsp/DspMath.h"
-#include "dsp/ReverseSwell.h"
+#include "dsp/swell/ReverseSwell.h"
 
 #include <gtest/gtest.h>
 

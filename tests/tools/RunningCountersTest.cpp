@@ -1,7 +1,7 @@
 // Counters that run for the whole session: a stage machine runs for weeks, and the densest hits at
 // 192 kHz take a 32-bit count past its range within days. The module counters are 64-bit; the
 // processor's atomic onset counters wrap (defined for atomics) and their readers count across the wrap.
-#include "dsp/ReverseSwell.h"
+#include "dsp/swell/ReverseSwell.h"
 #include "dsp/VolumeShape.h"
 #include "vesk-render/OfflineRender.h"
 

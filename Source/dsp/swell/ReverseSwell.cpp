@@ -1,4 +1,4 @@
-#include "dsp/ReverseSwell.h"
+#include "dsp/swell/ReverseSwell.h"
 
 #include "curves/CurveModel.h"
 #include "dsp/swell/SlotPool.h"
