@@ -1,6 +1,7 @@
 #include "state/FactoryPresets.h"
 #include "state/UserPresetStore.h"
 #include "support/Deadline.h"
+#include "support/FileSizeLimit.h"
 #include "support/ProcessorHarness.h"
 #include "tools/RenderTestSupport.h"
 
@@ -60,34 +61,6 @@ juce::MemoryBlock stateWithLongCurve (int pointCount)
     harness.processor.curves().replace (CurveKind::swell, points);
     return stateOf (harness.processor);
 }
-
-/** While it lives, no file this program writes grows past `bytes` (RLIMIT_FSIZE): the kernel cuts
-    the write that crosses the limit short there and fails the next one with EFBIG, as when a disk
-    fills up. SIGXFSZ, which would end the program, is ignored meanwhile. */
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previousLimit);
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction (SIGXFSZ, &ignore, &previousAction);
-        auto limit = previousLimit;
-        limit.rlim_cur = bytes;
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previousLimit);
-        sigaction (SIGXFSZ, &previousAction, nullptr);
-    }
-
-private:
-    rlimit previousLimit {};
-    struct sigaction previousAction {};
-};
 
 /** The bytes a file holds, or an empty block when there is none. */
 juce::MemoryBlock bytesOf (const juce::File& file)

@@ -1,5 +1,6 @@
 // The staged file: its destination changes only once every byte is on disk, and a short write anywhere
 // is caught.
+#include "support/FileSizeLimit.h"
 #include "tools/RenderTestSupport.h"
 #include "vesk-render/StagedFile.h"
 
@@ -12,30 +13,6 @@ using RenderTestSupport::ScratchFolder;
 
 namespace
 {
-/** A file-size limit on this process while it lives: a write past it fails with EFBIG, as a write to a
-    full disk fails with ENOSPC. */
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit (rlim_t bytes)
-    {
-        getrlimit (RLIMIT_FSIZE, &previous);
-        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
-        const rlimit limit { bytes, previous.rlim_max };
-        setrlimit (RLIMIT_FSIZE, &limit);
-    }
-
-    ~FileSizeLimit()
-    {
-        setrlimit (RLIMIT_FSIZE, &previous);
-        std::signal (SIGXFSZ, previousHandler);
-    }
-
-private:
-    rlimit previous {};
-    void (*previousHandler) (int) = SIG_DFL;
-};
-
 juce::MemoryBlock pattern (size_t size)
 {
     juce::MemoryBlock block (size);
