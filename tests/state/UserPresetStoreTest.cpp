@@ -21,6 +21,7 @@
 
 namespace
 {
+using RenderTestSupport::bytesOf;
 using RenderTestSupport::ScratchFolder;
 
 juce::MemoryBlock stateOf (VeskAudioProcessor& processor)
@@ -60,14 +61,6 @@ juce::MemoryBlock stateWithLongCurve (int pointCount)
         points.emplace_back ((float) i / (float) (pointCount - 1), 0.5f + 0.4f * std::sin ((float) i * 0.1f));
     harness.processor.curves().replace (CurveKind::swell, points);
     return stateOf (harness.processor);
-}
-
-/** The bytes a file holds, or an empty block when there is none. */
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
 }
 
 class UserPresetStoreTest : public ::testing::Test

@@ -87,6 +87,13 @@ AudioFile readAudio (const juce::File& file)
     return result;
 }
 
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    return bytes;
+}
+
 juce::AudioBuffer<float> impulse (int channels, int length, int position, float value)
 {
     juce::AudioBuffer<float> buffer (channels, length);

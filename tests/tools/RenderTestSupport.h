@@ -50,6 +50,9 @@ struct AudioFile
 
 AudioFile readAudio (const juce::File& file);
 
+/** The bytes a file holds, or an empty block when there is none. */
+juce::MemoryBlock bytesOf (const juce::File& file);
+
 /** A buffer of `length` zeros with a single sample of `value` at `position` in every channel. */
 juce::AudioBuffer<float> impulse (int channels, int length, int position, float value = 0.5f);
 

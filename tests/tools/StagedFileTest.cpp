@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/resource.h>
 
+using RenderTestSupport::bytesOf;
 using RenderTestSupport::ScratchFolder;
 
 namespace
@@ -18,13 +19,6 @@ juce::MemoryBlock pattern (size_t size)
     juce::MemoryBlock block (size);
     for (size_t i = 0; i < size; ++i)
         block[i] = (char) ('a' + i % 26);
-    return block;
-}
-
-juce::MemoryBlock contentsOf (const juce::File& file)
-{
-    juce::MemoryBlock block;
-    file.loadFileAsData (block);
     return block;
 }
 
@@ -72,7 +66,7 @@ TEST_F (StagedFileTest, TheDestinationChangesOnlyWhenTheFileIsMovedIntoPlace)
     expected.append ("RIFFSIZE", 8);
     expected.append (body.getData(), body.getSize());
     expected.append ("tail", 4);
-    EXPECT_TRUE (contentsOf (destination) == expected);
+    EXPECT_TRUE (bytesOf (destination) == expected);
     EXPECT_TRUE (temporaryNames().isEmpty()) << temporaryNames().joinIntoString (", ");
 }
 
@@ -151,7 +145,7 @@ TEST_F (StagedFileTest, EveryShortWriteIsCaught)
     const FileSizeLimit limit (200000);
     EXPECT_TRUE (staged.write (bytes.getData(), bytes.getSize()));
     EXPECT_TRUE (staged.moveIntoPlace().wasOk()) << staged.status().getErrorMessage();
-    EXPECT_TRUE (contentsOf (destination) == bytes);
+    EXPECT_TRUE (bytesOf (destination) == bytes);
 }
 
 TEST_F (StagedFileTest, AFolderThatCannotTakeTheFileIsReportedAtOnce)
