@@ -1,12 +1,6 @@
 #pragma once
 
-#include "ProcessorTelemetry.h"
-#include "dsp/BlockRamp.h"
-#include "dsp/HeldNoteTracker.h"
-#include "dsp/LookaheadBuffer.h"
-#include "dsp/OnsetDetector.h"
-#include "dsp/swell/ReverseSwell.h"
-#include "dsp/VolumeShape.h"
+#include "dsp/VeskEngine.h"
 #include "params/ParameterValues.h"
 #include "state/CurveState.h"
 
@@ -15,8 +9,8 @@
 #include <array>
 #include <atomic>
 
-/** Vesk's audio processor: owns the parameters and the engines, and runs the block pipeline
-    (MIDI scan, bypass, parameter intake, detection, look-ahead delay, swell, volume shape, gain).
+/** Vesk's audio processor: hosts the engine. It owns the parameters, the state and the drawn curves,
+    reports the latency, routes bypass, and hands the engine each block with the parameters' values.
 
     Hosts, the editor and the renderer reach it through the parameters, the telemetry it reports, the
     curve state, the factory presets, the random seed and the AudioProcessor calls; everything else
@@ -62,7 +56,7 @@ public:
     void setRandomSeed (juce::int64 seed) noexcept;
 
     /** Meters, hit and event counts, the latency and the last block's onsets. */
-    const ProcessorTelemetry& telemetry() const noexcept { return report; }
+    const EngineTelemetry& telemetry() const noexcept { return engine.telemetry(); }
 
     /** The drawn curves: their point lists, version and table hand-over. */
     CurveState& curves() noexcept { return curveState; }
@@ -85,30 +79,14 @@ private:
     /** Runs the latency update now, or hands it to the thread already running it. */
     void requestLatencyUpdate (LatencyReport);
     void updateLatency (LatencyReport);
-    /** The latency of this block, held to what the ring holds even while a latency computed for an
-        earlier rate is about to be replaced. */
-    int blockLatency() const noexcept;
-    void takeParameters() noexcept;
-    /** Feeds the detector the block's input and renders the block, range by range between hits. */
-    void detectAndRender (juce::AudioBuffer<float>& buffer, const juce::MidiBuffer& midi, int numChannels, int numSamples, int latency) noexcept;
-    /** Delays samples `start` to `end` of the block and mixes the swell and the volume shape into them. */
-    void renderRange (juce::AudioBuffer<float>& buffer, int numChannels, int start, int end, int latency) noexcept;
-    static void updateMeter (std::atomic<float>& meter, float peak) noexcept;
-    void publishEngineCounts() noexcept;
+    /** Hands the engine the curve tables drawn or restored since the last block. */
+    void takeCurveTables() noexcept;
     /** Replaces both curves with ones just restored or applied, tagged with the template choices now in force. */
     void restoreCurves (CurvePoints swell, CurvePoints shape);
 
     ParameterValues values { parameters };
-    ProcessorTelemetry report;
     CurveState curveState;
-
-    LookaheadBuffer lookahead;
-    double sampleRate = 48000.0;
-
-    OnsetDetector onsetDetector;
-    VolumeShape volumeShape;
-    ReverseSwell reverseSwell;
-    HeldNoteTracker heldNotes;
+    VeskEngine engine;
 
     // The look-ahead of each latency mode at the prepared rate, 0 until prepared: what a latency change
     // on another thread reads, instead of the rate fields that prepareToPlay writes.
@@ -126,9 +104,6 @@ private:
     // latency the restore changes at once, as on the message thread. Two threads restoring at once may
     // both leave it to the timer.
     std::atomic<juce::Thread::ThreadID> restoringThread { nullptr };
-
-    // "outputGain" as a linear gain, gliding across a block in which it changes.
-    BlockRamp outputGainRamp;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VeskAudioProcessor)
 };

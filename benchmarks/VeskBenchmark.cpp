@@ -171,14 +171,14 @@ Spread heaviestHitRender (int mode)
     ReverseSwell swell;
     swell.random.setSeed (2); // as in a processor seeded with 1
     swell.prepare (sampleRate, 2);
-    ReverseSwellSettings settings; // as makeHeaviest sets them
-    settings.mix = 1.0f;
-    settings.mode = (float) mode;
-    settings.direction = 2.0f;
-    settings.lengthMs = 1400.0f;
-    settings.harmony = 7.0f;
-    settings.pitch = 24.0f;
-    settings.colour = 0.5f;
+    ParameterSnapshot settings; // as makeHeaviest sets them
+    settings.set<SwellParameters::mix> (1.0f);
+    settings.set<SwellParameters::mode> ((float) mode);
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::length> (1400.0f);
+    settings.set<SwellParameters::harmony> (7.0f);
+    settings.set<SwellParameters::pitch> (24.0f);
+    settings.set<SwellParameters::colour> (0.5f);
     swell.updateSettings (settings, HeldNotes {});
     LookaheadBuffer lookahead;
     lookahead.prepare (2, LookaheadBuffer::lengthFor (latency));

@@ -91,6 +91,14 @@ struct ParameterDeclaration
 
     constexpr const char* id() const noexcept { return kind == Kind::floating ? floating->id : kind == Kind::boolean ? boolean->id : choice->id; }
 
+    /** The default in the parameter's own units: a switch's as 0 or 1, a choice's as its index. */
+    constexpr float defaultValue() const noexcept
+    {
+        return kind == Kind::floating  ? floating->defaultValue
+               : kind == Kind::boolean ? (boolean->defaultValue ? 1.0f : 0.0f)
+                                       : static_cast<float> (choice->defaultIndex);
+    }
+
     // By kind and ID, never by address: a sanitizer build's compiler compares no addresses at compile time.
     constexpr bool declares (const FloatSpec& definition) const noexcept { return kind == Kind::floating && sameText (floating->id, definition.id); }
     constexpr bool declares (const BoolSpec& definition) const noexcept { return kind == Kind::boolean && sameText (boolean->id, definition.id); }

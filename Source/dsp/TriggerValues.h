@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dsp/TriggerParameters.h"
+#include "dsp/ParameterSnapshot.h"
 
 #include <juce_core/juce_core.h>
 
@@ -19,6 +19,14 @@ struct TriggerControls
     float probability = TriggerParameters::probability.defaultValue;
     float mutation = TriggerParameters::mutation.defaultValue;
     float dynamics = TriggerParameters::dynamics.defaultValue;
+
+    /** The block's values, kept within their ranges. */
+    static TriggerControls from (const ParameterSnapshot& parameters) noexcept
+    {
+        return TriggerControls { parameters.value<TriggerParameters::probability>(), parameters.value<TriggerParameters::mutation>(),
+                                 parameters.value<TriggerParameters::dynamics>() }
+            .clamped();
+    }
 
     /** Each control kept within its parameter's range. */
     TriggerControls clamped() const noexcept

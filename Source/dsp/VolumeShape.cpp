@@ -19,28 +19,29 @@ void VolumeShape::reset() noexcept
     mix.reset();
 }
 
-void VolumeShape::updateSettings (const VolumeShapeSettings& settings) noexcept
+void VolumeShape::updateSettings (const ParameterSnapshot& parameters) noexcept
 {
-    enabled = settings.enabled;
+    using namespace ShapeParameters;
+    enabled = parameters.isOn<enable>();
 
-    const int index = ShapeParameters::templateChoice.index (settings.templateChoice);
+    const int index = parameters.index<templateChoice>();
     if (index != templateIndex)
     {
         templateIndex = index;
         renderCurveTemplate (CurveKind::shape, index, envelopeTable);
     }
 
-    lengthMs = ShapeParameters::length.clamp (settings.lengthMs);
-    intensity = ShapeParameters::intensity.clamp (settings.intensity);
-    mix.setTarget (ShapeParameters::mix.clamp (settings.mix));
+    lengthMs = length.clamp (parameters.value<length>());
+    intensity = ShapeParameters::intensity.clamp (parameters.value<ShapeParameters::intensity>());
+    mix.setTarget (ShapeParameters::mix.clamp (parameters.value<ShapeParameters::mix>()));
 
-    const float lo = juce::jmin (settings.loHz, settings.hiHz);
-    const float hi = juce::jmax (settings.loHz, settings.hiHz);
+    const float lo = juce::jmin (parameters.value<loHz>(), parameters.value<hiHz>());
+    const float hi = juce::jmax (parameters.value<loHz>(), parameters.value<hiHz>());
     bandLimited = DspMath::isBandLimited (lo, hi);
     for (auto& filter : bandFilters)
         filter.setBand (lo, hi);
 
-    triggerControls = settings.trigger.clamped();
+    triggerControls = TriggerControls::from (parameters);
 }
 
 void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) noexcept

@@ -12,19 +12,6 @@
 #include <array>
 #include <cstdint>
 
-/** Raw parameter values for one block; the module clamps them itself. */
-struct VolumeShapeSettings
-{
-    bool enabled = ShapeParameters::enable.defaultValue;
-    float templateChoice = ShapeParameters::templateChoice.defaultIndex;
-    float lengthMs = ShapeParameters::length.defaultValue;
-    float intensity = ShapeParameters::intensity.defaultValue;
-    float mix = ShapeParameters::mix.defaultValue;
-    float loHz = ShapeParameters::loHz.defaultValue;
-    float hiHz = ShapeParameters::hiHz.defaultValue;
-    TriggerControls trigger;
-};
-
 /** Isolates a band as the difference of two cascaded one-pole lowpasses: stage 1 at the upper edge,
     stage 2 (fed by stage 1) at the lower edge. */
 struct BandFilter
@@ -104,7 +91,7 @@ public:
 
     /** Once per block. Re-renders the template formula only when the template choice changed, so a
         drawn curve stays in force until then. */
-    void updateSettings (const VolumeShapeSettings& settings) noexcept;
+    void updateSettings (const ParameterSnapshot& parameters) noexcept;
 
     /** Starts a voice, if the roll passes, where the hit's peak leaves the look-ahead: `latency +
         offset` samples from the next sample to be rendered, `offset` being the peak's place relative

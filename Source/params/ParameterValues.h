@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ParameterSnapshot.h"
 #include "params/ParameterList.h"
 
 #include <cmath>
@@ -35,6 +36,13 @@ public:
     {
         constexpr auto position = parameterPosition<definition>();
         return values[position].read();
+    }
+
+    /** Every parameter's value into the block's snapshot, in one pass. */
+    void fill (ParameterSnapshot& snapshot) const noexcept
+    {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            snapshot[i] = values[i].read();
     }
 
     template <const BoolSpec& definition>

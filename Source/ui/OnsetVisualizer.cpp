@@ -1,6 +1,6 @@
 #include "ui/OnsetVisualizer.h"
 
-#include "ProcessorTelemetry.h"
+#include "dsp/EngineTelemetry.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
@@ -9,7 +9,7 @@ namespace
 constexpr double tickMs = 1000.0 / 60.0;
 } // namespace
 
-OnsetVisualizer::OnsetVisualizer (const ProcessorTelemetry& telemetryToShow) : telemetry (telemetryToShow)
+OnsetVisualizer::OnsetVisualizer (const EngineTelemetry& telemetryToShow) : telemetry (telemetryToShow)
 {
     // It paints the editor's background into its own rounded corners, so that its 60 repaints a second
     // never reach the content behind it.

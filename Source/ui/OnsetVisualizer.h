@@ -7,7 +7,7 @@
 #include <array>
 #include <atomic>
 
-struct ProcessorTelemetry;
+struct EngineTelemetry;
 
 /** The strip under the header: a scrolling four-second picture of the output level, with a column in
     the module's accent wherever the Reverse Swell or the Volume Shape fired. One slot per 16 ms tick.
@@ -20,7 +20,7 @@ public:
     /** Ticks come 60 times a second; the picture is drawn on every second one, 30 times a second. */
     static constexpr int ticksPerFrame = 2;
 
-    explicit OnsetVisualizer (const ProcessorTelemetry& telemetryToShow);
+    explicit OnsetVisualizer (const EngineTelemetry& telemetryToShow);
     ~OnsetVisualizer() override;
 
     void paint (juce::Graphics& g) override;
@@ -42,7 +42,7 @@ private:
     /** Queues a fire when the module's counter moved, due when the delayed output reaches it. */
     void takeFires (const std::atomic<int>& counter, int& lastSeen, DelayedFires& fires, double dueMs) noexcept;
 
-    const ProcessorTelemetry& telemetry;
+    const EngineTelemetry& telemetry;
     std::array<float, historySize> levelHistory {};
     std::array<float, historySize> swellMarks {};
     std::array<float, historySize> shapeMarks {};

@@ -30,14 +30,14 @@ struct ShapeModule
 
     void runBlock (int choice)
     {
-        settings.templateChoice = (float) choice;
+        settings.set<ShapeParameters::templateChoice> ((float) choice);
         module.updateSettings (settings);
     }
 
     const CurveTable& table() const { return module.envelopeTable; }
 
     VolumeShape module;
-    VolumeShapeSettings settings;
+    ParameterSnapshot settings;
 };
 
 /** The same for the Reverse Swell. */
@@ -58,14 +58,14 @@ struct SwellModule
 
     void runBlock (int choice)
     {
-        settings.templateChoice = (float) choice;
+        settings.set<SwellParameters::templateChoice> ((float) choice);
         module->updateSettings (settings, heldNotes);
     }
 
     const CurveTable& table() const { return module->envelopeTable; }
 
     std::unique_ptr<ReverseSwell> module = std::make_unique<ReverseSwell>();
-    ReverseSwellSettings settings;
+    ParameterSnapshot settings;
     HeldNotes heldNotes {};
 };
 

@@ -73,9 +73,9 @@ TEST_F (ReverseSwellEvents, DirectionPlacesRisersBeforeAndTailsOnTheHit)
         SCOPED_TRACE (c.direction);
         prepareAt (rate, 2);
         fillRingWithNoise();
-        settings.direction = (float) c.direction;
-        settings.mix = 0.5f;
-        settings.mode = 1.0f; // Spectral: non-silent from its second sample on
+        settings.set<SwellParameters::direction> ((float) c.direction);
+        settings.set<SwellParameters::mix> (0.5f);
+        settings.set<SwellParameters::mode> (1.0f); // Spectral: non-silent from its second sample on
         apply();
         swell->trigger (100, lowLatency, ring, fullHit);
         EXPECT_EQ (swell->eventsBuilt, (int) c.slots.size());
@@ -136,7 +136,7 @@ TEST_F (ReverseSwellEvents, LengthFollowsTheSettingAndItsCaps)
     };
     for (const auto& c : cases)
     {
-        settings.lengthMs = c.lengthMs;
+        settings.set<SwellParameters::length> (c.lengthMs);
         apply();
         swell->reset();
         build (c.after, c.offset, c.latency, c.lengthScale);
@@ -161,7 +161,7 @@ TEST_F (ReverseSwellEvents, SegmentIsTheSixtyMillisecondsEndingBeforeTheHitsReac
     };
     fillRingWithNoise();
     flattenEnvelope();
-    settings.reverb = 0.0f; // comb feedback 0.85
+    settings.set<SwellParameters::reverb> (0.0f); // comb feedback 0.85
     apply();
 
     for (const auto& c : cases)
@@ -190,7 +190,7 @@ TEST_F (ReverseSwellEvents, SegmentIsTheSixtyMillisecondsEndingBeforeTheHitsReac
 TEST_F (ReverseSwellEvents, ReverbEventsAreSilentWhereTheShortestCombHasNotReturned)
 {
     fillRingWithNoise();
-    settings.direction = 2.0f;
+    settings.set<SwellParameters::direction> (2.0f);
     apply();
     swell->trigger (100, lowLatency, ring, fullHit);
 
@@ -210,9 +210,9 @@ TEST_F (ReverseSwellEvents, ReverbEventsAreSilentWhereTheShortestCombHasNotRetur
 TEST_F (ReverseSwellEvents, RiserRisesIntoTheHitAndTailDecaysOutOfIt)
 {
     fillRingWithNoise();
-    settings.direction = 2.0f;
-    settings.mode = 1.0f;
-    settings.lengthMs = 250.0f; // riser and tail both 12000 samples
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::mode> (1.0f);
+    settings.set<SwellParameters::length> (250.0f); // riser and tail both 12000 samples
     apply();
     swell->trigger (100, lowLatency, ring, fullHit);
 
@@ -245,11 +245,11 @@ TEST_F (ReverseSwellEvents, SilentHistoryGivesSilentEventsInBothEngines)
     for (const float mode : { 0.0f, 1.0f })
     {
         prepareAt (rate, 2);
-        settings.mode = mode;
-        settings.direction = 2.0f;
-        settings.pitch = 12.0f;
-        settings.colour = 0.5f;
-        settings.loHz = 200.0f;
+        settings.set<SwellParameters::mode> (mode);
+        settings.set<SwellParameters::direction> (2.0f);
+        settings.set<SwellParameters::pitch> (12.0f);
+        settings.set<SwellParameters::colour> (0.5f);
+        settings.set<SwellParameters::loHz> (200.0f);
         apply();
         swell->trigger (100, lowLatency, ring, fullHit);
         for (int slot = 0; slot < 2; ++slot)
@@ -277,8 +277,8 @@ TEST_F (ReverseSwellEvents, TargetBandIsSkippedOnlyForTheFullRange)
     };
     for (const auto& c : cases)
     {
-        settings.loHz = c.lo;
-        settings.hiHz = c.hi;
+        settings.set<SwellParameters::loHz> (c.lo);
+        settings.set<SwellParameters::hiHz> (c.hi);
         apply();
         swell->reset();
         build (true);
@@ -287,15 +287,15 @@ TEST_F (ReverseSwellEvents, TargetBandIsSkippedOnlyForTheFullRange)
     }
 
     // A narrow band keeps little of the broadband reverb, and the order of the bounds does not matter.
-    settings.loHz = 400.0f;
-    settings.hiHz = 200.0f;
+    settings.set<SwellParameters::loHz> (400.0f);
+    settings.set<SwellParameters::hiHz> (200.0f);
     apply();
     swell->reset();
     build (true);
     const auto swapped = eventSamples (0, 0);
     EXPECT_LT (rms (swapped), rms (unfiltered) * 0.5);
-    settings.loHz = 200.0f;
-    settings.hiHz = 400.0f;
+    settings.set<SwellParameters::loHz> (200.0f);
+    settings.set<SwellParameters::hiHz> (400.0f);
     apply();
     swell->reset();
     build (true);
@@ -308,12 +308,12 @@ TEST_F (ReverseSwellEvents, ColourDarkensAwayFromTheHitAndIsOffAtOnePercent)
     // how much of each stretch survives.
     fillRingWithNoise();
     flattenEnvelope();
-    settings.mode = 1.0f;
-    settings.direction = 2.0f;
-    settings.lengthMs = 250.0f; // riser and tail both 12000 samples
+    settings.set<SwellParameters::mode> (1.0f);
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::length> (250.0f); // riser and tail both 12000 samples
     auto render = [this] (float colour)
     {
-        settings.colour = colour;
+        settings.set<SwellParameters::colour> (colour);
         apply();
         swell->reset();
         swell->random.setSeed (42);
@@ -348,7 +348,7 @@ TEST_F (ReverseSwellEvents, EnvelopeTemplateFollowsTheChoiceAndKeepsADrawnCurve)
     };
     for (const auto& c : { Case { 5.0f, 5 }, Case { 9.0f, 5 }, Case { 1.7f, 1 }, Case { -3.0f, 0 } })
     {
-        settings.templateChoice = c.choice;
+        settings.set<SwellParameters::templateChoice> (c.choice);
         apply();
         EXPECT_EQ (swell->templateIndex, c.index) << c.choice;
         CurveTable expected;
@@ -362,10 +362,10 @@ TEST_F (ReverseSwellEvents, ATailReadsTheEnvelopeBackwards)
     // Through the "Pulse" envelope (0 up to half-time, then 1) the riser is silent in its first half
     // and the tail in its second.
     fillRingWithNoise();
-    settings.templateChoice = 5.0f;
-    settings.mode = 1.0f;
-    settings.lengthMs = 250.0f;
-    settings.direction = 2.0f;
+    settings.set<SwellParameters::templateChoice> (5.0f);
+    settings.set<SwellParameters::mode> (1.0f);
+    settings.set<SwellParameters::length> (250.0f);
+    settings.set<SwellParameters::direction> (2.0f);
     apply();
     swell->trigger (100, lowLatency, ring, fullHit);
     const auto riser = eventSamples (0, 0);
@@ -382,7 +382,7 @@ TEST_F (ReverseSwellEvents, ReverbAmountLengthensTheDecay)
     fillRingWithNoise();
     auto lateToEarly = [this] (float amount)
     {
-        settings.reverb = amount;
+        settings.set<SwellParameters::reverb> (amount);
         apply();
         swell->reset();
         build (true);
@@ -400,9 +400,9 @@ TEST_F (ReverseSwellEvents, PitchSweepArrivesAtTheTruePitchOnTheHitInBothEngines
     // crossings in stretches of 2048 samples.
     fillRingWithSine (1500.0f);
     flattenEnvelope();
-    settings.pitch = 12.0f;
-    settings.direction = 2.0f;
-    settings.lengthMs = 250.0f; // riser and tail both 12000 samples
+    settings.set<SwellParameters::pitch> (12.0f);
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::length> (250.0f); // riser and tail both 12000 samples
     const size_t span = 2048;
     const size_t quiet = 1215; // the Reverb engine's silent stretch next to the hit
     const double trueCrossings = 2.0 * 1500.0 * (double) span / rate;
@@ -416,7 +416,7 @@ TEST_F (ReverseSwellEvents, PitchSweepArrivesAtTheTruePitchOnTheHitInBothEngines
 
     for (const float mode : { 0.0f, 1.0f })
     {
-        settings.mode = mode;
+        settings.set<SwellParameters::mode> (mode);
         apply();
         swell->reset();
         swell->trigger (100, lowLatency, ring, fullHit);
@@ -443,10 +443,10 @@ TEST_F (ReverseSwellEvents, ReverbTailWithRisingPitchHoldsTheLastRenderedSampleO
     // and holds it. With speeds from 1 to 2 over 12000 samples that happens at about 76 % of the tail.
     fillRingWithNoise();
     flattenEnvelope();
-    settings.mode = 0.0f;
-    settings.pitch = 12.0f;
-    settings.direction = 1.0f;
-    settings.lengthMs = 250.0f;
+    settings.set<SwellParameters::mode> (0.0f);
+    settings.set<SwellParameters::pitch> (12.0f);
+    settings.set<SwellParameters::direction> (1.0f);
+    settings.set<SwellParameters::length> (250.0f);
     apply();
     build (true);
     const auto tail = eventSamples (0, 0);
@@ -476,7 +476,7 @@ TEST_F (ReverseSwellEvents, FifthPairStealsTheLatestSlots)
     {
         prepareAt (rate, 2);
         fillRingWithNoise();
-        settings.direction = 2.0f;
+        settings.set<SwellParameters::direction> (2.0f);
         apply();
         for (int hit = 0; hit < 4; ++hit)
         {
@@ -533,21 +533,21 @@ TEST_F (ReverseSwellEvents, ARiserAndTailBuiltTogetherAreTheSameAsBuiltOneAtATim
             fillRingWithNoise();
             if (c.slotsBusy)
             {
-                settings.direction = 1.0f;
-                settings.lengthMs = 100.0f;
+                settings.set<SwellParameters::direction> (1.0f);
+                settings.set<SwellParameters::length> (100.0f);
                 apply();
                 for (int i = 0; i < ReverseSwell::maxEvents; ++i)
                     swell->trigger (100, lowLatency, ring, fullHit);
                 playOut (100 + lowLatency + 4790, c.channels);
             }
-            settings.direction = 2.0f;
-            settings.lengthMs = 1400.0f;
-            settings.mode = c.mode;
-            settings.pitch = c.pitch;
-            settings.harmony = 4.0f;
-            settings.colour = 0.4f;
-            settings.loHz = 200.0f;
-            settings.hiHz = 5000.0f;
+            settings.set<SwellParameters::direction> (2.0f);
+            settings.set<SwellParameters::length> (1400.0f);
+            settings.set<SwellParameters::mode> (c.mode);
+            settings.set<SwellParameters::pitch> (c.pitch);
+            settings.set<SwellParameters::harmony> (4.0f);
+            settings.set<SwellParameters::colour> (0.4f);
+            settings.set<SwellParameters::loHz> (200.0f);
+            settings.set<SwellParameters::hiHz> (5000.0f);
             apply();
 
             if (together)
@@ -586,7 +586,7 @@ TEST_F (ReverseSwellEvents, ARiserAndTailBuiltTogetherAreTheSameAsBuiltOneAtATim
 TEST_F (ReverseSwellEvents, APlayingEventWithTheMostLeftIsStolen)
 {
     fillRingWithNoise();
-    settings.direction = 1.0f;
+    settings.set<SwellParameters::direction> (1.0f);
     apply();
     swell->trigger (100, lowLatency, ring, fullHit);
     playOut (30 * block); // the first tail is now 3260 samples into its 67200
@@ -621,10 +621,10 @@ TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesIn
             SCOPED_TRACE (std::string (c.what) + (backInTime ? ", back before the tail's time" : ", back after it"));
             prepareAt (rate, 2);
             fillRingWithNoise();
-            settings.mode = 1.0f;
-            settings.direction = 2.0f;
-            settings.mix = 1.0f;
-            settings.enabled = true;
+            settings.set<SwellParameters::mode> (1.0f);
+            settings.set<SwellParameters::direction> (2.0f);
+            settings.set<SwellParameters::mix> (1.0f);
+            settings.set<SwellParameters::enable> (1.0f);
             apply();
             swell->trigger (100, lowLatency, ring, fullHit);
             playOut (2 * block);
@@ -632,8 +632,8 @@ TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesIn
             ASSERT_EQ (swell->event (1).startDelay, 100 + lowLatency - 2 * block);
             const auto tail = eventSamples (1, 0);
 
-            settings.mix = c.mix;
-            settings.enabled = c.enabled;
+            settings.set<SwellParameters::mix> (c.mix);
+            settings.set<SwellParameters::enable> (c.enabled ? 1.0f : 0.0f);
             apply();
             swell->trigger (100, lowLatency, ring, fullHit);
             EXPECT_EQ (swell->eventsBuilt, 2) << "no events are built";
@@ -659,8 +659,8 @@ TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesIn
             }
             EXPECT_EQ (swell->event (1).startDelay, tailDue - silentBlocks * block) << "keeps its place in time";
 
-            settings.mix = 1.0f;
-            settings.enabled = true;
+            settings.set<SwellParameters::mix> (1.0f);
+            settings.set<SwellParameters::enable> (1.0f);
             apply();
             const int due = tailDue - silentBlocks * block;
             out = playOut (due + block);
@@ -673,15 +673,15 @@ TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesIn
 TEST_F (ReverseSwellEvents, MixAppliesAtPlayTimeAndEventChannelsGoToTheirOwnOutputs)
 {
     fillRingWithNoise();
-    settings.mode = 1.0f;
-    settings.direction = 1.0f;
+    settings.set<SwellParameters::mode> (1.0f);
+    settings.set<SwellParameters::direction> (1.0f);
     apply();
     build (true, 0, 0); // plays from the current block on
     const auto left = eventSamples (0, 0);
     const auto right = eventSamples (0, 1);
     ASSERT_NE (left, right);
 
-    settings.mix = 0.25f;
+    settings.set<SwellParameters::mix> (0.25f);
     apply();
     const auto out = playOut (tailLength);
     for (size_t i = 0; i < left.size(); i += 101)
@@ -695,8 +695,8 @@ TEST_F (ReverseSwellEvents, MonoModuleRendersAndMixesOnlyTheFirstChannel)
 {
     prepareAt (rate, 1);
     fillRingWithNoise();
-    settings.mode = 1.0f;
-    settings.direction = 1.0f;
+    settings.set<SwellParameters::mode> (1.0f);
+    settings.set<SwellParameters::direction> (1.0f);
     apply();
     build (true, 0, 0);
     EXPECT_GT (rms (eventSamples (0, 0)), 0.0);
@@ -725,8 +725,8 @@ TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
         ring.buffer.setSample (0, ((ring.writePos - age) % ringLength + ringLength) % ringLength, value);
     }
 
-    settings.mode = 1.0f; // levels the event to the segment's RMS
-    settings.lengthMs = 100.0f;
+    settings.set<SwellParameters::mode> (1.0f); // levels the event to the segment's RMS
+    settings.set<SwellParameters::length> (100.0f);
     apply();
     flattenEnvelope();
     swell->buildEvents (true, false, 511, latency, ring, 1.0f, 1.0f);
@@ -742,7 +742,7 @@ TEST_F (ReverseSwellEvents, EmptyBlocksLeaveEventsAsTheyAre)
     // A riser as long as the time left starts at once (a start delay of 0); hosts may send blocks of
     // no samples, which must neither move nor render anything (nor divide nothing by nothing).
     fillRingWithNoise();
-    settings.mode = 0.0f;
+    settings.set<SwellParameters::mode> (0.0f);
     apply();
     swell->buildEvents (true, false, -100, lowLatency, ring, 1.0f, 1.0f);
     const auto expected = eventSamples (0, 0);
@@ -775,19 +775,19 @@ TEST_F (ReverseSwellEvents, RenderingAndMixingAllocateNothing)
         GTEST_SKIP() << "allocations are not countable in this build";
 
     fillRingWithNoise();
-    settings.direction = 2.0f;
-    settings.pitch = 12.0f;
-    settings.colour = 0.6f;
-    settings.loHz = 100.0f;
-    settings.hiHz = 6000.0f;
-    settings.harmony = 7.0f;
-    settings.trigger.mutation = 0.5f;
-    settings.trigger.probability = 0.9f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::pitch> (12.0f);
+    settings.set<SwellParameters::colour> (0.6f);
+    settings.set<SwellParameters::loHz> (100.0f);
+    settings.set<SwellParameters::hiHz> (6000.0f);
+    settings.set<SwellParameters::harmony> (7.0f);
+    settings.set<TriggerParameters::mutation> (0.5f);
+    settings.set<TriggerParameters::probability> (0.9f);
     juce::AudioBuffer<float> buffer (2, block);
 
     for (const float mode : { 0.0f, 1.0f })
     {
-        settings.mode = mode;
+        settings.set<SwellParameters::mode> (mode);
         apply();
         AllocationScope scope;
         for (int hit = 0; hit < 6; ++hit)
@@ -817,7 +817,7 @@ TEST_F (ReverseSwellEvents, DrumPatternRisersBuildIntoEveryHitAndEndBeforeIt)
     {
         SCOPED_TRACE (mode);
         prepareAt (rate, 2);
-        settings.mode = mode;
+        settings.set<SwellParameters::mode> (mode);
         apply();
 
         // The processor's order per block: events for this block's hits, then the block enters the ring.
@@ -873,9 +873,9 @@ TEST_F (ReverseSwellEvents, DrumPatternRisersBuildIntoEveryHitAndEndBeforeIt)
 // from which its events are made.
 TEST_F (ReverseSwellEvents, EventsAddToTheDelayedSignalAroundTheHitTimesTheMix)
 {
-    settings.direction = 2.0f;
-    settings.mode = 1.0f;
-    settings.mix = 0.5f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::mode> (1.0f);
+    settings.set<SwellParameters::mix> (0.5f);
     constexpr int hitBlock = 30, hitOffset = 100;
 
     juce::Random noise (5);

@@ -31,7 +31,7 @@ protected:
     void SetUp() override
     {
         SwellFixture::SetUp();
-        settings.mode = 1.0f;
+        settings.set<SwellParameters::mode> (1.0f);
         apply();
     }
 
@@ -96,7 +96,7 @@ TEST_F (SpectralEngine, OctaveVoicesStackTheSpectrumAtTwiceAndHalfTheBin)
     };
     for (const auto& c : { Case { 1.0f, "Octave" }, Case { 2.0f, "Octave Down" } })
     {
-        settings.harmony = c.harmony;
+        settings.set<SwellParameters::harmony> (c.harmony);
         apply();
         swell->reset();
         build (true);
@@ -133,7 +133,7 @@ TEST_F (SpectralEngine, HarmonyChoicesGiveTheirChords)
     };
     for (const auto& c : cases)
     {
-        settings.harmony = c.harmony;
+        settings.set<SwellParameters::harmony> (c.harmony);
         apply();
         EXPECT_EQ (chordOf (*swell), c.offsets) << c.harmony;
     }
@@ -164,7 +164,7 @@ TEST_F (SpectralEngine, PlayedChordIsTheHeldIntervalsAboveTheLowestNote)
     }
 
     // Through the block's settings: the chord follows the notes held in that block.
-    settings.harmony = 8.0f;
+    settings.set<SwellParameters::harmony> (8.0f);
     heldNotes = notesHeld ({ 60, 64, 67 });
     apply();
     EXPECT_EQ (chordOf (*swell), (std::vector<float> { 0, 4, 7 }));
@@ -201,9 +201,9 @@ TEST_F (SpectralEngine, TriggerRollsAndPhaseDrawsShareOneGenerator)
     // With probability below 1 each onset draws its roll first; the events that follow draw their phases
     // from the same generator, so every later roll depends on how much was rendered.
     fillRingWithNoise();
-    settings.trigger.probability = 0.5f;
-    settings.direction = 2.0f;
-    settings.lengthMs = 100.0f; // 4800-sample events: 5 hops each
+    settings.set<TriggerParameters::probability> (0.5f);
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::length> (100.0f); // 4800-sample events: 5 hops each
     apply();
     swell->random.setSeed (1);
 

@@ -29,8 +29,8 @@ protected:
         swell->random.setSeed (42);
         ring.prepare (channels, LookaheadBuffer::lengthFor (DspMath::nearest (1.5 * sampleRate)));
         settings = {};
-        settings.lengthMs = 1400.0f;
-        settings.mix = 1.0f;
+        settings.set<SwellParameters::length> (1400.0f);
+        settings.set<SwellParameters::mix> (1.0f);
         apply();
     }
 
@@ -129,6 +129,6 @@ protected:
 
     std::unique_ptr<ReverseSwell> swell;
     LookaheadBuffer ring;
-    ReverseSwellSettings settings;
+    ParameterSnapshot settings;
     HeldNotes heldNotes {};
 };

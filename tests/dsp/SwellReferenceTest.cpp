@@ -20,15 +20,15 @@ struct PlainSwell
     float pitch = 0.0f, colour = 0.0f, loHz = 20.0f, hiHz = 20000.0f, lengthMs = 1400.0f, reverbAmount = 0.4f;
 
     /** The module's own settings, read the plain way. */
-    void take (const ReverseSwellSettings& s)
+    void take (const ParameterSnapshot& s)
     {
-        mode = (int) s.mode;
-        pitch = s.pitch;
-        colour = s.colour;
-        loHz = s.loHz;
-        hiHz = s.hiHz;
-        lengthMs = s.lengthMs;
-        reverbAmount = s.reverb;
+        mode = (int) s.value<SwellParameters::mode>();
+        pitch = s.value<SwellParameters::pitch>();
+        colour = s.value<SwellParameters::colour>();
+        loHz = s.value<SwellParameters::loHz>();
+        hiHz = s.value<SwellParameters::hiHz>();
+        lengthMs = s.value<SwellParameters::length>();
+        reverbAmount = s.value<SwellParameters::reverb>();
     }
     std::vector<float> chordOffsets { 0.0f };
     CurveTable envelope {};
@@ -293,15 +293,15 @@ TEST_F (SwellAgainstPlainRender, EveryEventMatchesTheSampleBySampleRender)
         prepareAt (c.rate, c.channels);
         ring.prepare (c.ringChannels, DspMath::nearest (1.5 * c.rate) + 8192);
         fillRingWithNoise();
-        settings.mode = (float) c.mode;
-        settings.pitch = c.pitch;
-        settings.colour = c.colour;
-        settings.loHz = c.loHz;
-        settings.hiHz = c.hiHz;
-        settings.harmony = c.harmony;
-        settings.lengthMs = c.lengthMs;
-        settings.direction = (float) c.direction;
-        settings.templateChoice = 3.0f;
+        settings.set<SwellParameters::mode> ((float) c.mode);
+        settings.set<SwellParameters::pitch> (c.pitch);
+        settings.set<SwellParameters::colour> (c.colour);
+        settings.set<SwellParameters::loHz> (c.loHz);
+        settings.set<SwellParameters::hiHz> (c.hiHz);
+        settings.set<SwellParameters::harmony> (c.harmony);
+        settings.set<SwellParameters::length> (c.lengthMs);
+        settings.set<SwellParameters::direction> ((float) c.direction);
+        settings.set<SwellParameters::templateChoice> (3.0f);
         apply();
 
         PlainSwell plain;

@@ -121,13 +121,13 @@ TEST_F (SpreadAgainstWhole, EveryEngineDirectionAndFilterSoundsTheSame)
         SCOPED_TRACE (::testing::Message() << "mode " << c.mode << " direction " << c.direction << " pitch " << c.pitch << " colour "
                                            << c.colour << " band " << c.loHz << "-" << c.hiHz << " channels " << c.channels << " block "
                                            << c.blockLength);
-        settings.mode = c.mode;
-        settings.direction = c.direction;
-        settings.pitch = c.pitch;
-        settings.colour = c.colour;
-        settings.loHz = c.loHz;
-        settings.hiHz = c.hiHz;
-        settings.harmony = c.harmony;
+        settings.set<SwellParameters::mode> (c.mode);
+        settings.set<SwellParameters::direction> (c.direction);
+        settings.set<SwellParameters::pitch> (c.pitch);
+        settings.set<SwellParameters::colour> (c.colour);
+        settings.set<SwellParameters::loHz> (c.loHz);
+        settings.set<SwellParameters::hiHz> (c.hiHz);
+        settings.set<SwellParameters::harmony> (c.harmony);
         prepareBoth (rate, c.channels);
 
         const bool riser = c.direction != 1.0f, tail = c.direction != 0.0f;
@@ -144,12 +144,12 @@ TEST_F (SpreadAgainstWhole, EveryEngineDirectionAndFilterSoundsTheSame)
 
 TEST_F (SpreadAgainstWhole, FastHitsStealSlotsWhoseWorkIsUnfinished)
 {
-    settings.direction = 2.0f;
-    settings.pitch = 12.0f;
-    settings.colour = 0.4f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::pitch> (12.0f);
+    settings.set<SwellParameters::colour> (0.4f);
     for (const float mode : { 0.0f, 1.0f })
     {
-        settings.mode = mode;
+        settings.set<SwellParameters::mode> (mode);
         prepareBoth (rate, 2);
         int mostUnfinished = 0;
         for (int n = 0; n < 14; ++n)
@@ -166,14 +166,14 @@ TEST_F (SpreadAgainstWhole, FastHitsStealSlotsWhoseWorkIsUnfinished)
 
 TEST_F (SpreadAgainstWhole, PendingEventsKeepTheirHitsSettingsAndEnvelope)
 {
-    settings.direction = 2.0f;
-    settings.harmony = 5.0f;
-    settings.pitch = 7.0f;
-    settings.loHz = 200.0f;
-    settings.colour = 0.3f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::harmony> (5.0f);
+    settings.set<SwellParameters::pitch> (7.0f);
+    settings.set<SwellParameters::loHz> (200.0f);
+    settings.set<SwellParameters::colour> (0.3f);
     for (const float mode : { 0.0f, 1.0f })
     {
-        settings.mode = mode;
+        settings.set<SwellParameters::mode> (mode);
         prepareBoth (rate, 2);
         hit (true, true, 200, highLatency, block);
         play (3, block);
@@ -183,13 +183,13 @@ TEST_F (SpreadAgainstWhole, PendingEventsKeepTheirHitsSettingsAndEnvelope)
             for (size_t i = 0; i < module->envelopeTable.size(); ++i)
                 module->envelopeTable[i] = 1.0f - (float) i / 1023.0f;
         auto moved = settings;
-        moved.mode = 1.0f - mode;
-        moved.pitch = -20.0f;
-        moved.harmony = 7.0f;
-        moved.loHz = 20.0f;
-        moved.colour = 0.9f;
-        moved.reverb = 1.0f;
-        moved.lengthMs = 200.0f;
+        moved.set<SwellParameters::mode> (1.0f - mode);
+        moved.set<SwellParameters::pitch> (-20.0f);
+        moved.set<SwellParameters::harmony> (7.0f);
+        moved.set<SwellParameters::loHz> (20.0f);
+        moved.set<SwellParameters::colour> (0.9f);
+        moved.set<SwellParameters::reverb> (1.0f);
+        moved.set<SwellParameters::length> (200.0f);
         spread.updateSettings (moved, heldNotes);
         whole.updateSettings (moved, heldNotes);
         play ((highLatency + 70000) / block, block);
@@ -198,9 +198,9 @@ TEST_F (SpreadAgainstWhole, PendingEventsKeepTheirHitsSettingsAndEnvelope)
 
 TEST_F (SpreadAgainstWhole, PendingEventsCountDownWhileTheModuleIsSilencedAndAreCompleteWhenItResumes)
 {
-    settings.direction = 2.0f;
-    settings.mode = 1.0f;
-    settings.pitch = 12.0f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::mode> (1.0f);
+    settings.set<SwellParameters::pitch> (12.0f);
     for (const bool disable : { true, false })
     {
         prepareBoth (rate, 2);
@@ -209,9 +209,9 @@ TEST_F (SpreadAgainstWhole, PendingEventsCountDownWhileTheModuleIsSilencedAndAre
 
         auto silenced = settings;
         if (disable)
-            silenced.enabled = false;
+            silenced.set<SwellParameters::enable> (0.0f);
         else
-            silenced.mix = 0.0f;
+            silenced.set<SwellParameters::mix> (0.0f);
         spread.updateSettings (silenced, heldNotes);
         whole.updateSettings (silenced, heldNotes);
         play (20, block); // the riser's first sample passes while nothing is mixed
@@ -226,8 +226,8 @@ TEST_F (SpreadAgainstWhole, PendingEventsCountDownWhileTheModuleIsSilencedAndAre
 
 TEST_F (SpreadAgainstWhole, ResetAndPrepareDropPendingWork)
 {
-    settings.direction = 2.0f;
-    settings.mode = 1.0f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::mode> (1.0f);
     hit (true, true, 10, highLatency, block);
     play (5, block);
     spread.reset();
@@ -247,13 +247,13 @@ TEST_F (SpreadAgainstWhole, ResetAndPrepareDropPendingWork)
 
 TEST_F (SpreadAgainstWhole, AnyBlockSizeAndALatencyChangeWhileEventsArePending)
 {
-    settings.direction = 2.0f;
-    settings.pitch = -5.0f;
-    settings.colour = 0.5f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::pitch> (-5.0f);
+    settings.set<SwellParameters::colour> (0.5f);
     juce::Random sizes (11);
     for (const float mode : { 0.0f, 1.0f })
     {
-        settings.mode = mode;
+        settings.set<SwellParameters::mode> (mode);
         prepareBoth (rate, 2);
         int latency = highLatency;
         for (int step = 0; step < 60; ++step)
@@ -275,8 +275,8 @@ TEST_F (SpreadAgainstWhole, AnyBlockSizeAndALatencyChangeWhileEventsArePending)
 
 TEST_F (SpreadAgainstWhole, ARiserAsLongAsTheLookAheadIsReadyInItsHitsBlockAndItsTailSpreads)
 {
-    settings.direction = 2.0f;
-    settings.mode = 1.0f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::mode> (1.0f);
     applyBoth();
     hit (true, true, 0, lowLatency, block);
     juce::AudioBuffer<float> buffer (2, block);
@@ -294,15 +294,15 @@ TEST_F (SpreadAgainstWhole, SpreadRenderingAllocatesNothing)
     if (! AllocationScope::isAvailable())
         GTEST_SKIP() << "allocations are not countable in this build";
 
-    settings.direction = 2.0f;
-    settings.pitch = 12.0f;
-    settings.colour = 0.6f;
-    settings.loHz = 100.0f;
-    settings.harmony = 7.0f;
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::pitch> (12.0f);
+    settings.set<SwellParameters::colour> (0.6f);
+    settings.set<SwellParameters::loHz> (100.0f);
+    settings.set<SwellParameters::harmony> (7.0f);
     juce::AudioBuffer<float> buffer (2, 64);
     for (const float mode : { 0.0f, 1.0f })
     {
-        settings.mode = mode;
+        settings.set<SwellParameters::mode> (mode);
         spread.updateSettings (settings, heldNotes);
         AllocationScope scope;
         for (int n = 0; n < 5; ++n)
@@ -342,14 +342,14 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
     };
     prepare();
 
-    ReverseSwellSettings settings;
-    settings.mix = 1.0f;
-    settings.mode = 1.0f;
-    settings.direction = 2.0f;
-    settings.lengthMs = 1400.0f;
-    settings.harmony = 7.0f;
-    settings.pitch = 24.0f;
-    settings.colour = 0.5f;
+    ParameterSnapshot settings;
+    settings.set<SwellParameters::mix> (1.0f);
+    settings.set<SwellParameters::mode> (1.0f);
+    settings.set<SwellParameters::direction> (2.0f);
+    settings.set<SwellParameters::length> (1400.0f);
+    settings.set<SwellParameters::harmony> (7.0f);
+    settings.set<SwellParameters::pitch> (24.0f);
+    settings.set<SwellParameters::colour> (0.5f);
     int latency = highLatency;
     bool bypassed = false;
 
@@ -369,9 +369,9 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
         if (b == 3000)
         {
             // A preset: another template, reverb and mix, and its own drawn envelope.
-            settings.templateChoice = 2.0f;
-            settings.reverb = 0.95f;
-            settings.mix = 0.9f;
+            settings.set<SwellParameters::templateChoice> (2.0f);
+            settings.set<SwellParameters::reverb> (0.95f);
+            settings.set<SwellParameters::mix> (0.9f);
             CurveTableHandover::Published drawn;
             renderCurvePoints ({ { 0.0f, 0.0f }, { 0.3f, 0.04f }, { 0.7f, 0.4f }, { 1.0f, 1.0f } }, drawn.table);
             drawn.templateIndex = 2;

@@ -25,22 +25,22 @@ public:
 
     explicit PlainVolumeShape (double rate, juce::int64 seed) : sampleRate (rate) { random.setSeed (seed); }
 
-    void updateSettings (const VolumeShapeSettings& s)
+    void updateSettings (const ParameterSnapshot& s)
     {
-        enabled = s.enabled;
-        lengthMs = juce::jlimit (50.0f, 2000.0f, s.lengthMs);
-        intensity = juce::jlimit (0.0f, 1.0f, s.intensity);
-        mix = juce::jlimit (0.0f, 1.0f, s.mix);
+        enabled = s.isOn<ShapeParameters::enable>();
+        lengthMs = juce::jlimit (50.0f, 2000.0f, s.value<ShapeParameters::length>());
+        intensity = juce::jlimit (0.0f, 1.0f, s.value<ShapeParameters::intensity>());
+        mix = juce::jlimit (0.0f, 1.0f, s.value<ShapeParameters::mix>());
         if (! mixUsed)
             previousMix = mix; // until a block has used a mix, the latest one applies at once
-        const float lo = std::min (s.loHz, s.hiHz);
-        const float hi = std::max (s.loHz, s.hiHz);
+        const float lo = std::min (s.value<ShapeParameters::loHz>(), s.value<ShapeParameters::hiHz>());
+        const float hi = std::max (s.value<ShapeParameters::loHz>(), s.value<ShapeParameters::hiHz>());
         bandLimited = hi < 19000.0f || lo > 25.0f;
         highCoef = coefficient (hi);
         lowCoef = coefficient (lo);
-        probability = juce::jlimit (0.0f, 1.0f, s.trigger.probability);
-        mutation = juce::jlimit (0.0f, 1.0f, s.trigger.mutation);
-        dynamics = juce::jlimit (0.0f, 1.0f, s.trigger.dynamics);
+        probability = juce::jlimit (0.0f, 1.0f, s.value<TriggerParameters::probability>());
+        mutation = juce::jlimit (0.0f, 1.0f, s.value<TriggerParameters::mutation>());
+        dynamics = juce::jlimit (0.0f, 1.0f, s.value<TriggerParameters::dynamics>());
     }
 
     void trigger (int offset, int latency, const OnsetRecord& onset)
@@ -172,19 +172,19 @@ private:
     float highState[2]{}, lowState[2]{};
 };
 
-VolumeShapeSettings randomSettings (juce::Random& r, int scenario, int block)
+ParameterSnapshot randomSettings (juce::Random& r, int scenario, int block)
 {
-    VolumeShapeSettings s;
-    s.enabled = r.nextFloat() > 0.05f;
-    s.templateChoice = block % 17 == 0 ? (float) (r.nextInt (9) - 1) : 0.0f; // sometimes outside the list
-    s.lengthMs = 20.0f + r.nextFloat() * 2100.0f;
-    s.intensity = r.nextFloat() * 1.2f - 0.1f;
-    s.mix = r.nextFloat() < 0.1f ? 0.00005f : r.nextFloat() * 1.2f - 0.1f;
-    s.loHz = r.nextBool() ? 20.0f : r.nextFloat() * 2000.0f;
-    s.hiHz = r.nextBool() ? 20000.0f : r.nextFloat() * 60000.0f;
-    s.trigger.probability = scenario % 2 != 0 ? 1.0f : r.nextFloat();
-    s.trigger.mutation = scenario % 4 < 2 ? 0.0f : r.nextFloat();
-    s.trigger.dynamics = r.nextFloat();
+    ParameterSnapshot s;
+    s.set<ShapeParameters::enable> (r.nextFloat() > 0.05f ? 1.0f : 0.0f);
+    s.set<ShapeParameters::templateChoice> (block % 17 == 0 ? (float) (r.nextInt (9) - 1) : 0.0f); // sometimes outside the list
+    s.set<ShapeParameters::length> (20.0f + r.nextFloat() * 2100.0f);
+    s.set<ShapeParameters::intensity> (r.nextFloat() * 1.2f - 0.1f);
+    s.set<ShapeParameters::mix> (r.nextFloat() < 0.1f ? 0.00005f : r.nextFloat() * 1.2f - 0.1f);
+    s.set<ShapeParameters::loHz> (r.nextBool() ? 20.0f : r.nextFloat() * 2000.0f);
+    s.set<ShapeParameters::hiHz> (r.nextBool() ? 20000.0f : r.nextFloat() * 60000.0f);
+    s.set<TriggerParameters::probability> (scenario % 2 != 0 ? 1.0f : r.nextFloat());
+    s.set<TriggerParameters::mutation> (scenario % 4 < 2 ? 0.0f : r.nextFloat());
+    s.set<TriggerParameters::dynamics> (r.nextFloat());
     return s;
 }
 } // namespace

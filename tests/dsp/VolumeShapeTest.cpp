@@ -49,7 +49,7 @@ struct ShapeRig
     }
 
     VolumeShape shape;
-    VolumeShapeSettings settings;
+    ParameterSnapshot settings;
 };
 
 /** Index range [first, last] of the samples that differ from `unity`, or {-1, -1}. */
@@ -112,8 +112,8 @@ TEST (VolumeShape, VoiceLengthFollowsLengthRateAndBrightness)
     for (const auto& c : cases)
     {
         ShapeRig rig (c.rate);
-        rig.settings.lengthMs = c.lengthMs;
-        rig.settings.trigger.dynamics = c.dynamics;
+        rig.settings.set<ShapeParameters::length> (c.lengthMs);
+        rig.settings.set<TriggerParameters::dynamics> (c.dynamics);
         rig.apply();
         rig.flatCurve (0.5f);
         rig.trigger (0, 0, onsetWith (c.brightness));
@@ -133,7 +133,7 @@ TEST (VolumeShape, EnvelopeStartsLatencyPlusOffsetAfterTheTriggerBlockStarts)
     for (const auto& c : cases)
     {
         ShapeRig rig;
-        rig.settings.lengthMs = 50.0f;
+        rig.settings.set<ShapeParameters::length> (50.0f);
         rig.apply();
         rig.flatCurve (0.5f);
         rig.trigger (c.offset, c.latency);
@@ -175,8 +175,8 @@ TEST (VolumeShape, MixIntensityAndDepthScaleTheGain)
     for (const auto& c : cases)
     {
         ShapeRig rig;
-        rig.settings.mix = c.mix;
-        rig.settings.intensity = c.intensity;
+        rig.settings.set<ShapeParameters::mix> (c.mix);
+        rig.settings.set<ShapeParameters::intensity> (c.intensity);
         rig.apply();
         rig.flatCurve (0.5f);
         OnsetRecord onset;
@@ -192,8 +192,8 @@ TEST (VolumeShape, MixZeroPassesTheInputUnchangedWhileVoicesRun)
     for (float loHz : { 20.0f, 300.0f }) // full band and band mode
     {
         ShapeRig rig;
-        rig.settings.mix = 0.0f;
-        rig.settings.loHz = loHz;
+        rig.settings.set<ShapeParameters::mix> (0.0f);
+        rig.settings.set<ShapeParameters::loHz> (loHz);
         rig.apply();
         for (int i = 0; i < 10; ++i)
             rig.trigger (i * 100, 0);
@@ -205,7 +205,7 @@ TEST (VolumeShape, MixZeroPassesTheInputUnchangedWhileVoicesRun)
 TEST (VolumeShape, OverlappingVoicesMultiply)
 {
     ShapeRig rig;
-    rig.settings.lengthMs = 50.0f; // 2400 samples
+    rig.settings.set<ShapeParameters::length> (50.0f); // 2400 samples
     rig.apply();
     rig.flatCurve (0.5f);
     rig.trigger (0, 0);
@@ -222,7 +222,7 @@ TEST (VolumeShape, OverlappingVoicesMultiply)
 TEST (VolumeShape, DepthAboveOneDrivesTheGainNegative)
 {
     ShapeRig rig; // "Duck"
-    rig.settings.trigger.mutation = 1.0f;
+    rig.settings.set<TriggerParameters::mutation> (1.0f);
     rig.apply();
     for (int attempt = 0; attempt < 100 && rig.shape.voices[0].depth <= 1.2f; ++attempt)
     {
@@ -250,8 +250,8 @@ TEST (VolumeShape, BandModeSwitchesOutside25HzTo19kHz)
     for (const auto& c : cases)
     {
         ShapeRig rig;
-        rig.settings.loHz = c.lo;
-        rig.settings.hiHz = c.hi;
+        rig.settings.set<ShapeParameters::loHz> (c.lo);
+        rig.settings.set<ShapeParameters::hiHz> (c.hi);
         rig.apply();
         EXPECT_EQ (rig.shape.isBandLimited(), c.limited) << c.lo << "-" << c.hi;
     }
@@ -275,9 +275,9 @@ TEST (VolumeShape, BandModeShapesOnlyTheTargetBand)
     for (const auto& c : cases)
     {
         ShapeRig rig (rate);
-        rig.settings.lengthMs = 2000.0f;
-        rig.settings.loHz = c.lo;
-        rig.settings.hiHz = c.hi;
+        rig.settings.set<ShapeParameters::length> (2000.0f);
+        rig.settings.set<ShapeParameters::loHz> (c.lo);
+        rig.settings.set<ShapeParameters::hiHz> (c.hi);
         rig.apply();
         rig.flatCurve (0.0f);
         rig.trigger (0, 0);
@@ -305,9 +305,9 @@ TEST (VolumeShape, BandModeMixBlendsLinearly)
     auto renderAtMix = [] (float mix)
     {
         ShapeRig rig;
-        rig.settings.mix = mix;
-        rig.settings.loHz = 300.0f;
-        rig.settings.hiHz = 3000.0f;
+        rig.settings.set<ShapeParameters::mix> (mix);
+        rig.settings.set<ShapeParameters::loHz> (300.0f);
+        rig.settings.set<ShapeParameters::hiHz> (3000.0f);
         rig.apply();
         rig.flatCurve (0.2f);
         rig.trigger (0, 0);
@@ -324,9 +324,9 @@ TEST (VolumeShape, BandModeMixBlendsLinearly)
 TEST (VolumeShape, EachChannelHasItsOwnBandFilterMemory)
 {
     ShapeRig rig;
-    rig.settings.loHz = 500.0f;
-    rig.settings.hiHz = 5000.0f;
-    rig.settings.lengthMs = 2000.0f;
+    rig.settings.set<ShapeParameters::loHz> (500.0f);
+    rig.settings.set<ShapeParameters::hiHz> (5000.0f);
+    rig.settings.set<ShapeParameters::length> (2000.0f);
     rig.apply();
     rig.flatCurve (0.0f);
     rig.trigger (0, 0);
@@ -381,11 +381,11 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
     // A long sounding voice outlasts every waiting one.
     {
         ShapeRig rig;
-        rig.settings.lengthMs = 2000.0f;
+        rig.settings.set<ShapeParameters::length> (2000.0f);
         rig.apply();
         rig.trigger (0, 0);
         rig.renderConstant (100);
-        rig.settings.lengthMs = 50.0f;
+        rig.settings.set<ShapeParameters::length> (50.0f);
         rig.apply();
         for (int i = 1; i < 32; ++i)
             rig.trigger (0, 1000);
@@ -399,7 +399,7 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
     // A freed slot is reused before anything is stolen.
     {
         ShapeRig rig;
-        rig.settings.lengthMs = 50.0f;
+        rig.settings.set<ShapeParameters::length> (50.0f);
         rig.apply();
         rig.trigger (0, 0); // slot 0 ends after 2400 samples
         for (int i = 1; i < 32; ++i)
@@ -435,8 +435,8 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndDropsWaitingOnesWhoseTime
         rig.renderConstant (100);
         ASSERT_TRUE (rig.shape.voices[0].active);
 
-        rig.settings.enabled = c.enabled;
-        rig.settings.mix = c.mix;
+        rig.settings.set<ShapeParameters::enable> (c.enabled ? 1.0f : 0.0f);
+        rig.settings.set<ShapeParameters::mix> (c.mix);
         rig.apply();
         if (c.fadeLength > 0)
         {
@@ -454,8 +454,8 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndDropsWaitingOnesWhoseTime
         EXPECT_TRUE (rig.shape.voices[1].isIdle()) << c.name << ": its start came while the module was silent";
         EXPECT_EQ (rig.shape.voices[2].startDelay, 6600 - c.fadeLength) << c.name << ": still ahead, it keeps its place";
 
-        rig.settings.enabled = true;
-        rig.settings.mix = 1.0f;
+        rig.settings.set<ShapeParameters::enable> (1.0f);
+        rig.settings.set<ShapeParameters::mix> (1.0f);
         rig.apply();
         const auto resumed = rig.renderConstant (20000, 700);
         EXPECT_EQ (shapedSpan (resumed), std::make_pair (6600 - c.fadeLength, 6600 - c.fadeLength + 9599)) << c.name << ": only the voice still ahead plays, on time";
@@ -465,7 +465,7 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndDropsWaitingOnesWhoseTime
 TEST (VolumeShape, HitsWhileDisabledStartNothing)
 {
     ShapeRig rig;
-    rig.settings.enabled = false;
+    rig.settings.set<ShapeParameters::enable> (0.0f);
     rig.apply();
     juce::Random reference (rig.shape.random.getSeed());
     rig.trigger (0, 0);
@@ -477,7 +477,7 @@ TEST (VolumeShape, HitsWhileDisabledStartNothing)
 TEST (VolumeShape, ProbabilityZeroStartsNoVoices)
 {
     ShapeRig rig;
-    rig.settings.trigger.probability = 0.0f;
+    rig.settings.set<TriggerParameters::probability> (0.0f);
     rig.apply();
     for (int i = 0; i < 50; ++i)
         rig.trigger (i, 0);
@@ -503,7 +503,7 @@ TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
     EXPECT_EQ (rig.shape.envelopeTable[0], 1.0f) << "starts with the Duck";
     EXPECT_LT (rig.shape.envelopeTable[511], 0.00001f);
 
-    rig.settings.templateChoice = 3.0f; // "Fade Out": 2 down to 0
+    rig.settings.set<ShapeParameters::templateChoice> (3.0f); // "Fade Out": 2 down to 0
     rig.apply();
     EXPECT_EQ (rig.shape.templateIndex, 3);
     EXPECT_EQ (rig.shape.envelopeTable[0], 2.0f);
@@ -524,7 +524,7 @@ TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
     for (const auto& c : { Case { 9.7f, 6, 1.0f }, Case { -2.0f, 0, 1.0f }, Case { 5.9f, 5, 0.0f }, Case { 3.0e9f, 6, 1.0f },
                            Case { 2.0f, 2, 1.0f }, Case { -3.0e9f, 0, 1.0f } })
     {
-        rig.settings.templateChoice = c.choice;
+        rig.settings.set<ShapeParameters::templateChoice> (c.choice);
         rig.apply();
         EXPECT_EQ (rig.shape.templateIndex, c.index) << c.choice;
         EXPECT_FLOAT_EQ (rig.shape.envelopeTable[1023], c.lastEntry) << c.choice;
@@ -538,7 +538,7 @@ TEST (VolumeShape, PublishedTableWithATemplateSurvivesTheTemplateCheck)
     published.table.fill (0.3f);
     published.templateIndex = 4;
     rig.shape.applyPublishedTable (published);
-    rig.settings.templateChoice = 4.0f;
+    rig.settings.set<ShapeParameters::templateChoice> (4.0f);
     rig.apply();
     EXPECT_EQ (rig.shape.envelopeTable[500], 0.3f);
     EXPECT_EQ (rig.shape.templateIndex, 4);

@@ -68,7 +68,7 @@ TEST (RunningCounters, ModuleCountsRunPastTheIntRange)
     EXPECT_EQ (shape.voicesStarted, (std::int64_t) intMax + 3);
 
     // The processor hands them on whole.
-    using Telemetry = ProcessorTelemetry;
+    using Telemetry = EngineTelemetry;
     static_assert (std::is_same_v<decltype (Telemetry::swellEventsBuilt), std::atomic<decltype (swell.eventsBuilt)>>);
     static_assert (std::is_same_v<decltype (Telemetry::shapeVoicesStarted), std::atomic<decltype (shape.voicesStarted)>>);
 }

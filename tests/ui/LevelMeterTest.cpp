@@ -1,4 +1,4 @@
-#include "ProcessorTelemetry.h"
+#include "dsp/EngineTelemetry.h"
 #include "ui/LevelMeter.h"
 #include "ui/OnsetVisualizer.h"
 #include "ui/Theme.h"
@@ -84,7 +84,7 @@ protected:
 
     juce::Colour pixel (int age, int y) { return UiTest::paint (view).getPixelAt (columnX (age), y); }
 
-    ProcessorTelemetry telemetry; // staged by hand, as a running processor would move it
+    EngineTelemetry telemetry; // staged by hand, as a running processor would move it
     OnsetVisualizer view { telemetry };
 };
 
@@ -128,7 +128,7 @@ TEST (OnsetVisualizer, DrawsOnEverySecondTickAndStopsOnceAFrameShowedTheRingSile
     // However the last sound falls on the two ticks of a frame, the frame that shows it gone is drawn.
     for (const int loudTicks : { 60, 61 })
     {
-        ProcessorTelemetry telemetry;
+        EngineTelemetry telemetry;
         OnsetVisualizer view { telemetry };
         view.setBounds (0, 0, 712, 64);
         auto& repaints = UiTest::RepaintRecorder::attachTo (view);
@@ -192,7 +192,7 @@ TEST (OnsetVisualizer, EachTicksColumnsAreDrawnBeforeTheNextTicksSoANewerSwellCo
 {
     // 120 pixels wide: a tick is half a pixel, and every column is one pixel wide, so the column of tick
     // k + 1 covers the right half of tick k's column.
-    ProcessorTelemetry telemetry;
+    EngineTelemetry telemetry;
     OnsetVisualizer view { telemetry };
     view.setBounds (0, 0, 120, 64);
 

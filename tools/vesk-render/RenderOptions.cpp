@@ -1,7 +1,7 @@
 #include "vesk-render/RenderOptions.h"
 
 #include "dsp/BlockOnsets.h"
-#include "params/ProcessorParameters.h"
+#include "dsp/ProcessorParameters.h"
 #include "vesk-render/NumberText.h"
 
 #include <functional>

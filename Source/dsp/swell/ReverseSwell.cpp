@@ -87,28 +87,29 @@ void ReverseSwell::reset() noexcept
     mix.reset();
 }
 
-void ReverseSwell::updateSettings (const ReverseSwellSettings& settings, const HeldNotes& heldNotes) noexcept
+void ReverseSwell::updateSettings (const ParameterSnapshot& parameters, const HeldNotes& heldNotes) noexcept
 {
-    lengthMs = SwellParameters::length.clamp (settings.lengthMs);
-    reverbAmount = SwellParameters::reverb.clamp (settings.reverb);
+    using namespace SwellParameters;
+    lengthMs = length.clamp (parameters.value<length>());
+    reverbAmount = reverb.clamp (parameters.value<reverb>());
     combFeedback = 0.7f + 0.25f * (0.6f + 0.35f * reverbAmount);
 
-    mix.setTarget (SwellParameters::mix.clamp (settings.mix));
-    enabled = settings.enabled;
-    triggerControls = settings.trigger.clamped();
-    targetLoHz = settings.loHz;
-    targetHiHz = settings.hiHz;
+    mix.setTarget (SwellParameters::mix.clamp (parameters.value<SwellParameters::mix>()));
+    enabled = parameters.isOn<enable>();
+    triggerControls = TriggerControls::from (parameters);
+    targetLoHz = parameters.value<loHz>();
+    targetHiHz = parameters.value<hiHz>();
     // Split at one half, unlike the other choices, which truncate.
-    mode = settings.mode > 0.5f ? engineSpectral : engineReverb;
-    colour = SwellParameters::colour.clamp (settings.colour);
-    direction = SwellParameters::direction.index (settings.direction);
-    pitchSemitones = SwellParameters::pitch.clamp (settings.pitch);
+    mode = parameters.value<SwellParameters::mode>() > 0.5f ? engineSpectral : engineReverb;
+    colour = SwellParameters::colour.clamp (parameters.value<SwellParameters::colour>());
+    direction = SwellParameters::direction.index (parameters.value<SwellParameters::direction>());
+    pitchSemitones = pitch.clamp (parameters.value<pitch>());
 
     // Not kept within the list: a value outside it falls back to unison.
-    harmonyIndex = SwellParameters::harmony.indexOr (settings.harmony, 0);
+    harmonyIndex = harmony.indexOr (parameters.value<harmony>(), 0);
     updateChord (harmonyIndex, heldNotes);
 
-    const int chosenTemplate = SwellParameters::templateChoice.index (settings.templateChoice);
+    const int chosenTemplate = parameters.index<templateChoice>();
     if (chosenTemplate != templateIndex)
     {
         renderCurveTemplate (CurveKind::swell, chosenTemplate, envelopeTable);

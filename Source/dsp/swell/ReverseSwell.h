@@ -16,24 +16,6 @@
 #include <cstdint>
 #include <vector>
 
-/** Raw parameter values for one block; the module clamps them itself. */
-struct ReverseSwellSettings
-{
-    bool enabled = SwellParameters::enable.defaultValue;
-    float templateChoice = SwellParameters::templateChoice.defaultIndex;
-    float mode = SwellParameters::mode.defaultIndex;
-    float lengthMs = SwellParameters::length.defaultValue;
-    float reverb = SwellParameters::reverb.defaultValue;
-    float mix = SwellParameters::mix.defaultValue;
-    float colour = SwellParameters::colour.defaultValue;
-    float direction = SwellParameters::direction.defaultIndex;
-    float pitch = SwellParameters::pitch.defaultValue;
-    float harmony = SwellParameters::harmony.defaultIndex;
-    float loHz = SwellParameters::loHz.defaultValue;
-    float hiHz = SwellParameters::hiHz.defaultValue;
-    TriggerControls trigger;
-};
-
 using HeldNotes = std::array<bool, 128>;
 
 /** Renders each hit into a swell event (a riser ending on the hit and/or a tail starting on it) and
@@ -75,9 +57,9 @@ public:
             templateIndex = published.templateIndex;
     }
 
-    /** Once per block: clamps the raw values into the module, sets the reverb feedback, takes the chord
-        and re-renders the envelope table when the template choice changed. */
-    void updateSettings (const ReverseSwellSettings& settings, const HeldNotes& heldNotes) noexcept;
+    /** Once per block: clamps the block's values into the module, sets the reverb feedback, takes the
+        chord and re-renders the envelope table when the template choice changed. */
+    void updateSettings (const ParameterSnapshot& parameters, const HeldNotes& heldNotes) noexcept;
 
     /** Sets the chord intervals from a "rsHarmony" index; index 8 takes them from the held notes. */
     void updateChord (int chosenHarmony, const HeldNotes& heldNotes) noexcept;

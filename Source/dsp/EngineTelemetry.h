@@ -5,9 +5,9 @@
 #include <atomic>
 #include <cstdint>
 
-/** What the processor reports while it runs, for the editor's meters and marks, hosts' latency and
-    the renderer's reports. The processor writes it; everyone else reads it. */
-struct ProcessorTelemetry
+/** What the engine reports while it runs, for the editor's meters and marks, hosts' latency and the
+    renderer's reports. The engine writes it; everyone else reads it. */
+struct EngineTelemetry
 {
     // Peak levels with a slow decay, updated every block that is not bypassed.
     std::atomic<float> inputLevel { 0.0f };
@@ -23,9 +23,9 @@ struct ProcessorTelemetry
     std::atomic<std::int64_t> swellEventsBuilt { 0 };
     std::atomic<std::int64_t> shapeVoicesStarted { 0 };
 
-    /** The look-ahead delay in samples, as reported to the host. */
+    /** The look-ahead delay in samples, as reported to the host (set through VeskEngine::setLatency). */
     std::atomic<int> latencySamples { 0 };
-    /** The rate of the last prepareToPlay (0 before the first): turns latencySamples into time. */
+    /** The rate of the last prepare (0 before the first): turns latencySamples into time. */
     std::atomic<double> preparedSampleRate { 0.0 };
 
     /** The onsets of the last block processed (none while bypassed); read between blocks on the

@@ -1,0 +1,218 @@
+#include "dsp/VeskEngine.h"
+
+#include "dsp/DspMath.h"
+#include "dsp/ProcessorParameters.h"
+
+#include <limits>
+
+namespace
+{
+constexpr int stackScratchSize = 8192;
+constexpr float meterDecay = 0.96f;
+
+/** A NaN or infinity from the host would stay in the detector's history, the band filters and the
+    reverb for the rest of the session (and in the look-ahead ring for a while), so it enters as silence. */
+void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
+{
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        auto* samples = buffer.getWritePointer (ch);
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+    }
+}
+
+float peakOf (const juce::AudioBuffer<float>& buffer) noexcept
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+        peak = juce::jmax (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
+    return peak;
+}
+
+void updateMeter (std::atomic<float>& meter, float peak) noexcept
+{
+    const float old = meter.load();
+    meter.exchange (old < peak ? peak : old * meterDecay);
+}
+} // namespace
+
+int VeskEngine::longestLookahead (double sampleRate) noexcept
+{
+    return juce::jmax (1, DspMath::nearest (ProcessorParameters::latencySeconds[ProcessorParameters::latencyMode.lastIndex()] * sampleRate));
+}
+
+int VeskEngine::lookaheadFor (int latencyMode, double sampleRate) noexcept
+{
+    const int latency = DspMath::nearest (ProcessorParameters::latencySeconds[latencyMode] * sampleRate);
+    return latency > 0 ? juce::jmin (longestLookahead (sampleRate), latency) : 1;
+}
+
+void VeskEngine::prepare (double sampleRate, int channels)
+{
+    heldNotes.releaseAll();
+
+    report.preparedSampleRate.store (sampleRate);
+    const int longestLatency = longestLookahead (sampleRate);
+    report.latencySamples.store (longestLatency);
+
+    lookahead.prepare (channels, LookaheadBuffer::lengthFor (longestLatency));
+    onsetDetector.prepare (sampleRate);
+    volumeShape.prepare (sampleRate);
+    volumeShape.reset();
+    reverseSwell.prepare (sampleRate, channels < 2 ? 1 : 2);
+    reverseSwell.reset();
+    outputGainRamp.reset();
+    publishEngineCounts();
+}
+
+void VeskEngine::reset() noexcept
+{
+    lookahead.clear();
+    lookahead.writePos = 0;
+    volumeShape.reset();
+    reverseSwell.reset();
+    outputGainRamp.reset();
+}
+
+void VeskEngine::setSeed (juce::int64 seed) noexcept
+{
+    volumeShape.random.setSeed (seed);
+    reverseSwell.random.setSeed ((juce::int64) ((juce::uint64) seed + 1u)); // wraps at the largest seed instead of overflowing
+}
+
+void VeskEngine::applyPublishedTable (CurveKind kind, const CurveTableHandover::Published& published) noexcept
+{
+    if (kind == CurveKind::swell)
+        reverseSwell.applyPublishedTable (published);
+    else
+        volumeShape.applyPublishedTable (published);
+}
+
+void VeskEngine::publishEngineCounts() noexcept
+{
+    report.swellEventsBuilt.store (reverseSwell.eventsBuilt);
+    report.shapeVoicesStarted.store (volumeShape.voicesStarted);
+}
+
+void VeskEngine::takeParameters (const ParameterSnapshot& parameters) noexcept
+{
+    using namespace TriggerParameters;
+    onsetDetector.updateSettings (parameters.value<threshold>(), parameters.value<sensitivity>(), parameters.value<minInterval>(),
+                                  parameters.value<knee>(), parameters.value<loHz>(), parameters.value<hiHz>());
+    volumeShape.updateSettings (parameters);
+    reverseSwell.updateSettings (parameters, heldNotes.notes());
+}
+
+void VeskEngine::renderRange (juce::AudioBuffer<float>& audio, int start, int end, int latency) noexcept
+{
+    // The gain envelope goes through a scratch on the stack, so a long range goes in pieces of its
+    // size: the modules sound the same wherever a range is cut.
+    float gainScratch[stackScratchSize];
+    for (int from = start; from < end; from += stackScratchSize)
+    {
+        const int count = juce::jmin (stackScratchSize, end - from);
+        lookahead.swapRange (audio, audio.getNumChannels(), from, count, latency);
+        reverseSwell.mixEvents (audio, from, count);
+        volumeShape.render (audio, from, count, gainScratch);
+    }
+}
+
+void VeskEngine::detectAndRender (const Block& block, const ParameterSnapshot& parameters, int latency) noexcept
+{
+    auto& audio = block.audio;
+    const int numChannels = audio.getNumChannels();
+    const int numSamples = audio.getNumSamples();
+    const bool swellOn = parameters.isOn<SwellParameters::enable>();
+    const bool shapeOn = parameters.isOn<ShapeParameters::enable>();
+    const float channelScale = 1.0f / static_cast<float> (juce::jmax (1, numChannels));
+
+    // Each hit starts its voice and events at the sample that confirms it, with everything before
+    // that sample rendered and the MIDI up to it taken, as if a block began there: what a hit does
+    // then depends only on where it lies, never on where the host's blocks begin.
+    int rendered = 0;
+    int midiTaken = std::numeric_limits<int>::min();
+
+    // The detector hears the channel mean, mixed a piece of the block at a time (before the piece is
+    // rendered, which replaces it with the delayed signal).
+    constexpr int pieceLength = 512;
+    float mono[pieceLength];
+    for (int pieceStart = 0; pieceStart < numSamples; pieceStart += pieceLength)
+    {
+        const int length = juce::jmin (pieceLength, numSamples - pieceStart);
+        if (numChannels > 0)
+        {
+            juce::FloatVectorOperations::copy (mono, audio.getReadPointer (0, pieceStart), length);
+            for (int ch = 1; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::add (mono, audio.getReadPointer (ch, pieceStart), length);
+            juce::FloatVectorOperations::multiply (mono, channelScale, length);
+        }
+        else
+        {
+            juce::FloatVectorOperations::clear (mono, length);
+        }
+
+        for (int pushed = 0; pushed < length;)
+        {
+            const int onsetAt = onsetDetector.pushUntilOnset (mono + pushed, length - pushed);
+            if (onsetAt < 0)
+                break;
+            pushed += onsetAt + 1;
+
+            const int confirmedAt = pieceStart + pushed - 1;
+            renderRange (audio, rendered, confirmedAt, latency);
+            rendered = confirmedAt;
+            heldNotes.scan (block.midi, midiTaken, confirmedAt + 1);
+            midiTaken = confirmedAt + 1;
+            reverseSwell.takeHeldNotes (heldNotes.notes());
+
+            ++report.onsetCount;
+            const auto& onset = onsetDetector.record();
+            const int offset = -onset.peakOffset; // the peak, relative to the confirming sample
+            const auto voicesBefore = volumeShape.voicesStarted;
+            const auto eventsBefore = reverseSwell.eventsBuilt;
+            volumeShape.trigger (offset, latency, onset);
+            reverseSwell.trigger (offset, latency, lookahead, onset);
+            report.blockOnsets.add ({ confirmedAt + offset, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
+            if (swellOn)
+                ++report.swellOnsetCount;
+            if (shapeOn)
+                ++report.shapeOnsetCount;
+        }
+    }
+
+    renderRange (audio, rendered, numSamples, latency);
+    heldNotes.scan (block.midi, midiTaken, std::numeric_limits<int>::max());
+}
+
+void VeskEngine::beginBlock (const Block& block) noexcept
+{
+    report.blockOnsets.clear();
+    silenceNonFiniteSamples (block.audio);
+}
+
+void VeskEngine::processBypassed (const Block& block) noexcept
+{
+    beginBlock (block);
+    heldNotes.scan (block.midi);
+    lookahead.swapBlock (block.audio, block.audio.getNumChannels(), block.audio.getNumSamples(), blockLatency());
+}
+
+void VeskEngine::process (const Block& block, const ParameterSnapshot& parameters) noexcept
+{
+    beginBlock (block);
+    takeParameters (parameters);
+    updateMeter (report.inputLevel, peakOf (block.audio));
+
+    const int numSamples = block.audio.getNumSamples();
+    reverseSwell.startBlock (numSamples);
+    volumeShape.startBlock (numSamples);
+    detectAndRender (block, parameters, blockLatency());
+    publishEngineCounts();
+
+    updateMeter (report.outputLevel, peakOf (block.audio));
+
+    outputGainRamp.setTarget (DspMath::decibelsToGain (parameters.value<ProcessorParameters::outputGain>()));
+    const auto gain = outputGainRamp.advance (numSamples);
+    block.audio.applyGainRamp (0, numSamples, gain.start, gain.end); // a steady gain of 1 leaves the block untouched
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "dsp/BlockRamp.h"
+#include "dsp/EngineTelemetry.h"
+#include "dsp/HeldNoteTracker.h"
+#include "dsp/LookaheadBuffer.h"
+#include "dsp/OnsetDetector.h"
+#include "dsp/ParameterSnapshot.h"
+#include "dsp/VolumeShape.h"
+#include "dsp/swell/ReverseSwell.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+
+/** Vesk's whole signal chain: the non-finite scrub, the input meter, hit detection, the look-ahead
+    delay, the Reverse Swell, the Volume Shape, the output meter and the output gain, run block by
+    block from one parameter snapshot. It knows nothing of hosts, parameters as hosts see them, saved
+    states or the editor: a plug-in, the renderer and the tests all drive it the same way. */
+class VeskEngine
+{
+public:
+    /** What the engine takes in for one block. */
+    struct Block
+    {
+        juce::AudioBuffer<float>& audio; // the track's block, replaced by the output
+        const juce::MidiBuffer& midi;    // the block's MIDI, placed at samples of the block
+    };
+
+    /** The look-ahead of a "latencyMode" entry at a rate, in samples: at least 1, at most the longest. */
+    static int lookaheadFor (int latencyMode, double sampleRate) noexcept;
+    /** The longest look-ahead at a rate, in samples: at least 1. */
+    static int longestLookahead (double sampleRate) noexcept;
+
+    /** Sizes everything for the rate and channel count, forgets held notes and silences every module;
+        the latency becomes the longest look-ahead until setLatency. Not on the audio thread. */
+    void prepare (double sampleRate, int channels);
+
+    /** Silences the look-ahead and both modules; settings, tables and held notes are kept. */
+    void reset() noexcept;
+
+    /** Reseeds every random draw, for reproducible renders and tests. */
+    void setSeed (juce::int64 seed) noexcept;
+
+    /** The look-ahead delay the host was told, in samples; any thread. A block uses it held to what
+        the ring holds (a latency computed for an earlier, higher rate may stand for a block after the
+        ring was sized for a lower one). */
+    void setLatency (int samples) noexcept { report.latencySamples.store (samples); }
+
+    /** Takes a drawn envelope handed over from another thread. */
+    void applyPublishedTable (CurveKind kind, const CurveTableHandover::Published& published) noexcept;
+
+    /** Runs the block through the chain: each hit starts its swell and its Volume Shape at the sample
+        that confirms it, with the MIDI up to that sample taken. */
+    void process (const Block& block, const ParameterSnapshot& parameters) noexcept;
+
+    /** The block only delayed by the look-ahead, its notes followed: what bypass plays. */
+    void processBypassed (const Block& block) noexcept;
+
+    /** Meters, hit and event counts, the latency and the last block's onsets. */
+    const EngineTelemetry& telemetry() const noexcept { return report; }
+
+private:
+    int blockLatency() const noexcept { return lookahead.heldLatency (report.latencySamples.load()); }
+    /** Clears the last block's onsets and scrubs non-finite input, bypassed or not. */
+    void beginBlock (const Block& block) noexcept;
+    void takeParameters (const ParameterSnapshot& parameters) noexcept;
+    /** Feeds the detector the block's input and renders the block, range by range between hits. */
+    void detectAndRender (const Block& block, const ParameterSnapshot& parameters, int latency) noexcept;
+    /** Delays samples `start` to `end` of the block and mixes the swell and the volume shape into them. */
+    void renderRange (juce::AudioBuffer<float>& audio, int start, int end, int latency) noexcept;
+    void publishEngineCounts() noexcept;
+
+    EngineTelemetry report;
+    LookaheadBuffer lookahead;
+    OnsetDetector onsetDetector;
+    VolumeShape volumeShape;
+    ReverseSwell reverseSwell;
+    HeldNoteTracker heldNotes;
+    // "outputGain" as a linear gain, gliding across a block in which it changes.
+    BlockRamp outputGainRamp;
+};
