@@ -30,7 +30,7 @@ struct DrumLoop
         event slot stays busy. */
     static DrumLoop fastSnares (double sampleRate, int count);
 
-    /** Channel-major copy, as the processor harness takes it. */
+    /** Channel-major copy, as the harnesses take it. */
     std::vector<std::vector<float>> channels() const;
 
     /** True when the drum kit is installed. */

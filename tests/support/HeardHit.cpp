@@ -153,13 +153,4 @@ Expected::Expected (const CurveInForce& swell, const CurveInForce& shape, const 
         return ::testing::AssertionFailure() << "the expected hit is also the one with the other shape curve";
     return ::testing::AssertionSuccess();
 }
-
-long firstDifference (const std::vector<float>& a, const std::vector<float>& b)
-{
-    const auto common = std::min (a.size(), b.size());
-    for (size_t i = 0; i < common; ++i)
-        if (a[i] != b[i])
-            return (long) i;
-    return a.size() == b.size() ? -1 : (long) common;
-}
 } // namespace HeardHit

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -69,8 +70,6 @@ struct Expected
     std::vector<float> hit, withOtherSwell, withOtherShape;
 };
 
-/** The first sample at which two renders differ (a NaN differs from everything; a different length
-    counts at the shorter one's end), or -1 when they are identical: a failing check names a place,
-    not two long lists. */
-long firstDifference (const std::vector<float>& a, const std::vector<float>& b);
+/** Where two heard hits first differ, -1 when they do not. */
+using TestSignals::firstDifference;
 } // namespace HeardHit

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "PluginProcessor.h"
+#include "support/BlockRender.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
 #include <vector>
 
 /** Drives a VeskAudioProcessor the way a host does: sets parameters, prepares, and renders whole
@@ -34,37 +34,14 @@ struct ProcessorHarness
     void prepare() { processor.prepareToPlay (sampleRate, blockSize); }
 
     /** Renders `input` (channel-major) in blocks; returns the output, same length. */
-    std::vector<std::vector<float>> render (const std::vector<std::vector<float>>& input, int block = -1,
-                                            const std::function<void (juce::MidiBuffer&, int blockStart)>& midiForBlock = {})
+    ChannelSignal render (const ChannelSignal& input, int block = -1, const MidiForBlock& midiForBlock = {})
     {
-        const int length = input.empty() ? 0 : (int) input[0].size();
-        const int step = block > 0 ? block : blockSize;
-        std::vector<std::vector<float>> output ((size_t) numChannels, std::vector<float> ((size_t) length));
-        juce::AudioBuffer<float> buffer (numChannels, step);
-        juce::MidiBuffer midi;
-        for (int start = 0; start < length; start += step)
-        {
-            const int n = juce::jmin (step, length - start);
-            buffer.setSize (numChannels, n, false, false, true);
-            for (int ch = 0; ch < numChannels; ++ch)
-                for (int i = 0; i < n; ++i)
-                    buffer.setSample (ch, i, input[(size_t) juce::jmin (ch, (int) input.size() - 1)][(size_t) (start + i)]);
-            midi.clear();
-            if (midiForBlock)
-                midiForBlock (midi, start);
-            processor.processBlock (buffer, midi);
-            for (int ch = 0; ch < numChannels; ++ch)
-                for (int i = 0; i < n; ++i)
-                    output[(size_t) ch][(size_t) (start + i)] = buffer.getSample (ch, i);
-        }
-        return output;
+        return renderInBlocks (input, numChannels, block > 0 ? block : blockSize, midiForBlock,
+                               [this] (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) { processor.processBlock (buffer, midi); });
     }
 
     /** Renders a mono signal copied to every channel. */
-    std::vector<std::vector<float>> renderMono (const std::vector<float>& signal, int block = -1)
-    {
-        return render (std::vector<std::vector<float>> { signal }, block);
-    }
+    ChannelSignal renderMono (const std::vector<float>& signal, int block = -1) { return render (ChannelSignal { signal }, block); }
 
     double sampleRate;
     int numChannels;

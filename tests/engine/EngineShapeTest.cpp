@@ -1,7 +1,7 @@
-#include "support/AllocationCounter.h"
+// The Volume Shape as the chain plays it: on the delayed hits, across blocks, bypass and table changes.
+#include "engine/EngineHarness.h"
 #include "support/DrumLoop.h"
-#include "support/HeardHit.h"
-#include "support/ProcessorHarness.h"
+#include "support/TestSignals.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -10,19 +10,21 @@
 #include <cmath>
 #include <functional>
 
+using TestSignals::firstDifference;
+
 namespace
 {
 constexpr int lowLatencyAt48k = 12000;
 
-/** The processor with only the Volume Shape acting, at the Low latency setting. */
-void shapeOnly (ProcessorHarness& h)
+/** The engine with only the Volume Shape acting, prepared at the Low latency setting. */
+void prepareShapeOnly (EngineHarness& h)
 {
-    h.set ("rsEnable", 0.0f);
-    h.set ("latencyMode", 0.0f);
+    h.parameters.set<SwellParameters::enable> (0.0f);
+    h.prepare (EngineHarness::lowLatency);
 }
 
-/** Where the processor must start each envelope: a detector fed the same mono input gives the
-    onsets; the envelope begins `latency` after the hit's peak, wherever blocks begin. */
+/** Where the engine must start each envelope: a detector fed the same mono input gives the onsets;
+    the envelope begins `latency` after the hit's peak, wherever blocks begin. */
 std::vector<int> expectedEnvelopeStarts (const std::vector<float>& mono, double rate, int latency)
 {
     OnsetDetector detector;
@@ -49,32 +51,30 @@ constexpr float steadyLevel = 0.25f;
 /** The delayed input of renderStep: silence, then the steady level. */
 float delayedStep (int n) { return n - lowLatencyAt48k >= stepAt ? steadyLevel : 0.0f; }
 
-/** Silence, then a steady level from `stepAt` on, through the processor with only the Volume Shape
+/** Silence, then a steady level from `stepAt` on, through the engine with only the Volume Shape
     acting (mono, blocks of 512): the level's start is the one hit, and the level is what its gain is
     heard on. `beforeBlock` runs before each block is processed. */
-std::vector<float> renderStep (int blocks, const std::function<void (ProcessorHarness&, int block)>& beforeBlock = {})
+std::vector<float> renderStep (int blocks, const std::function<void (EngineHarness&, int block)>& beforeBlock = {})
 {
     constexpr int block = 512;
-    ProcessorHarness h (48000.0, 1, block);
-    shapeOnly (h);
-    h.prepare();
+    EngineHarness h (48000.0, 1, block);
+    prepareShapeOnly (h);
     std::vector<float> out ((size_t) (blocks * block));
     juce::AudioBuffer<float> buffer (1, block);
-    juce::MidiBuffer midi;
     for (int b = 0; b < blocks; ++b)
     {
         if (beforeBlock)
             beforeBlock (h, b);
         for (int i = 0; i < block; ++i)
             buffer.setSample (0, i, b * block + i >= stepAt ? steadyLevel : 0.0f);
-        h.processor.processBlock (buffer, midi);
+        h.process (buffer);
         std::copy (buffer.getReadPointer (0), buffer.getReadPointer (0) + block, out.begin() + b * block);
     }
-    EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), 1) << "the level's start is the only hit";
+    EXPECT_EQ (h.telemetry().shapeVoicesStarted.load(), 1) << "the level's start is the only hit";
     return out;
 }
 
-bool allFinite (const std::vector<std::vector<float>>& channels)
+bool allFinite (const ChannelSignal& channels)
 {
     for (const auto& channel : channels)
         for (float x : channel)
@@ -84,7 +84,7 @@ bool allFinite (const std::vector<std::vector<float>>& channels)
 }
 } // namespace
 
-TEST (ProcessorShape, EnvelopeStartsOnTheDelayedHitPeakForAnyBlockSize)
+TEST (EngineShape, EnvelopeStartsOnTheDelayedHitPeakForAnyBlockSize)
 {
     // A steady level to make the gain visible, with two clicks; the level's own start is a hit too.
     std::vector<float> input (64000, 0.1f);
@@ -93,17 +93,16 @@ TEST (ProcessorShape, EnvelopeStartsOnTheDelayedHitPeakForAnyBlockSize)
 
     for (int block : { 64, 333, 512, 4096 })
     {
-        ProcessorHarness h (48000.0, 2, block);
-        shapeOnly (h);
-        h.prepare();
+        EngineHarness h (48000.0, 2, block);
+        prepareShapeOnly (h);
         CurveTable halfGain;
         halfGain.fill (0.5f);
-        h.processor.curves().pushTable (CurveKind::shape, halfGain);
+        h.engine.applyPublishedTable (CurveKind::shape, { halfGain });
 
         const auto out = h.renderMono (input, block);
         const auto starts = expectedEnvelopeStarts (input, 48000.0, lowLatencyAt48k);
         ASSERT_EQ (starts.size(), 3u) << "block " << block;
-        EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), 3);
+        EXPECT_EQ (h.telemetry().shapeVoicesStarted.load(), 3);
 
         for (int n = lowLatencyAt48k; n < (int) input.size(); ++n)
         {
@@ -117,22 +116,22 @@ TEST (ProcessorShape, EnvelopeStartsOnTheDelayedHitPeakForAnyBlockSize)
     }
 }
 
-TEST (ProcessorShape, SilenceInGivesSilenceOutAtEveryRateAndBlockSize)
+TEST (EngineShape, SilenceInGivesSilenceOutAtEveryRateAndBlockSize)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (int block : { 7, 333, 4097 })
         {
-            ProcessorHarness h (rate, 2, block);
+            EngineHarness h (rate, 2, block);
             h.prepare();
             const auto out = h.renderMono (std::vector<float> ((size_t) rate, 0.0f), block);
             for (const auto& channel : out)
                 for (float x : channel)
                     ASSERT_EQ (x, 0.0f) << rate << " Hz, block " << block;
-            EXPECT_EQ (h.processor.telemetry().onsetCount.load(), 0);
+            EXPECT_EQ (h.telemetry().onsetCount.load(), 0);
         }
 }
 
-TEST (ProcessorShape, DrumLoopOutputStaysFiniteWithBothModulesOn)
+TEST (EngineShape, DrumLoopOutputStaysFiniteWithBothModulesOn)
 {
     if (! DrumLoop::isAvailable())
         GTEST_SKIP() << "drum kit not installed";
@@ -140,49 +139,17 @@ TEST (ProcessorShape, DrumLoopOutputStaysFiniteWithBothModulesOn)
     for (double rate : { 44100.0, 48000.0, 96000.0 })
         for (int block : { 31, 480, 1023 })
         {
-            ProcessorHarness h (rate, 2, block);
-            h.set ("latencyMode", 0.0f);
-            h.set ("mutation", 1.0f);
-            h.set ("dynamics", 1.0f);
-            h.prepare();
+            EngineHarness h (rate, 2, block);
+            h.parameters.set<TriggerParameters::mutation> (1.0f);
+            h.parameters.set<TriggerParameters::dynamics> (1.0f);
+            h.prepare (EngineHarness::lowLatency);
             const auto out = h.render (DrumLoop::rockPattern (rate, 2.0).channels(), block);
             EXPECT_TRUE (allFinite (out)) << rate << " Hz, block " << block;
-            EXPECT_GT (h.processor.telemetry().shapeVoicesStarted.load(), 3) << rate << " Hz, block " << block;
+            EXPECT_GT (h.telemetry().shapeVoicesStarted.load(), 3) << rate << " Hz, block " << block;
         }
 }
 
-TEST (ProcessorShape, ProcessBlockAllocatesNothingWhileHitsFire)
-{
-    if (! AllocationScope::isAvailable())
-        GTEST_SKIP() << "allocations are not countable in this build";
-    if (! DrumLoop::isAvailable())
-        GTEST_SKIP() << "drum kit not installed";
-
-    const auto loop = DrumLoop::rockPattern (48000.0, 3.0);
-    for (int block : { 512, 10000 }) // the second is longer than the stack scratch
-    {
-        ProcessorHarness h (48000.0, 2, block);
-        h.set ("mutation", 0.5f);
-        h.set ("probability", 0.9f);
-        h.set ("vsLoHz", 200.0f); // band mode too
-        h.prepare();
-        juce::AudioBuffer<float> buffer (2, block);
-        juce::MidiBuffer midi;
-
-        AllocationScope scope;
-        for (int start = 0; start + block <= loop.audio.getNumSamples(); start += block)
-        {
-            for (int ch = 0; ch < 2; ++ch)
-                buffer.copyFrom (ch, 0, loop.audio, ch, start, block);
-            h.processor.processBlock (buffer, midi);
-        }
-        EXPECT_EQ (scope.allocations(), 0) << "block " << block;
-        EXPECT_GT (h.processor.telemetry().onsetCount.load(), 5);
-        EXPECT_GT (h.processor.telemetry().shapeVoicesStarted.load(), 3);
-    }
-}
-
-TEST (ProcessorShape, ShapeCounterFollowsTheEnableSwitchNotTheRoll)
+TEST (EngineShape, ShapeCounterFollowsTheEnableSwitchNotTheRoll)
 {
     if (! DrumLoop::isAvailable())
         GTEST_SKIP() << "drum kit not installed";
@@ -197,36 +164,35 @@ TEST (ProcessorShape, ShapeCounterFollowsTheEnableSwitchNotTheRoll)
     const Case cases[] = { { true, 1.0f, true, true }, { true, 0.0f, true, false }, { false, 1.0f, false, false } };
     for (const auto& c : cases)
     {
-        ProcessorHarness h;
-        h.set ("vsEnable", c.enabled ? 1.0f : 0.0f);
-        h.set ("probability", c.probability);
+        EngineHarness h;
+        h.parameters.set<ShapeParameters::enable> (c.enabled ? 1.0f : 0.0f);
+        h.parameters.set<TriggerParameters::probability> (c.probability);
         h.prepare();
         h.render (DrumLoop::rockPattern (48000.0, 2.0).channels());
-        const int onsets = h.processor.telemetry().onsetCount.load();
+        const int onsets = h.telemetry().onsetCount.load();
         ASSERT_GT (onsets, 3);
-        EXPECT_EQ (h.processor.telemetry().shapeOnsetCount.load(), c.countsOnsets ? onsets : 0);
-        EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), c.startsVoices ? onsets : 0);
+        EXPECT_EQ (h.telemetry().shapeOnsetCount.load(), c.countsOnsets ? onsets : 0);
+        EXPECT_EQ (h.telemetry().shapeVoicesStarted.load(), c.startsVoices ? onsets : 0);
     }
 }
 
-TEST (ProcessorShape, MixZeroLeavesTheDelayedSignalUntouched)
+TEST (EngineShape, MixZeroLeavesTheDelayedSignalUntouched)
 {
     if (! DrumLoop::isAvailable())
         GTEST_SKIP() << "drum kit not installed";
 
-    ProcessorHarness h (48000.0, 2, 480);
-    shapeOnly (h);
-    h.set ("vsMix", 0.0f);
-    h.prepare();
+    EngineHarness h (48000.0, 2, 480);
+    h.parameters.set<ShapeParameters::mix> (0.0f);
+    prepareShapeOnly (h);
     const auto loop = DrumLoop::rockPattern (48000.0, 2.0);
     const auto out = h.render (loop.channels());
-    ASSERT_GT (h.processor.telemetry().shapeVoicesStarted.load(), 3);
+    ASSERT_GT (h.telemetry().shapeVoicesStarted.load(), 3);
     for (int ch = 0; ch < 2; ++ch)
         for (int n = lowLatencyAt48k; n < loop.audio.getNumSamples(); ++n)
             ASSERT_EQ (out[(size_t) ch][(size_t) n], loop.audio.getSample (ch, n - lowLatencyAt48k)) << ch << ", " << n;
 }
 
-TEST (ProcessorShape, BypassFreezesPendingAndSoundingVoices)
+TEST (EngineShape, BypassFreezesPendingAndSoundingVoices)
 {
     // Under a steady level the gain is heard on every sample. Bypassed blocks pass the delayed signal
     // unshaped, and a voice pending or sounding when the bypass begins plays the rest of its envelope
@@ -257,12 +223,12 @@ TEST (ProcessorShape, BypassFreezesPendingAndSoundingVoices)
         const int bypassStart = c.firstBypassed * block;
         const int bypassEnd = bypassStart + c.count * block;
         const int shift = c.count * block;
-        const auto bypassed = renderStep (blocks, [&] (ProcessorHarness& h, int b)
+        const auto bypassed = renderStep (blocks, [&] (EngineHarness& h, int b)
         {
             if (b == c.firstBypassed)
-                EXPECT_EQ (h.processor.telemetry().shapeVoicesStarted.load(), 1) << c.what << ": the voice has started before the bypass";
+                EXPECT_EQ (h.telemetry().shapeVoicesStarted.load(), 1) << c.what << ": the voice has started before the bypass";
             if (b == c.firstBypassed || b == c.firstBypassed + c.count)
-                h.set ("bypass", b == c.firstBypassed ? 1.0f : 0.0f);
+                h.bypassed = b == c.firstBypassed;
         });
         ASSERT_EQ (c.what == std::string ("pending"), bypassEnd < shapedFirst) << c.what;
 
@@ -274,34 +240,34 @@ TEST (ProcessorShape, BypassFreezesPendingAndSoundingVoices)
                                    : n < bypassEnd ? delayedStep (n)
                                    : m >= shapedFirst && m <= shapedLast ? plain[(size_t) m] : delayedStep (n);
         }
-        EXPECT_EQ (HeardHit::firstDifference (bypassed, expected), -1) << c.what;
-        EXPECT_NE (HeardHit::firstDifference (bypassed, plain), -1) << c.what;
+        EXPECT_EQ (firstDifference (bypassed, expected), -1) << c.what;
+        EXPECT_NE (firstDifference (bypassed, plain), -1) << c.what;
     }
 }
 
-TEST (ProcessorShape, TemplateParameterReplacesTheTableAtTheNextBlock)
+TEST (EngineShape, TemplateParameterReplacesTheTableAtTheNextBlock)
 {
     // "vsPreset" changes to "Fade Out" between two blocks of a sounding voice: from the next block on,
     // the voice reads that template's formula, as if its table had been handed over for that block.
-    constexpr int block = 512, blocks = 60, changeBlock = 28;
-    const auto changed = renderStep (blocks, [] (ProcessorHarness& h, int b)
+    constexpr int block = 512, blocks = 60, changeBlock = 28, fadeOut = 3;
+    const auto changed = renderStep (blocks, [] (EngineHarness& h, int b)
     {
         if (b == changeBlock)
-            h.set ("vsPreset", 3.0f);
+            h.parameters.set<ShapeParameters::templateChoice> ((float) fadeOut);
     });
-    const auto handedOver = renderStep (blocks, [] (ProcessorHarness& h, int b)
+    const auto handedOver = renderStep (blocks, [] (EngineHarness& h, int b)
     {
         if (b != changeBlock)
             return;
-        CurveTable fadeOut;
-        renderCurveTemplate (CurveKind::shape, 3, fadeOut);
-        h.processor.curves().pushTable (CurveKind::shape, fadeOut);
+        CurveTable fadeOutTable;
+        renderCurveTemplate (CurveKind::shape, fadeOut, fadeOutTable);
+        h.engine.applyPublishedTable (CurveKind::shape, { fadeOutTable });
     });
-    EXPECT_EQ (HeardHit::firstDifference (changed, handedOver), -1);
-    EXPECT_EQ (HeardHit::firstDifference (changed, renderStep (blocks)), changeBlock * block) << "heard from the first sample of the next block";
+    EXPECT_EQ (firstDifference (changed, handedOver), -1);
+    EXPECT_EQ (firstDifference (changed, renderStep (blocks)), changeBlock * block) << "heard from the first sample of the next block";
 }
 
-TEST (ProcessorShape, RenderedDrumLoopDucksAfterEveryHit)
+TEST (EngineShape, RenderedDrumLoopDucksAfterEveryHit)
 {
     if (! DrumLoop::isAvailable())
         GTEST_SKIP() << "drum kit not installed";
@@ -314,9 +280,8 @@ TEST (ProcessorShape, RenderedDrumLoopDucksAfterEveryHit)
     for (auto& channel : input)
         channel.resize ((size_t) length, 0.0f);
 
-    ProcessorHarness h (rate, 2, block);
-    shapeOnly (h); // "Duck", 200 ms, full band, mix 1
-    h.prepare();
+    EngineHarness h (rate, 2, block);
+    prepareShapeOnly (h); // "Duck", 200 ms, full band, mix 1
     const auto out = h.render (input, block);
 
     // Write the example, then check what was written.

@@ -1,5 +1,5 @@
+#include "engine/EngineHarness.h"
 #include "support/DrumLoop.h"
-#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -16,33 +16,30 @@ constexpr double rate = 48000.0;
 constexpr int block = 512;
 constexpr int latency = 12000; // "Low (250 ms)"
 
-using Signal = std::vector<std::vector<float>>;
-
-/** Renders `input` with `id` at `before` up to block `stepBlock` (never, when negative) and at
+/** Renders `input` with `parameter` at `before` up to block `stepBlock` (never, when negative) and at
     `after` from there on. Both modules play at full band, so no filter carries a mix into later
     blocks. */
-Signal renderWithStep (const Signal& input, const char* id, float before, float after, int stepBlock)
+ChannelSignal renderWithStep (const ChannelSignal& input, SnapshotEntry parameter, float before, float after, int stepBlock)
 {
-    ProcessorHarness h (rate, 2, block);
-    h.set ("latencyMode", 0.0f);
-    h.set ("threshold", -30.0f);
-    h.set ("rsDirection", 2.0f); // risers and tails: swell audio around every hit
-    h.set ("vsPreset", 1.0f);    // "Pump"
-    h.set ("vsLength", 400.0f);
-    h.set (id, before);
-    h.prepare();
+    EngineHarness h (rate, 2, block);
+    h.parameters.set<TriggerParameters::threshold> (-30.0f);
+    h.parameters.set<SwellParameters::direction> (2.0f);      // risers and tails: swell audio around every hit
+    h.parameters.set<ShapeParameters::templateChoice> (1.0f); // "Pump"
+    h.parameters.set<ShapeParameters::length> (400.0f);
+    h.parameters[parameter.position] = before;
+    h.prepare (EngineHarness::lowLatency);
     if (stepBlock < 0)
         return h.render (input);
 
     const auto split = (std::ptrdiff_t) stepBlock * block;
-    Signal first, second;
+    ChannelSignal first, second;
     for (const auto& channel : input)
     {
         first.emplace_back (channel.begin(), channel.begin() + split);
         second.emplace_back (channel.begin() + split, channel.end());
     }
     auto output = h.render (first);
-    h.set (id, after);
+    h.parameters[parameter.position] = after;
     const auto rest = h.render (second);
     for (size_t ch = 0; ch < output.size(); ++ch)
         output[ch].insert (output[ch].end(), rest[ch].begin(), rest[ch].end());
@@ -50,7 +47,7 @@ Signal renderWithStep (const Signal& input, const char* id, float before, float 
 }
 
 /** The block after the look-ahead in which `a` and `b` differ most. */
-int loudestDifferenceBlock (const Signal& a, const Signal& b)
+int loudestDifferenceBlock (const ChannelSignal& a, const ChannelSignal& b)
 {
     int chosen = -1;
     float largest = 0.0f;
@@ -69,28 +66,30 @@ int loudestDifferenceBlock (const Signal& a, const Signal& b)
 // Within the step's block the output moves from the old setting's output to the new one's by 1/512
 // of the way per sample; before it, it is the old setting's output and after it the new one's, bit
 // for bit. Steps down to 0 switch the module off from the next block on.
-TEST (AutomationRamp, StepGlidesAcrossItsBlockFromThePreviousValue)
+TEST (EngineAutomation, StepGlidesAcrossItsBlockFromThePreviousValue)
 {
     if (! DrumLoop::isAvailable())
         GTEST_SKIP() << "hydrogen-drumkits is not installed";
     const auto input = DrumLoop::rockPattern (rate, 2.5).channels();
 
+    const auto outputGain = SnapshotEntry::of<ProcessorParameters::outputGain>();
+    const auto swellMix = SnapshotEntry::of<SwellParameters::mix>(), shapeMix = SnapshotEntry::of<ShapeParameters::mix>();
     const struct
     {
-        const char* id;
+        SnapshotEntry parameter;
         float from, to;
     } cases[] = {
-        { "outputGain", 0.0f, -12.0f }, { "outputGain", -6.0f, 12.0f }, { "rsMix", 0.2f, 1.0f },
-        { "rsMix", 0.8f, 0.0f },        { "vsMix", 1.0f, 0.3f },        { "vsMix", 0.9f, 0.0f },
+        { outputGain, 0.0f, -12.0f }, { outputGain, -6.0f, 12.0f }, { swellMix, 0.2f, 1.0f },
+        { swellMix, 0.8f, 0.0f },     { shapeMix, 1.0f, 0.3f },     { shapeMix, 0.9f, 0.0f },
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (testing::Message() << c.id << " from " << c.from << " to " << c.to);
-        const auto steadyFrom = renderWithStep (input, c.id, c.from, c.from, -1);
-        const auto steadyTo = renderWithStep (input, c.id, c.to, c.to, -1);
+        SCOPED_TRACE (testing::Message() << c.parameter.id << " from " << c.from << " to " << c.to);
+        const auto steadyFrom = renderWithStep (input, c.parameter, c.from, c.from, -1);
+        const auto steadyTo = renderWithStep (input, c.parameter, c.to, c.to, -1);
         const int stepBlock = loudestDifferenceBlock (steadyFrom, steadyTo);
         ASSERT_GT (stepBlock, 0);
-        const auto stepped = renderWithStep (input, c.id, c.from, c.to, stepBlock);
+        const auto stepped = renderWithStep (input, c.parameter, c.from, c.to, stepBlock);
 
         const size_t rampStart = (size_t) stepBlock * block, rampEnd = rampStart + block;
         float audible = 0.0f;
@@ -118,16 +117,14 @@ TEST (AutomationRamp, StepGlidesAcrossItsBlockFromThePreviousValue)
 
 // As a listener hears it: a 12 dB step on a steady signal, no module acting, moves the
 // output by at most one ramp step from one sample to the next.
-TEST (AutomationRamp, OutputGainStepHasNoJumpLargerThanTheRampStep)
+TEST (EngineAutomation, OutputGainStepHasNoJumpLargerThanTheRampStep)
 {
-    ProcessorHarness h (rate, 2, block);
-    h.set ("latencyMode", 0.0f);
-    h.set ("rsEnable", 0.0f);
-    h.set ("vsEnable", 0.0f);
-    h.prepare();
+    EngineHarness h (rate, 2, block);
+    h.makeDryOnly();
+    h.prepare (EngineHarness::lowLatency);
     const std::vector<float> steady ((size_t) latency + 4 * block, 0.25f);
     auto output = h.renderMono (steady)[0];
-    h.set ("outputGain", 12.0f);
+    h.parameters.set<ProcessorParameters::outputGain> (12.0f);
     const auto louder = h.renderMono (std::vector<float> (2 * block, 0.25f))[0];
     output.insert (output.end(), louder.begin(), louder.end());
 

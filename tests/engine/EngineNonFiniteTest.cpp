@@ -1,9 +1,7 @@
-// Non-finite input samples (a broken upstream plug-in, a host bug) must enter the processor as
-// silence, so that they cannot poison the detector, the filters or the reverb for the rest of the
-// session.
-#include "params/ParameterList.h"
+// Non-finite input samples (a broken upstream plug-in, a host bug) must enter the chain as silence, so
+// that they cannot poison the detector, the filters or the reverb for the rest of the session.
+#include "engine/EngineHarness.h"
 #include "support/DrumLoop.h"
-#include "support/ProcessorHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +11,9 @@
 
 namespace
 {
-using Signal = std::vector<std::vector<float>>;
-
 /** The loop with a burst of NaN and both infinities written over [start, start + length) of every
     channel; `replacement` is the same loop with zeros there. */
-void insertBurst (Signal& poisoned, Signal& replacement, size_t start, size_t length)
+void insertBurst (ChannelSignal& poisoned, ChannelSignal& replacement, size_t start, size_t length)
 {
     const float values[] = { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::signaling_NaN() };
@@ -48,21 +44,20 @@ TEST_P (NonFiniteInput, BehavesLikeSilence)
     const auto& c = GetParam();
     const double rate = 48000.0;
     const auto loop = DrumLoop::rockPattern (rate, 3.0);
-    Signal poisoned = loop.channels();
+    ChannelSignal poisoned = loop.channels();
     poisoned.resize ((size_t) c.channels);
-    Signal silenced = poisoned;
+    ChannelSignal silenced = poisoned;
     // One burst over the start of the first hit after one second, one short enough to sit inside a block.
     const auto hitAfterOneSecond = std::find_if (loop.hits.begin(), loop.hits.end(), [rate] (const auto& hit) { return hit.position >= (int) rate; });
     ASSERT_NE (hitAfterOneSecond, loop.hits.end());
     insertBurst (poisoned, silenced, (size_t) hitAfterOneSecond->position, 700);
     insertBurst (poisoned, silenced, 100000, 3);
 
-    const auto renderWith = [&] (const Signal& input) {
-        ProcessorHarness harness (rate, c.channels, c.block);
-        harness.set (ProcessorParameters::latencyMode.id, 0.0f);
-        harness.set (SwellParameters::direction.id, 2.0f);
-        harness.set (ProcessorParameters::bypass.id, c.bypassed ? 1.0f : 0.0f);
-        harness.prepare();
+    const auto renderWith = [&] (const ChannelSignal& input) {
+        EngineHarness harness (rate, c.channels, c.block);
+        harness.parameters.set<SwellParameters::direction> (2.0f);
+        harness.bypassed = c.bypassed;
+        harness.prepare (EngineHarness::lowLatency);
         return harness.render (input);
     };
     const auto expected = renderWith (silenced);
@@ -76,7 +71,7 @@ TEST_P (NonFiniteInput, BehavesLikeSilence)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P (Processor, NonFiniteInput,
+INSTANTIATE_TEST_SUITE_P (Engine, NonFiniteInput,
                           testing::Values (Case { "StereoBlocks512", 2, 512, false }, Case { "MonoBlocks64", 1, 64, false },
                                            Case { "StereoBlocks4096", 2, 4096, false }, Case { "StereoBypassed", 2, 512, true }),
                           [] (const testing::TestParamInfo<Case>& info) { return std::string (info.param.name); });

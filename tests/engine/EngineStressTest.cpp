@@ -1,7 +1,7 @@
 // Hostile but legal host behaviour: every parameter automated every block (often to the ends of its
-// range), block sizes from 0 to 16384 whatever was announced, every common sample rate, mono and
-// stereo, MIDI notes, and latency changes while running.
-#include "PluginProcessor.h"
+// range), block sizes from 0 to 16384, every common sample rate, mono and stereo, MIDI notes, bypass,
+// and latency changes while running.
+#include "engine/EngineHarness.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int announcedBlock = 512;
 constexpr int largestBlock = 16384;
 constexpr int largestAllocationFreeBlock = 8192; // beyond this the gain envelope may use the heap
 
@@ -46,20 +45,31 @@ private:
     double phase = 0.0;
 };
 
-/** Sets every parameter to a random normalised value, a quarter of the time exactly 0 and a quarter
-    exactly 1. Bypass is kept mostly off so that the engines do most of the work. */
-void automateAllParameters (VeskAudioProcessor& processor, std::mt19937& generator)
+/** A declaration's range in its own units: a switch's from 0 to 1, a choice's over its entries. */
+std::pair<float, float> rangeOf (const ParameterDeclaration& declaration)
+{
+    switch (declaration.kind)
+    {
+        case ParameterDeclaration::Kind::floating: return { declaration.floating->start, declaration.floating->end };
+        case ParameterDeclaration::Kind::boolean: return { 0.0f, 1.0f };
+        case ParameterDeclaration::Kind::choice: return { 0.0f, (float) declaration.choice->lastIndex() };
+    }
+    return {};
+}
+
+/** Sets every parameter to a random value within its range, a quarter of the time exactly its start
+    and a quarter exactly its end. The bypass is kept mostly off so that the engines do most of the
+    work. */
+void automateAllParameters (EngineHarness& h, std::mt19937& generator)
 {
     std::uniform_real_distribution<float> unit (0.0f, 1.0f);
-    auto* bypass = processor.getBypassParameter();
-    for (auto* parameter : processor.getParameters())
+    for (std::size_t position = 0; position < allParameters.size(); ++position)
     {
+        const auto [start, end] = rangeOf (allParameters[position]);
         const float roll = unit (generator);
-        float value = roll < 0.25f ? 0.0f : (roll < 0.5f ? 1.0f : unit (generator));
-        if (parameter == bypass)
-            value = roll < 0.1f ? 1.0f : 0.0f;
-        parameter->setValueNotifyingHost (value);
+        h.parameters[position] = roll < 0.25f ? start : (roll < 0.5f ? end : start + unit (generator) * (end - start));
     }
+    h.bypassed = unit (generator) < 0.1f;
 }
 
 /** A few note-ons, note-offs and all-notes-offs at random positions of the block. */
@@ -87,23 +97,18 @@ int blockSize (std::mt19937& generator)
     return k == 0 ? 0 : (k == 1 ? largestBlock : (k < 4 ? any (generator) : ordinary (generator)));
 }
 
-class Stress : public testing::TestWithParam<int>
+class EngineStress : public testing::TestWithParam<int>
 {
 };
 
-TEST_P (Stress, RandomAutomationBlockSizesAndRates)
+TEST_P (EngineStress, RandomAutomationBlockSizesAndRates)
 {
     const int channels = GetParam();
     const double sampleRates[] = { 22050.0, 44100.0, 48000.0, 88200.0, 96000.0, 176400.0, 192000.0 };
     constexpr int blocksPerRate = 48;
 
-    VeskAudioProcessor processor;
-    juce::AudioProcessor::BusesLayout layout;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    ASSERT_TRUE (processor.setBusesLayout (layout));
-    processor.setRandomSeed (99);
+    EngineHarness h (sampleRates[0], channels);
+    h.engine.setSeed (99);
 
     std::mt19937 generator (1000u + (unsigned) channels);
     StressSignal signal (7u + (unsigned) channels);
@@ -114,10 +119,13 @@ TEST_P (Stress, RandomAutomationBlockSizesAndRates)
     for (const double rate : sampleRates)
     {
         SCOPED_TRACE (rate);
-        processor.prepareToPlay (rate, announcedBlock);
+        h.sampleRate = rate;
+        h.prepare (h.parameters.index<ProcessorParameters::latencyMode>());
         for (int block = 0; block < blocksPerRate; ++block)
         {
-            automateAllParameters (processor, generator);
+            automateAllParameters (h, generator);
+            // A "latencyMode" change puts its look-ahead in force at once, as the processor does.
+            h.engine.setLatency (VeskEngine::lookaheadFor (h.parameters.index<ProcessorParameters::latencyMode>(), rate));
             const int n = blockSize (generator);
             buffer.setSize (channels, n, false, false, true);
             signal.fill (buffer, rate);
@@ -126,7 +134,7 @@ TEST_P (Stress, RandomAutomationBlockSizesAndRates)
             int allocations = 0;
             {
                 AllocationScope scope;
-                processor.processBlock (buffer, midi);
+                h.process (buffer, midi);
                 allocations = scope.allocations();
             }
             if (AllocationScope::isAvailable() && n <= largestAllocationFreeBlock)
@@ -136,10 +144,10 @@ TEST_P (Stress, RandomAutomationBlockSizesAndRates)
                 for (int i = 0; i < n; ++i)
                     ASSERT_TRUE (std::isfinite (buffer.getSample (ch, i))) << "block " << block << " of " << n << ", channel " << ch << ", sample " << i;
         }
-        processor.releaseResources();
+        h.engine.reset();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (Processor, Stress, testing::Values (1, 2),
+INSTANTIATE_TEST_SUITE_P (Engine, EngineStress, testing::Values (1, 2),
                           [] (const testing::TestParamInfo<int>& info) { return info.param == 1 ? std::string ("Mono") : std::string ("Stereo"); });
 } // namespace
