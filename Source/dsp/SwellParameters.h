@@ -7,6 +7,9 @@ namespace SwellParameters
 {
 inline constexpr const char* shapeNames[] = { "Bloom", "Sigh", "Ghost", "Spear", "Wave", "Pulse" };
 inline constexpr const char* engineNames[] = { "Reverb", "Spectral" };
+/** The "rsMode" entry of the Spectral engine. */
+inline constexpr int spectralEngine = 1;
+static_assert (sameText (engineNames[spectralEngine], "Spectral"));
 inline constexpr const char* directionNames[] = { "Before", "After", "Both" };
 inline constexpr const char* harmonyNames[] = { "Unison", "Octave", "Octave Down", "Fifth", "Power", "Major", "Minor", "Octave Stack", "Played (MIDI)" };
 

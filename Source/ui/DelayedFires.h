@@ -8,7 +8,7 @@
 class DelayedFires
 {
 public:
-    /** Enough for a fire on every 16 ms tick of the longest look-ahead (1.5 s, about 94 ticks). */
+    /** Enough for a fire on every tick of the longest look-ahead (checked where the ticks are made). */
     static constexpr int capacity = 128;
 
     /** Queues a fire to be shown at `dueMs`; due times arrive in order. A full queue drops it. */

@@ -1,7 +1,7 @@
 #include "ui/ModulePanel.h"
 
 #include "PluginProcessor.h"
-#include "params/ParameterList.h"
+#include "params/TypedParameters.h"
 #include "ui/ModuleEdits.h"
 #include "ui/PanelKnob.h"
 #include "ui/ShapeControls.h"
@@ -16,13 +16,19 @@ namespace
 {
 const char* const bandTooltip = "Multiband target - the band of the spectrum this module affects. Narrow it (e.g. lows only) to act on "
                                 "just part of the signal. Full range = whole signal.";
+
+constexpr bool sameRange (const FloatSpec& a, const FloatSpec& b) { return a.start == b.start && a.end == b.end && a.interval == b.interval; }
+static_assert (sameRange (SwellParameters::loHz, SwellParameters::hiHz) && sameRange (ShapeParameters::loHz, ShapeParameters::hiHz),
+               "one slider sets both edges of a band");
 } // namespace
 
-const ModulePanel::FrameParameters& ModulePanel::frameParameters (Kind kind) noexcept
+ModulePanel::FrameParameters ModulePanel::frameParameters (juce::AudioProcessorValueTreeState& tree, Kind kind)
 {
-    static const FrameParameters swell { SwellParameters::enable.id, SwellParameters::templateChoice.id, SwellParameters::loHz.id, SwellParameters::hiHz.id };
-    static const FrameParameters shape { ShapeParameters::enable.id, ShapeParameters::templateChoice.id, ShapeParameters::loHz.id, ShapeParameters::hiHz.id };
-    return kind == Kind::Swell ? swell : shape;
+    if (kind == Kind::Swell)
+        return { typedParameter<SwellParameters::enable> (tree), typedParameter<SwellParameters::templateChoice> (tree),
+                 typedParameter<SwellParameters::loHz> (tree), typedParameter<SwellParameters::hiHz> (tree), SwellParameters::loHz };
+    return { typedParameter<ShapeParameters::enable> (tree), typedParameter<ShapeParameters::templateChoice> (tree),
+             typedParameter<ShapeParameters::loHz> (tree), typedParameter<ShapeParameters::hiHz> (tree), ShapeParameters::loHz };
 }
 
 ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind, EditorUndo* undoHistory)
@@ -31,6 +37,7 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
     , accent (panelKind == Kind::Swell ? Theme::swellAccent : Theme::shapeAccent)
     , title (panelKind == Kind::Swell ? "REVERSE SWELL" : "VOLUME SHAPE")
     , enableButton (accent)
+    , frame (frameParameters (processorToControl.parameters, panelKind))
     , undo (undoHistory)
 {
     auto& tree = processor.parameters;
@@ -48,9 +55,7 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
 
     enableButton.setClickingTogglesState (true);
     addAndMakeVisible (enableButton);
-    enableValue = tree.getRawParameterValue (frameParameters (kind).enable);
-    if (enableValue != nullptr)
-        enableButton.setToggleState (enableValue->load() > 0.5f, juce::dontSendNotification);
+    enableButton.setToggleState (frame.enable.get(), juce::dontSendNotification);
     enableButton.onClick = [this]
     {
         writeEnable();
@@ -92,10 +97,7 @@ const std::atomic<int>& ModulePanel::fireCounter() const noexcept
 std::vector<juce::String> ModulePanel::presetNames() const
 {
     // The template parameter's choices are the templates, in template order.
-    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (
-            processor.parameters.getParameter (frameParameters (kind).templateChoice)))
-        return { choice->choices.begin(), choice->choices.end() };
-    return {};
+    return { frame.templateChoice.choices.begin(), frame.templateChoice.choices.end() };
 }
 
 void ModulePanel::configureTemplateBox()
@@ -113,7 +115,8 @@ void ModulePanel::configureTemplateBox()
 void ModulePanel::configureBand()
 {
     bandSlider.setSliderStyle (juce::Slider::TwoValueHorizontal);
-    bandSlider.setRange (20.0, 20000.0, 1.0);
+    bandSlider.setRange (frame.band.start, frame.band.end, frame.band.interval);
+    // 1 kHz at the middle, as the band has always been drawn: the edges' declared skew would put 1.27 kHz there.
     bandSlider.setSkewFactorFromMidPoint (1000.0);
     bandSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     bandSlider.setColour (juce::Slider::trackColourId, accent.withAlpha ((juce::uint8) 0xa6));
@@ -122,11 +125,7 @@ void ModulePanel::configureBand()
     bandSlider.setPopupDisplayEnabled (true, true, this, 2000);
     bandSlider.setTooltip (bandTooltip);
 
-    auto& tree = processor.parameters;
-    loParameter = dynamic_cast<juce::AudioParameterFloat*> (tree.getParameter (frameParameters (kind).loHz));
-    hiParameter = dynamic_cast<juce::AudioParameterFloat*> (tree.getParameter (frameParameters (kind).hiHz));
-    if (loParameter != nullptr && hiParameter != nullptr)
-        bandSlider.setMinAndMaxValues (loParameter->get(), hiParameter->get(), juce::dontSendNotification);
+    bandSlider.setMinAndMaxValues (frame.low.get(), frame.high.get(), juce::dontSendNotification);
     bandSlider.onValueChange = [this] { writeBand(); };
     // A whole drag of the band is one step.
     bandSlider.onDragStart = [this]
@@ -184,13 +183,7 @@ void ModulePanel::showCurve (const CurvePoints& points)
     curveEditor.setControlPoints (points);
 }
 
-int ModulePanel::chosenTemplate() const
-{
-    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (
-            processor.parameters.getParameter (frameParameters (kind).templateChoice)))
-        return choice->getIndex();
-    return 0;
-}
+int ModulePanel::chosenTemplate() const { return frame.templateChoice.getIndex(); }
 
 void ModulePanel::chooseTemplate()
 {
@@ -200,23 +193,15 @@ void ModulePanel::chooseTemplate()
         oneStep.emplace (*undo);
     const int index = templateBox.getSelectedItemIndex();
     curveEditor.setControlPoints (curveTemplatePoints (curveKind(), index));
-    if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (processor.parameters.getParameter (frameParameters (kind).templateChoice)))
-        ModuleEdits::setAsGesture (*choice, (float) index);
+    ModuleEdits::setAsGesture (frame.templateChoice, (float) index);
 }
 
-void ModulePanel::writeEnable()
-{
-    if (auto* enable = dynamic_cast<juce::AudioParameterBool*> (processor.parameters.getParameter (frameParameters (kind).enable)))
-        ModuleEdits::setAsGesture (*enable, enableButton.getToggleState() ? 1.0f : 0.0f);
-}
+void ModulePanel::writeEnable() { ModuleEdits::setAsGesture (frame.enable, enableButton.getToggleState() ? 1.0f : 0.0f); }
 
 void ModulePanel::writeBand()
 {
-    if (loParameter != nullptr && hiParameter != nullptr)
-    {
-        ModuleEdits::setAsGesture (*loParameter, (float) bandSlider.getMinValue());
-        ModuleEdits::setAsGesture (*hiParameter, (float) bandSlider.getMaxValue());
-    }
+    ModuleEdits::setAsGesture (frame.low, (float) bandSlider.getMinValue());
+    ModuleEdits::setAsGesture (frame.high, (float) bandSlider.getMaxValue());
     updateBandReadout();
 }
 
@@ -231,9 +216,7 @@ void ModulePanel::timerCallback()
 
 void ModulePanel::syncEnable()
 {
-    if (enableValue == nullptr)
-        return;
-    const bool on = enableValue->load() > 0.5f;
+    const bool on = frame.enable.get();
     if (enableButton.getToggleState() != on)
     {
         enableButton.setToggleState (on, juce::dontSendNotification);
@@ -243,10 +226,8 @@ void ModulePanel::syncEnable()
 
 void ModulePanel::syncBand()
 {
-    if (loParameter == nullptr || hiParameter == nullptr)
-        return;
-    const float low = loParameter->get();
-    const float high = hiParameter->get();
+    const float low = frame.low.get();
+    const float high = frame.high.get();
     if (std::abs (bandSlider.getMinValue() - low) > 0.5 || std::abs (bandSlider.getMaxValue() - high) > 0.5)
     {
         bandSlider.setMinAndMaxValues (low, high, juce::dontSendNotification);

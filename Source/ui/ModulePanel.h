@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curves/CurveModel.h"
+#include "dsp/ParameterSpec.h"
 #include "ui/CurveEditor.h"
 #include "ui/EditorUndo.h"
 #include "ui/ModuleControls.h"
@@ -64,25 +65,25 @@ public:
     juce::Label targetLabel, bandReadout;
     std::unique_ptr<ModuleControls> controls;
 
-    juce::AudioParameterFloat* loParameter = nullptr;
-    juce::AudioParameterFloat* hiParameter = nullptr;
-    std::atomic<float>* enableValue = nullptr;
     int lastFireCount = 0;
     int lastCurvesVersion = 0;
 
 private:
-    EditorUndo* const undo;
-    bool showingStoredCurve = false;
-
     /** The parameters of the frame's controls for this kind of module. */
     struct FrameParameters
     {
-        const char* enable;
-        const char* templateChoice;
-        const char* loHz;
-        const char* hiHz;
+        juce::AudioParameterBool& enable;
+        juce::AudioParameterChoice& templateChoice;
+        juce::AudioParameterFloat& low;
+        juce::AudioParameterFloat& high;
+        /** The declaration of both band edges: their range is the band slider's. */
+        const FloatSpec& band;
     };
-    static const FrameParameters& frameParameters (Kind kind) noexcept;
+    static FrameParameters frameParameters (juce::AudioProcessorValueTreeState& tree, Kind kind);
+
+    const FrameParameters frame;
+    EditorUndo* const undo;
+    bool showingStoredCurve = false;
 
     CurveKind curveKind() const noexcept { return static_cast<CurveKind> (kind); }
     /** The drawn curve changed: hand it to the processor and record the step. */

@@ -1,12 +1,19 @@
 #include "ui/OnsetVisualizer.h"
 
 #include "dsp/EngineTelemetry.h"
+#include "dsp/ProcessorParameters.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
 namespace
 {
-constexpr double tickMs = 1000.0 / 60.0;
+constexpr int ticksPerSecond = 60;
+constexpr double tickMs = 1000.0 / ticksPerSecond;
+
+/** The longest a fire waits to be shown: the last, longest look-ahead a host can choose. */
+constexpr double longestLookAheadMs = 1000.0 * ProcessorParameters::latencySeconds[ProcessorParameters::latencyMode.lastIndex()];
+// The timer ticks every whole ms of a tick (16 ms), queueing at most one fire of a module a tick.
+static_assert (DelayedFires::capacity > longestLookAheadMs / (1000 / ticksPerSecond), "a fire on every tick of the longest look-ahead fits");
 } // namespace
 
 OnsetVisualizer::OnsetVisualizer (const EngineTelemetry& telemetryToShow) : telemetry (telemetryToShow)
@@ -14,7 +21,7 @@ OnsetVisualizer::OnsetVisualizer (const EngineTelemetry& telemetryToShow) : tele
     // It paints the editor's background into its own rounded corners, so that its 60 repaints a second
     // never reach the content behind it.
     setOpaque (true);
-    startTimerHz (60);
+    startTimerHz (ticksPerSecond);
 }
 
 OnsetVisualizer::~OnsetVisualizer() = default;

@@ -12,7 +12,7 @@ void addPanelCaption (juce::Component& owner, juce::Label& caption, const juce::
 }
 
 void PanelKnob::configure (juce::Component& owner, juce::AudioProcessorValueTreeState& tree, const juce::String& captionText,
-                           const juce::String& parameterID, const juce::String& suffix, juce::Colour accent, const juce::String& tooltip)
+                           const FloatSpec& definition, const juce::String& suffix, juce::Colour accent, const juce::String& tooltip)
 {
     knob.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
     knob.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -26,7 +26,7 @@ void PanelKnob::configure (juce::Component& owner, juce::AudioProcessorValueTree
 
     addPanelCaption (owner, caption, captionText, juce::Justification::centred, Theme::textSecondary);
 
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, parameterID, knob);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (tree, definition.id, knob);
 }
 
 void PanelKnob::placeInColumns (juce::Rectangle<int> block, int blockWidth, int columns, std::initializer_list<PanelKnob*> knobs)

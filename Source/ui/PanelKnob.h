@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ParameterSpec.h"
 #include "ui/Knob.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,9 +16,9 @@ void addPanelCaption (juce::Component& owner, juce::Label& caption, const juce::
     or hovered), its caption placed under it, and the attachment binding it to its parameter. */
 struct PanelKnob
 {
-    /** Sets the knob up in `owner` for `parameterID`, filled in the panel's accent. */
+    /** Sets the knob up in `owner` for the parameter of `definition`, filled in the panel's accent. */
     void configure (juce::Component& owner, juce::AudioProcessorValueTreeState& tree, const juce::String& captionText,
-                    const juce::String& parameterID, const juce::String& suffix, juce::Colour accent, const juce::String& tooltip);
+                    const FloatSpec& definition, const juce::String& suffix, juce::Colour accent, const juce::String& tooltip);
 
     /** Lays knobs out in columns of three cells, column by column, in a block `blockWidth` wide: in each
         cell reduced by 4, the caption takes the bottom 14 pixels and the knob the rest. */

@@ -4,10 +4,10 @@
 
 ShapeControls::ShapeControls (juce::AudioProcessorValueTreeState& tree, juce::Colour accent)
 {
-    length.configure (*this, tree, "LENGTH", ShapeParameters::length.id, " ms", accent, "Duration of each volume shape, applied after the onset.");
-    intensity.configure (*this, tree, "INTENSITY", ShapeParameters::intensity.id, {}, accent,
+    length.configure (*this, tree, "LENGTH", ShapeParameters::length, " ms", accent, "Duration of each volume shape, applied after the onset.");
+    intensity.configure (*this, tree, "INTENSITY", ShapeParameters::intensity, {}, accent,
                          "Effect intensity. 0 = no change, 1 = full shape applied.");
-    mix.configure (*this, tree, "MIX", ShapeParameters::mix.id, {}, accent, "Wet/dry blend of the shaped signal against the original.");
+    mix.configure (*this, tree, "MIX", ShapeParameters::mix, {}, accent, "Wet/dry blend of the shaped signal against the original.");
 }
 
 juce::Rectangle<int> ShapeControls::layOutBottomRow (juce::Rectangle<int> row, int innerWidth)

@@ -1,81 +1,75 @@
 #include "ui/SwellControls.h"
 
-#include "params/ParameterList.h"
+#include "params/TypedParameters.h"
 #include "ui/ModuleEdits.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
 namespace
 {
-const char* const engineNames[] = { "REVERB", "SPECTRAL" };
-constexpr int spectralEngine = 1;
-
 /** Removes a strip of `amount` pixels (never negative, never more than is left) from the left. */
 juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount) { return area.removeFromLeft (juce::jmax (0, amount)); }
 
 /** A chooser bound to a choice parameter, listing its choices as items 1, 2, ..., with its caption. */
 std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> configureChoiceBox (
     juce::Component& owner, juce::AudioProcessorValueTreeState& tree, juce::ComboBox& box, juce::Label& caption,
-    const juce::String& captionText, const juce::String& title, const char* parameterID, const juce::String& tooltip)
+    const juce::String& captionText, const juce::String& title, const ChoiceSpec& definition, const juce::String& tooltip)
 {
     VeskLookAndFeel::setBoxColours (box, Theme::textPrimary);
-    if (const auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (tree.getParameter (parameterID)))
-        box.addItemList (choice->choices, 1);
+    for (int i = 0; i < definition.count; ++i)
+        box.addItem (definition.choices[i], i + 1);
     box.setTooltip (tooltip);
     box.setTitle (title);
     owner.addAndMakeVisible (box);
 
     addPanelCaption (owner, caption, captionText, juce::Justification::centredLeft, Theme::textSecondary);
-    return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (tree, parameterID, box);
+    return std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (tree, definition.id, box);
 }
 } // namespace
 
 SwellControls::SwellControls (juce::AudioProcessorValueTreeState& tree, juce::Colour accent)
+    : modeParameter (typedParameter<SwellParameters::mode> (tree))
 {
-    length.configure (*this, tree, "LENGTH", SwellParameters::length.id, " ms", accent,
+    length.configure (*this, tree, "LENGTH", SwellParameters::length, " ms", accent,
                       "Duration of each reverse swell. Longer = grander build-up, shorter = tighter.");
-    reverb.configure (*this, tree, "REVERB", SwellParameters::reverb.id, {}, accent,
+    reverb.configure (*this, tree, "REVERB", SwellParameters::reverb, {}, accent,
                       "Reverb amount baked into the swell. Higher = more ethereal/washy tail.");
-    mix.configure (*this, tree, "MIX", SwellParameters::mix.id, {}, accent, "Wet level of the reverse swell mixed into the output.");
+    mix.configure (*this, tree, "MIX", SwellParameters::mix, {}, accent, "Wet level of the reverse swell mixed into the output.");
 
     modeButton.setColour (juce::TextButton::buttonColourId, Theme::surface);
     modeButton.setColour (juce::TextButton::textColourOffId, Theme::swellAccentText);
     modeButton.setTooltip ("Swell engine. Reverb = reverse-reverb of the hit. Spectral = a frozen-spectrum bloom from the hit's timbre. "
                            "Click to switch.");
-    modeParameter = dynamic_cast<juce::AudioParameterChoice*> (tree.getParameter (SwellParameters::mode.id));
     modeButton.onClick = [this] { switchEngine(); };
     modeButton.setTitle ("Swell engine");
     addAndMakeVisible (modeButton);
     updateModeButtonText();
 
-    colour.configure (*this, tree, "COLOR", SwellParameters::colour.id, {}, accent,
+    colour.configure (*this, tree, "COLOR", SwellParameters::colour, {}, accent,
                       "Lowpass that opens as the swell rises into the hit, so it brightens into the transient. 0 = off.");
-    harmonyAttachment = configureChoiceBox (*this, tree, harmonyBox, harmonyLabel, "HARMONY", "Harmony", SwellParameters::harmony.id,
+    harmonyAttachment = configureChoiceBox (*this, tree, harmonyBox, harmonyLabel, "HARMONY", "Harmony", SwellParameters::harmony,
                                             "Spectral mode: each swell blooms into this chord, built from the hit's own timbre. 'Played "
                                             "(MIDI)' follows the chord you hold on a MIDI track routed to Vesk.");
-    pitch.configure (*this, tree, "PITCH", SwellParameters::pitch.id, " st", accent,
+    pitch.configure (*this, tree, "PITCH", SwellParameters::pitch, " st", accent,
                      "Pitch riser, in semitones. Positive sweeps the swell up into the hit (resolving on its true pitch); negative "
                      "dives down. In tail mode the sweep runs outward from the hit. 0 = off.");
-    directionAttachment = configureChoiceBox (*this, tree, directionBox, directionLabel, "DIR", "Direction", SwellParameters::direction.id,
+    directionAttachment = configureChoiceBox (*this, tree, directionBox, directionLabel, "DIR", "Direction", SwellParameters::direction,
                                               "Where the swell sits relative to the hit. Before = builds into the hit (the classic swell). "
                                               "After = a tail that decays out of the hit. Both = one onset fires a riser and a tail.");
     showHarmonyFor (currentModeIndex());
 }
 
-int SwellControls::currentModeIndex() const noexcept { return modeParameter != nullptr ? modeParameter->getIndex() : 0; }
+int SwellControls::currentModeIndex() const noexcept { return modeParameter.getIndex(); }
 
 void SwellControls::updateModeButtonText()
 {
-    modeButton.setButtonText (engineNames[juce::jlimit (0, 1, currentModeIndex())]); // repaints only on a new text
+    const auto* engineName = SwellParameters::engineNames[juce::jlimit (0, SwellParameters::mode.lastIndex(), currentModeIndex())];
+    modeButton.setButtonText (juce::String (engineName).toUpperCase()); // repaints only on a new text
 }
 
 void SwellControls::switchEngine()
 {
-    if (modeParameter != nullptr)
-    {
-        const int choices = juce::jmax (1, modeParameter->choices.size());
-        ModuleEdits::setAsGesture (*modeParameter, (float) ((modeParameter->getIndex() + 1) % choices));
-    }
+    ModuleEdits::setAsGesture (modeParameter, (float) ((modeParameter.getIndex() + 1) % SwellParameters::mode.count));
     updateModeButtonText();
     showHarmonyFor (currentModeIndex());
     relayOutPanel();
@@ -83,8 +77,8 @@ void SwellControls::switchEngine()
 
 void SwellControls::showHarmonyFor (int modeIndex)
 {
-    harmonyBox.setVisible (modeIndex == spectralEngine);
-    harmonyLabel.setVisible (modeIndex == spectralEngine);
+    harmonyBox.setVisible (modeIndex == SwellParameters::spectralEngine);
+    harmonyLabel.setVisible (modeIndex == SwellParameters::spectralEngine);
 }
 
 void SwellControls::relayOutPanel()
@@ -95,9 +89,9 @@ void SwellControls::relayOutPanel()
 
 void SwellControls::followParameters()
 {
-    if (modeParameter == nullptr || modeParameter->getIndex() == lastModeIndex)
+    if (modeParameter.getIndex() == lastModeIndex)
         return;
-    lastModeIndex = modeParameter->getIndex();
+    lastModeIndex = modeParameter.getIndex();
     updateModeButtonText();
     showHarmonyFor (lastModeIndex);
     relayOutPanel();
@@ -116,7 +110,7 @@ void SwellControls::layOutRowsAboveBottom (juce::Rectangle<int>& area, int inner
     chooserRow.removeFromTop (1);
     chooserRow.removeFromBottom (1);
     chooserRow = chooserRow.withX (16).withWidth (innerWidth);
-    if (currentModeIndex() == spectralEngine)
+    if (currentModeIndex() == SwellParameters::spectralEngine)
     {
         auto left = takeLeft (chooserRow, juce::jmin (innerWidth, innerWidth / 2 - 4));
         directionLabel.setBounds (takeLeft (left, juce::jmin (left.getWidth(), 54)));

@@ -31,7 +31,7 @@ private:
     /** Lays the whole panel out again: the chooser row splits in two for the Spectral engine. */
     void relayOutPanel();
 
-    juce::AudioParameterChoice* modeParameter = nullptr;
+    juce::AudioParameterChoice& modeParameter;
     int lastModeIndex = -1;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> directionAttachment, harmonyAttachment;
 };

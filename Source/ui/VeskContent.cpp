@@ -12,6 +12,13 @@ namespace
 /** Width of one slot of the knob row: eleven slots across the content less its 24-pixel margins. */
 int knobSlotWidth (int contentWidth) { return (contentWidth - 48) / 11; }
 
+/** A latency choice as the box lists it: the host's "Low (250 ms)" reads "Low - 250 ms". */
+juce::String latencyItemText (const char* choice)
+{
+    const juce::String text (choice);
+    return text.upToFirstOccurrenceOf (" (", false, false) + " - " + text.fromFirstOccurrenceOf (" (", false, false).upToLastOccurrenceOf (")", false, false);
+}
+
 /** One wave layer of the emblem: from `start` along cubic segments (three points each), then down to the
     emblem's bottom right corner and back along its bottom edge. Coordinates are relative to `origin`. */
 juce::Path emblemWave (juce::Point<float> origin, juce::Point<float> start, std::initializer_list<juce::Point<float>> cubicPoints)
@@ -38,7 +45,7 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     addAndMakeVisible (*onsetVisualizer);
 
     for (const auto& knob : knobs())
-        configureKnob (knob.slider, knob.label, knob.labelText, knob.parameterID, knob.attachment, knob.suffix, knob.fill);
+        configureKnob (knob.slider, knob.label, knob.labelText, knob.definition, knob.attachment, knob.suffix, knob.fill);
 
     configurePresetBox();
     configureBypassAndLatency();
@@ -72,32 +79,32 @@ VeskContent::~VeskContent() { stopTimer(); }
 std::vector<VeskContent::KnobRow> VeskContent::knobs()
 {
     return {
-        { thresholdKnob, thresholdLabel, thresholdAttachment, "THRESHOLD", TriggerParameters::threshold.id, " dB", Theme::textSecondary, 0,
+        { thresholdKnob, thresholdLabel, thresholdAttachment, "THRESHOLD", TriggerParameters::threshold, " dB", Theme::textSecondary, 0,
           "Onset detection threshold. Peaks above this trigger swells and shapes." },
-        { sensitivityKnob, sensitivityLabel, sensitivityAttachment, "SENSITIVITY", TriggerParameters::sensitivity.id, "", Theme::textSecondary, 1,
+        { sensitivityKnob, sensitivityLabel, sensitivityAttachment, "SENSITIVITY", TriggerParameters::sensitivity, "", Theme::textSecondary, 1,
           "Adaptive sensitivity. Higher values catch quieter onsets but risk false fires." },
-        { minIntervalKnob, minIntervalLabel, minIntervalAttachment, "MIN INT", TriggerParameters::minInterval.id, " ms", Theme::textSecondary, 3,
+        { minIntervalKnob, minIntervalLabel, minIntervalAttachment, "MIN INT", TriggerParameters::minInterval, " ms", Theme::textSecondary, 3,
           "Refractory time. The detector ignores triggers for this long after each fire." },
-        { kneeKnob, kneeLabel, kneeAttachment, "KNEE", TriggerParameters::knee.id, "", Theme::textSecondary, 2,
+        { kneeKnob, kneeLabel, kneeAttachment, "KNEE", TriggerParameters::knee, "", Theme::textSecondary, 2,
           "Soft-knee trigger. 0 = every detected hit fires at full strength. Higher makes the effect ramp in with how hard each "
           "transient hits - glancing hits stay subtle, strong hits go full." },
-        { loHzKnob, loHzLabel, loHzAttachment, "LOW HZ", TriggerParameters::loHz.id, " Hz", Theme::textSecondary, 4,
+        { loHzKnob, loHzLabel, loHzAttachment, "LOW HZ", TriggerParameters::loHz, " Hz", Theme::textSecondary, 4,
           "Low edge of the trigger band. Only transients with new energy above this fire Vesk." },
-        { hiHzKnob, hiHzLabel, hiHzAttachment, "HIGH HZ", TriggerParameters::hiHz.id, " Hz", Theme::textSecondary, 5,
+        { hiHzKnob, hiHzLabel, hiHzAttachment, "HIGH HZ", TriggerParameters::hiHz, " Hz", Theme::textSecondary, 5,
           "High edge of the trigger band. Set Low/High to e.g. 20-150 Hz to fire on kicks only." },
-        { probabilityKnob, probabilityLabel, probabilityAttachment, "PROBABILITY", TriggerParameters::probability.id, "", Theme::triggerOn, 6,
+        { probabilityKnob, probabilityLabel, probabilityAttachment, "PROBABILITY", TriggerParameters::probability, "", Theme::triggerOn, 6,
           "Chance each detected onset actually fires (0-100%). Each module rolls independently." },
-        { mutationKnob, mutationLabel, mutationAttachment, "MUTATION", TriggerParameters::mutation.id, "", Theme::triggerOn, 7,
+        { mutationKnob, mutationLabel, mutationAttachment, "MUTATION", TriggerParameters::mutation, "", Theme::triggerOn, 7,
           "Per-onset depth variation. 0 = exact same shape every time; higher = more organic, drummer-like feel." },
-        { dynamicsKnob, dynamicsLabel, dynamicsAttachment, "DYNAMICS", TriggerParameters::dynamics.id, "", Theme::triggerOn, 8,
+        { dynamicsKnob, dynamicsLabel, dynamicsAttachment, "DYNAMICS", TriggerParameters::dynamics, "", Theme::triggerOn, 8,
           "How much each hit's own loudness and brightness shape its swell + volume event. 0 = every hit identical; higher = louder "
           "hits swell bigger, brighter hits stay shorter." },
-        { gainKnob, gainLabel, gainAttachment, "GAIN", ProcessorParameters::outputGain.id, " dB", Theme::textPrimary, gainSlot,
+        { gainKnob, gainLabel, gainAttachment, "GAIN", ProcessorParameters::outputGain, " dB", Theme::textPrimary, gainSlot,
           "Master output trim, applied after both modules." },
     };
 }
 
-void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const juce::String& labelText, const juce::String& parameterID,
+void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const juce::String& labelText, const FloatSpec& definition,
                                  std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix, juce::Colour fill)
 {
     slider.setSliderStyle (juce::Slider::RotaryHorizontalVerticalDrag);
@@ -120,7 +127,7 @@ void VeskContent::configureKnob (juce::Slider& slider, juce::Label& label, const
     label.setMinimumHorizontalScale (0.8f);
     addAndMakeVisible (label);
 
-    attachment = std::make_unique<SliderAttachment> (processor.parameters, parameterID, slider);
+    attachment = std::make_unique<SliderAttachment> (processor.parameters, definition.id, slider);
 }
 
 void VeskContent::configurePresetBox()
@@ -150,9 +157,8 @@ void VeskContent::configureBypassAndLatency()
     latencyLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
     addAndMakeVisible (latencyLabel);
 
-    latencyBox.addItem ("Low - 250 ms", 1);
-    latencyBox.addItem ("Medium - 600 ms", 2);
-    latencyBox.addItem ("High - 1.5 s", 3);
+    for (int i = 0; i < ProcessorParameters::latencyMode.count; ++i)
+        latencyBox.addItem (latencyItemText (ProcessorParameters::latencyMode.choices[i]), i + 1);
     VeskLookAndFeel::setBoxColours (latencyBox, Theme::textPrimary);
     latencyBox.setJustificationType (juce::Justification::centredLeft);
     latencyBox.setTooltip ("Look-ahead the swells use (= the plugin's latency). Lower = tighter response for interactive / MIDI use, but a "

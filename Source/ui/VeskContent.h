@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/ParameterSpec.h"
 #include "ui/Knob.h"
 #include "ui/LevelMeter.h"
 #include "ui/ModulePanel.h"
@@ -71,7 +72,7 @@ private:
         juce::Label& label;
         std::unique_ptr<SliderAttachment>& attachment;
         const char* labelText;
-        const char* parameterID;
+        const FloatSpec& definition;
         const char* suffix;
         juce::Colour fill;
         int slot;
@@ -83,7 +84,7 @@ private:
     /** The knob table, in the order the knobs are configured. */
     std::vector<KnobRow> knobs();
 
-    void configureKnob (juce::Slider& slider, juce::Label& label, const juce::String& labelText, const juce::String& parameterID,
+    void configureKnob (juce::Slider& slider, juce::Label& label, const juce::String& labelText, const FloatSpec& definition,
                         std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix, juce::Colour fill);
     void configurePresetBox();
     void configureBypassAndLatency();

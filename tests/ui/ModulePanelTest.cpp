@@ -1,3 +1,4 @@
+#include "dsp/ShapeParameters.h"
 #include "ui/ModulePanel.h"
 #include "ui/ShapeControls.h"
 #include "ui/SwellControls.h"
@@ -179,6 +180,13 @@ TEST_F (ModulePanelTest, BandReadoutShortensThousandsAndFollowsTheHost)
         EXPECT_EQ (panel->bandSlider.getMaxValue(), c.high);
         EXPECT_EQ (panel->bandReadout.getText(), c.text);
     }
+
+    // The slider spans the declared band in its steps, with 1 kHz at its middle.
+    const auto& band = ShapeParameters::loHz;
+    EXPECT_EQ (panel->bandSlider.getMinimum(), band.start);
+    EXPECT_EQ (panel->bandSlider.getMaximum(), band.end);
+    EXPECT_EQ (panel->bandSlider.getInterval(), band.interval);
+    EXPECT_NEAR (panel->bandSlider.proportionOfLengthToValue (0.5), 1000.0, 1.0e-6);
 }
 
 TEST_F (ModulePanelTest, DraggingTheBandWritesLowThenHighEachInItsOwnGesture)
