@@ -17,7 +17,10 @@ namespace
 const char* const bandTooltip = "Multiband target - the band of the spectrum this module affects. Narrow it (e.g. lows only) to act on "
                                 "just part of the signal. Full range = whole signal.";
 
-constexpr bool sameRange (const FloatSpec& a, const FloatSpec& b) { return a.start == b.start && a.end == b.end && a.interval == b.interval; }
+constexpr bool sameRange (const FloatSpec& a, const FloatSpec& b)
+{
+    return a.start == b.start && a.end == b.end && a.interval == b.interval;
+}
 static_assert (sameRange (SwellParameters::loHz, SwellParameters::hiHz) && sameRange (ShapeParameters::loHz, ShapeParameters::hiHz),
                "one slider sets both edges of a band");
 } // namespace

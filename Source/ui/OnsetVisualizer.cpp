@@ -13,7 +13,7 @@ constexpr double tickMs = 1000.0 / ticksPerSecond;
 /** The longest a fire waits to be shown: the last, longest look-ahead a host can choose. */
 constexpr double longestLookAheadMs = 1000.0 * ProcessorParameters::latencySeconds[ProcessorParameters::latencyMode.lastIndex()];
 // The timer ticks every whole ms of a tick (16 ms), queueing at most one fire of a module a tick.
-static_assert (DelayedFires::capacity > longestLookAheadMs / (1000 / ticksPerSecond), "a fire on every tick of the longest look-ahead fits");
+static_assert (DelayedFires::capacity > longestLookAheadMs / (1000 / ticksPerSecond), "one fire a tick of the longest look-ahead fits");
 } // namespace
 
 OnsetVisualizer::OnsetVisualizer (const EngineTelemetry& telemetryToShow) : telemetry (telemetryToShow)

@@ -16,7 +16,9 @@ int knobSlotWidth (int contentWidth) { return (contentWidth - 48) / 11; }
 juce::String latencyItemText (const char* choice)
 {
     const juce::String text (choice);
-    return text.upToFirstOccurrenceOf (" (", false, false) + " - " + text.fromFirstOccurrenceOf (" (", false, false).upToLastOccurrenceOf (")", false, false);
+    const auto name = text.upToFirstOccurrenceOf (" (", false, false);
+    const auto duration = text.fromFirstOccurrenceOf (" (", false, false).upToLastOccurrenceOf (")", false, false);
+    return name + " - " + duration;
 }
 
 /** One wave layer of the emblem: from `start` along cubic segments (three points each), then down to the

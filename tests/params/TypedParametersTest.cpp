@@ -15,7 +15,10 @@ static_assert (std::is_same_v<HostParameter<ProcessorParameters::bypass>, juce::
 static_assert (std::is_same_v<HostParameter<ProcessorParameters::latencyMode>, juce::AudioParameterChoice>);
 
 /** A value other than the declared default, in the parameter's own units. */
-float otherThanDefault (const FloatSpec& definition) { return definition.defaultValue == definition.end ? definition.start : definition.end; }
+float otherThanDefault (const FloatSpec& definition)
+{
+    return definition.defaultValue == definition.end ? definition.start : definition.end;
+}
 bool otherThanDefault (const BoolSpec& definition) { return ! definition.defaultValue; }
 int otherThanDefault (const ChoiceSpec& definition) { return (definition.defaultIndex + 1) % definition.count; }
 
