@@ -169,7 +169,7 @@ Spread heaviestHitRender (int mode)
     const int latency = DspMath::nearest (ProcessorParameters::latencySeconds[2] * sampleRate);
 
     ReverseSwell swell;
-    swell.random.setSeed (2); // as in a processor seeded with 1
+    swell.setSeed (2); // as in a processor seeded with 1
     swell.prepare (sampleRate, 2);
     ParameterSnapshot settings; // as makeHeaviest sets them
     settings.set<SwellParameters::mix> (1.0f);

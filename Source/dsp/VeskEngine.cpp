@@ -68,8 +68,7 @@ void VeskEngine::prepare (double sampleRate, int channels)
 
 void VeskEngine::reset() noexcept
 {
-    lookahead.clear();
-    lookahead.writePos = 0;
+    lookahead.reset();
     volumeShape.reset();
     reverseSwell.reset();
     outputGainRamp.reset();
@@ -77,8 +76,8 @@ void VeskEngine::reset() noexcept
 
 void VeskEngine::setSeed (juce::int64 seed) noexcept
 {
-    volumeShape.random.setSeed (seed);
-    reverseSwell.random.setSeed ((juce::int64) ((juce::uint64) seed + 1u)); // wraps at the largest seed instead of overflowing
+    volumeShape.setSeed (seed);
+    reverseSwell.setSeed ((juce::int64) ((juce::uint64) seed + 1u)); // wraps at the largest seed instead of overflowing
 }
 
 void VeskEngine::applyPublishedTable (CurveKind kind, const CurveTableHandover::Published& published) noexcept
@@ -91,8 +90,8 @@ void VeskEngine::applyPublishedTable (CurveKind kind, const CurveTableHandover::
 
 void VeskEngine::publishEngineCounts() noexcept
 {
-    report.swellEventsBuilt.store (reverseSwell.eventsBuilt);
-    report.shapeVoicesStarted.store (volumeShape.voicesStarted);
+    report.swellEventsBuilt.store (reverseSwell.eventsBuilt());
+    report.shapeVoicesStarted.store (volumeShape.voicesStarted());
 }
 
 void VeskEngine::takeParameters (const ParameterSnapshot& parameters) noexcept
@@ -169,11 +168,11 @@ void VeskEngine::detectAndRender (const Block& block, const ParameterSnapshot& p
             ++report.onsetCount;
             const auto& onset = onsetDetector.record();
             const int offset = -onset.peakOffset; // the peak, relative to the confirming sample
-            const auto voicesBefore = volumeShape.voicesStarted;
-            const auto eventsBefore = reverseSwell.eventsBuilt;
+            const auto voicesBefore = volumeShape.voicesStarted();
+            const auto eventsBefore = reverseSwell.eventsBuilt();
             volumeShape.trigger (offset, latency, onset);
             reverseSwell.trigger (offset, latency, lookahead, onset);
-            report.blockOnsets.add ({ confirmedAt + offset, onset, reverseSwell.eventsBuilt != eventsBefore, volumeShape.voicesStarted != voicesBefore });
+            report.blockOnsets.add ({ confirmedAt + offset, onset, reverseSwell.eventsBuilt() != eventsBefore, volumeShape.voicesStarted() != voicesBefore });
             if (swellOn)
                 ++report.swellOnsetCount;
             if (shapeOn)

@@ -25,10 +25,10 @@ void VolumeShape::updateSettings (const ParameterSnapshot& parameters) noexcept
     enabled = parameters.isOn<enable>();
 
     const int index = parameters.index<templateChoice>();
-    if (index != templateIndex)
+    if (index != envelopeTemplate)
     {
-        templateIndex = index;
-        renderCurveTemplate (CurveKind::shape, index, envelopeTable);
+        envelopeTemplate = index;
+        renderCurveTemplate (CurveKind::shape, index, envelope);
     }
 
     lengthMs = length.clamp (parameters.value<length>());
@@ -61,7 +61,7 @@ void VolumeShape::trigger (int offset, int latency, const OnsetRecord& onset) no
     voice.position = 0;
     voice.length = length < 2 ? 1 : length;
     voice.depth = values.depth;
-    ++voicesStarted;
+    ++startedVoices;
 }
 
 void VolumeShape::startBlock (int newBlockLength) noexcept
@@ -139,7 +139,7 @@ void VolumeShape::applyVoice (Voice& voice, float* gain, int count) noexcept
         const int n = juce::jmin (pieceLength, count - done);
         for (int j = 0; j < n; ++j)
             values[j] = (float) (voice.position + done + j) / length * (float) lastEntry;
-        DspMath::readLinear (envelopeTable.data(), lastEntry, values, values, n);
+        DspMath::readLinear (envelope.data(), lastEntry, values, values, n);
         for (int j = 0; j < n; ++j)
             gain[done + j] *= 1.0f + scale * (values[j] - 1.0f);
     }

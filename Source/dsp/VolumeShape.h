@@ -2,6 +2,7 @@
 
 #include "curves/CurveModel.h"
 #include "curves/CurveTableHandover.h"
+#include "dsp/BandFilter.h"
 #include "dsp/BlockRamp.h"
 #include "dsp/DspMath.h"
 #include "dsp/ShapeParameters.h"
@@ -11,47 +12,6 @@
 
 #include <array>
 #include <cstdint>
-
-/** Isolates a band as the difference of two cascaded one-pole lowpasses: stage 1 at the upper edge,
-    stage 2 (fed by stage 1) at the lower edge. */
-struct BandFilter
-{
-    void prepare (double newSampleRate) noexcept
-    {
-        sampleRate = newSampleRate;
-        reset();
-    }
-
-    void reset() noexcept
-    {
-        highState = 0.0f;
-        lowState = 0.0f;
-    }
-
-    /** Edges in ascending order; each cutoff is kept within [5 Hz, 0.49 x sample rate]. */
-    void setBand (float lo, float hi) noexcept
-    {
-        highCoef = DspMath::onePoleCoefficient (clampedCutoff (hi), sampleRate);
-        lowCoef = DspMath::onePoleCoefficient (clampedCutoff (lo), sampleRate);
-    }
-
-    /** The band component of x. */
-    float process (float x) noexcept
-    {
-        highState += (x - highState) * highCoef;
-        lowState += (highState - lowState) * lowCoef;
-        return highState - lowState;
-    }
-
-    double sampleRate = 48000.0;
-    float highCoef = 1.0f;
-    float lowCoef = 0.0f;
-    float highState = 0.0f;
-    float lowState = 0.0f;
-
-private:
-    double clampedCutoff (float hz) const noexcept { return juce::jmin (0.49 * sampleRate, juce::jmax (5.0, (double) hz)); }
-};
 
 /** Imposes the drawable gain envelope on the output after every hit, in up to 32 overlapping voices. */
 class VolumeShape
@@ -74,7 +34,7 @@ public:
     };
 
     /** Starts with the first template ("Duck") in the table. */
-    VolumeShape() { renderCurveTemplate (CurveKind::shape, 0, envelopeTable); }
+    VolumeShape() { renderCurveTemplate (CurveKind::shape, 0, envelope); }
 
     void prepare (double newSampleRate);
 
@@ -84,10 +44,13 @@ public:
     /** Takes a table handed over from the message thread. */
     void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
     {
-        envelopeTable = published.table;
+        envelope = published.table;
         if (published.templateIndex != CurveTableHandover::noTemplate)
-            templateIndex = published.templateIndex;
+            envelopeTemplate = published.templateIndex;
     }
+
+    /** Reseeds the probability and mutation draws, for reproducible renders and tests. */
+    void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
     /** Once per block. Re-renders the template formula only when the template choice changed, so a
         drawn curve stays in force until then. */
@@ -116,12 +79,14 @@ public:
 
     bool isBandLimited() const noexcept { return bandLimited; }
 
-    CurveTable envelopeTable {};
-    int templateIndex = 0;
-    std::array<Voice, maxVoices> voices {};
-    std::array<BandFilter, 2> bandFilters {}; // entry 0 serves channel 0, entry 1 every other channel
-    juce::Random random;                      // this module's probability and mutation draws
-    std::int64_t voicesStarted = 0;           // running count of started voices, for reports (64 bits: no session overflows it)
+    /** The gain envelope every voice follows, and the template it stands for. */
+    const CurveTable& envelopeTable() const noexcept { return envelope; }
+    int templateIndex() const noexcept { return envelopeTemplate; }
+    const Voice& voice (int slot) const noexcept { return voices[(size_t) slot]; }
+    /** The random generator's state: two modules in the same state draw the same from here on. */
+    juce::int64 randomState() const noexcept { return random.getSeed(); }
+    /** Running count of started voices, for reports (64 bits: no session overflows it). */
+    std::int64_t voicesStarted() const noexcept { return startedVoices; }
 
 private:
     void advanceSilently (int numSamples) noexcept;
@@ -129,6 +94,13 @@ private:
     /** Multiplies the voice's next `count` envelope factors into `gain` and advances it. */
     void applyVoice (Voice& voice, float* gain, int count) noexcept;
     void applyGain (juce::AudioBuffer<float>& buffer, int start, int count, const float* gain) noexcept;
+
+    CurveTable envelope {};
+    int envelopeTemplate = 0;
+    std::array<Voice, maxVoices> voices {};
+    std::array<BandFilter, 2> bandFilters {}; // entry 0 serves channel 0, entry 1 every other channel
+    juce::Random random;                      // this module's probability and mutation draws
+    std::int64_t startedVoices = 0;
 
     double sampleRate = 48000.0;
     float lengthMs = ShapeParameters::length.defaultValue;

@@ -34,7 +34,7 @@ struct ShapeModule
         module.updateSettings (settings);
     }
 
-    const CurveTable& table() const { return module.envelopeTable; }
+    const CurveTable& table() const { return module.envelopeTable(); }
 
     VolumeShape module;
     ParameterSnapshot settings;
@@ -62,7 +62,7 @@ struct SwellModule
         module->updateSettings (settings, heldNotes);
     }
 
-    const CurveTable& table() const { return module->envelopeTable; }
+    const CurveTable& table() const { return module->envelopeTable(); }
 
     std::unique_ptr<ReverseSwell> module = std::make_unique<ReverseSwell>();
     ParameterSnapshot settings;

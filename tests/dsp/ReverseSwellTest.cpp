@@ -78,7 +78,7 @@ TEST_F (ReverseSwellEvents, DirectionPlacesRisersBeforeAndTailsOnTheHit)
         settings.set<SwellParameters::mode> (1.0f); // Spectral: non-silent from its second sample on
         apply();
         swell->trigger (100, lowLatency, ring, fullHit);
-        EXPECT_EQ (swell->eventsBuilt, (int) c.slots.size());
+        EXPECT_EQ (swell->eventsBuilt(), (int) c.slots.size());
 
         std::vector<std::vector<float>> rendered;
         for (size_t slot = 0; slot < c.slots.size(); ++slot)
@@ -255,7 +255,7 @@ TEST_F (ReverseSwellEvents, SilentHistoryGivesSilentEventsInBothEngines)
         for (int slot = 0; slot < 2; ++slot)
             for (int ch = 0; ch < 2; ++ch)
                 EXPECT_TRUE (allZero (eventSamples (slot, ch))) << "mode " << mode << " slot " << slot << " ch " << ch;
-        EXPECT_EQ (swell->eventsBuilt, 2);
+        EXPECT_EQ (swell->eventsBuilt(), 2);
     }
 }
 
@@ -316,7 +316,7 @@ TEST_F (ReverseSwellEvents, ColourDarkensAwayFromTheHitAndIsOffAtOnePercent)
         settings.set<SwellParameters::colour> (colour);
         apply();
         swell->reset();
-        swell->random.setSeed (42);
+        swell->setSeed (42);
         swell->trigger (100, lowLatency, ring, fullHit);
         return std::make_pair (eventSamples (0, 0), eventSamples (1, 0));
     };
@@ -336,10 +336,10 @@ TEST_F (ReverseSwellEvents, ColourDarkensAwayFromTheHitAndIsOffAtOnePercent)
 
 TEST_F (ReverseSwellEvents, EnvelopeTemplateFollowsTheChoiceAndKeepsADrawnCurve)
 {
-    EXPECT_EQ (swell->templateIndex, 0);
-    swell->envelopeTable.fill (0.25f); // a drawn curve
+    EXPECT_EQ (swell->templateIndex(), 0);
+    swell->applyPublishedTable (flatCurve (0.25f));
     apply();
-    EXPECT_EQ (swell->envelopeTable[512], 0.25f) << "an unchanged choice keeps the drawn curve";
+    EXPECT_EQ (swell->envelopeTable()[512], 0.25f) << "an unchanged choice keeps the drawn curve";
 
     struct Case
     {
@@ -350,10 +350,10 @@ TEST_F (ReverseSwellEvents, EnvelopeTemplateFollowsTheChoiceAndKeepsADrawnCurve)
     {
         settings.set<SwellParameters::templateChoice> (c.choice);
         apply();
-        EXPECT_EQ (swell->templateIndex, c.index) << c.choice;
+        EXPECT_EQ (swell->templateIndex(), c.index) << c.choice;
         CurveTable expected;
         renderCurveTemplate (CurveKind::swell, c.index, expected);
-        EXPECT_EQ (swell->envelopeTable, expected) << c.choice;
+        EXPECT_EQ (swell->envelopeTable(), expected) << c.choice;
     }
 }
 
@@ -522,7 +522,7 @@ TEST_F (ReverseSwellEvents, ARiserAndTailBuiltTogetherAreTheSameAsBuiltOneAtATim
     {
         std::vector<std::vector<float>> samples; // slot-major, then channel
         std::vector<int> lengths, startDelays;
-        int nextDraw = 0;
+        juce::int64 randomState = 0;
     };
 
     for (const auto& c : cases)
@@ -564,7 +564,7 @@ TEST_F (ReverseSwellEvents, ARiserAndTailBuiltTogetherAreTheSameAsBuiltOneAtATim
                 for (int ch = 0; ch < c.channels; ++ch)
                     result.samples.push_back (eventSamples (slot, ch));
             }
-            result.nextDraw = swell->random.nextInt();
+            result.randomState = swell->randomState();
             return result;
         };
 
@@ -572,7 +572,7 @@ TEST_F (ReverseSwellEvents, ARiserAndTailBuiltTogetherAreTheSameAsBuiltOneAtATim
         const auto together = build (true);
         EXPECT_EQ (together.lengths, apart.lengths) << c.what;
         EXPECT_EQ (together.startDelays, apart.startDelays) << c.what;
-        EXPECT_EQ (together.nextDraw, apart.nextDraw) << c.what;
+        EXPECT_EQ (together.randomState, apart.randomState) << c.what;
         ASSERT_EQ (together.samples.size(), apart.samples.size()) << c.what;
         for (size_t i = 0; i < apart.samples.size(); ++i)
             EXPECT_TRUE (together.samples[i] == apart.samples[i]) << c.what << ", slot/channel " << i;
@@ -636,7 +636,7 @@ TEST_F (ReverseSwellEvents, SilencedModuleCutsPlayingEventsAndKeepsPendingOnesIn
             settings.set<SwellParameters::enable> (c.enabled ? 1.0f : 0.0f);
             apply();
             swell->trigger (100, lowLatency, ring, fullHit);
-            EXPECT_EQ (swell->eventsBuilt, 2) << "no events are built";
+            EXPECT_EQ (swell->eventsBuilt(), 2) << "no events are built";
 
             if (c.fadeBlocks > 0)
             {
@@ -716,14 +716,15 @@ TEST_F (ReverseSwellEvents, SegmentNeverReachesPastTheOldestSampleOfTheRing)
     const int latency = 288000;
     const int segmentGap = latency - 511;
 
+    // The newest audio is loud and steady; the oldest, which the segment may reach, is quiet noise.
     juce::Random noise (3);
-    ring.writePos = 1000;
-    for (int age = 1; age <= ringLength; ++age)
-    {
-        // The newest audio is loud and steady; the oldest, which the segment may reach, is quiet noise.
-        const float value = age <= 5000 ? 1.0f : (age > segmentGap ? 0.01f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f);
-        ring.buffer.setSample (0, ((ring.writePos - age) % ringLength + ringLength) % ringLength, value);
-    }
+    const int fedLength = ringLength + 1000; // the write position ends mid-ring
+    feedRing (fedLength,
+              [&] (int, int n)
+              {
+                  const int age = fedLength - n;
+                  return age <= 5000 ? 1.0f : (age > segmentGap ? 0.01f * (2.0f * noise.nextFloat() - 1.0f) : 0.0f);
+              });
 
     settings.set<SwellParameters::mode> (1.0f); // levels the event to the segment's RMS
     settings.set<SwellParameters::length> (100.0f);
@@ -765,7 +766,7 @@ TEST_F (ReverseSwellEvents, NothingIsBuiltBeforePrepare)
 {
     ReverseSwell unprepared;
     unprepared.buildEvents (true, false, 0, 100, ring, 1.0f, 1.0f);
-    EXPECT_EQ (unprepared.eventsBuilt, 0);
+    EXPECT_EQ (unprepared.eventsBuilt(), 0);
     EXPECT_TRUE (unprepared.event (0).isIdle());
 }
 
@@ -802,7 +803,7 @@ TEST_F (ReverseSwellEvents, RenderingAndMixingAllocateNothing)
         swell->updateSettings (settings, heldNotes);
         EXPECT_EQ (scope.allocations(), 0) << "mode " << mode;
     }
-    EXPECT_GT (swell->eventsBuilt, 10);
+    EXPECT_GT (swell->eventsBuilt(), 10);
 }
 
 TEST_F (ReverseSwellEvents, DrumPatternRisersBuildIntoEveryHitAndEndBeforeIt)
@@ -894,7 +895,7 @@ TEST_F (ReverseSwellEvents, EventsAddToTheDelayedSignalAroundTheHitTimesTheMix)
         if (b == hitBlock)
         {
             swell->trigger (hitOffset, lowLatency, ring, fullHit);
-            ASSERT_EQ (swell->eventsBuilt, 2);
+            ASSERT_EQ (swell->eventsBuilt(), 2);
         }
         ring.swapBlock (buffer, 2, block, lowLatency);
         swell->mixEvents (buffer, block);

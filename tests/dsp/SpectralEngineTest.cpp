@@ -36,11 +36,7 @@ protected:
     }
 
     /** Each channel its own noise at its own level. */
-    void fillRingWithUnevenNoise()
-    {
-        fillRingWithNoise();
-        ring.buffer.applyGain (1, 0, ring.length(), 0.2f);
-    }
+    void fillRingWithUnevenNoise() { fillRingWithNoise (0.5f, 5000, 0.2f); }
 
     /** The segment's RMS across both channels, for an event whose segment ends `gap` samples before
         the current block. */
@@ -185,14 +181,14 @@ TEST_F (SpectralEngine, EveryHopDrawsAPhaseForEachBin)
     for (const auto& c : cases)
     {
         swell->reset();
-        swell->random.setSeed (99);
+        swell->setSeed (99);
         build (false, 100, c.length);
         ASSERT_EQ (swell->event (0).length, c.length);
 
         juce::Random reference (99);
         for (int draw = 0; draw < 2 * c.hops * binsPerHop; ++draw)
             reference.nextInt();
-        EXPECT_EQ (swell->random.nextInt(), reference.nextInt()) << c.length << " samples";
+        EXPECT_EQ (swell->randomState(), reference.getSeed()) << c.length << " samples";
     }
 }
 
@@ -205,7 +201,7 @@ TEST_F (SpectralEngine, TriggerRollsAndPhaseDrawsShareOneGenerator)
     settings.set<SwellParameters::direction> (2.0f);
     settings.set<SwellParameters::length> (100.0f); // 4800-sample events: 5 hops each
     apply();
-    swell->random.setSeed (1);
+    swell->setSeed (1);
 
     juce::Random reference (1);
     for (int onset = 0; onset < 12; ++onset)
@@ -215,20 +211,20 @@ TEST_F (SpectralEngine, TriggerRollsAndPhaseDrawsShareOneGenerator)
             for (int draw = 0; draw < 2 * 2 * 5 * binsPerHop; ++draw)
                 reference.nextInt();
 
-        const int built = swell->eventsBuilt;
+        const auto built = swell->eventsBuilt();
         swell->trigger (100, lowLatency, ring, { 0, 1.0f, 1.0f, 0.5f });
-        EXPECT_EQ (swell->eventsBuilt - built, fires ? 2 : 0) << "onset " << onset;
+        EXPECT_EQ (swell->eventsBuilt() - built, fires ? 2 : 0) << "onset " << onset;
     }
-    EXPECT_EQ (swell->random.nextInt(), reference.nextInt());
+    EXPECT_EQ (swell->randomState(), reference.getSeed());
 }
 
 TEST_F (SpectralEngine, SilentSegmentDrawsPhasesButStaysSilent)
 {
-    swell->random.setSeed (5);
+    swell->setSeed (5);
     build (true);
     EXPECT_TRUE (allZero (eventSamples (0, 0)) && allZero (eventSamples (0, 1)));
     juce::Random reference (5);
     for (int draw = 0; draw < 2 * 66 * binsPerHop; ++draw)
         reference.nextInt();
-    EXPECT_EQ (swell->random.nextInt(), reference.nextInt());
+    EXPECT_EQ (swell->randomState(), reference.getSeed());
 }

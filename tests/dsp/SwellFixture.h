@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FlatCurve.h"
+
 #include "dsp/DspMath.h"
 #include "dsp/swell/ReverseSwell.h"
 
@@ -26,7 +28,7 @@ protected:
     {
         swell = std::make_unique<ReverseSwell>();
         swell->prepare (sampleRate, channels);
-        swell->random.setSeed (42);
+        swell->setSeed (42);
         ring.prepare (channels, LookaheadBuffer::lengthFor (DspMath::nearest (1.5 * sampleRate)));
         settings = {};
         settings.set<SwellParameters::length> (1400.0f);
@@ -37,35 +39,43 @@ protected:
     void apply() { swell->updateSettings (settings, heldNotes); }
 
     /** Envelope 1 everywhere, so an event is its engine's output times the depth. */
-    void flattenEnvelope() { swell->envelopeTable.fill (1.0f); }
+    void flattenEnvelope() { swell->applyPublishedTable (flatCurve (1.0f)); }
 
-    /** Fills every ring channel with its own noise and puts the write position mid-ring, so reads wrap. */
-    void fillRingWithNoise (float amplitude = 0.5f, int writePos = 5000)
+    /** Passes `count` samples of `signal (channel, n)`, n counting them in time order, into the ring
+        the way the processor's blocks go in, and keeps them as the history it now holds. */
+    template <typename Signal> void feedRing (int count, Signal&& signal)
+    {
+        fed.setSize (ring.channels(), count);
+        for (int ch = 0; ch < ring.channels(); ++ch)
+            for (int n = 0; n < count; ++n)
+                fed.setSample (ch, n, signal (ch, n));
+        juce::AudioBuffer<float> block (fed);
+        ring.swapBlock (block, ring.channels(), count, ring.longestLatency());
+    }
+
+    /** Fills every ring channel with its own noise (the second one `secondChannelGain` times as loud)
+        and leaves the write position at `writePos`, mid-ring, so reads wrap. */
+    void fillRingWithNoise (float amplitude = 0.5f, int writePos = 5000, float secondChannelGain = 1.0f)
     {
         juce::Random noise (7);
-        for (int ch = 0; ch < ring.buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < ring.length(); ++i)
-                ring.buffer.setSample (ch, i, amplitude * (2.0f * noise.nextFloat() - 1.0f));
-        ring.writePos = writePos;
+        const int n = ring.length();
+        feedRing (n + ((writePos - ring.writePosition()) % n + n) % n,
+                  [&] (int ch, int) { return (ch == 1 ? secondChannelGain : 1.0f) * amplitude * (2.0f * noise.nextFloat() - 1.0f); });
     }
 
     /** The ring holds a steady sine on every channel. */
     void fillRingWithSine (float frequency)
     {
-        for (int ch = 0; ch < ring.buffer.getNumChannels(); ++ch)
-            for (int i = 0; i < ring.length(); ++i)
-                ring.buffer.setSample (ch, i, 0.5f * std::sin (6.2831853f * frequency * (float) i / (float) rate));
+        feedRing (ring.length(), [&] (int, int n) { return 0.5f * std::sin (6.2831853f * frequency * (float) n / (float) rate); });
     }
 
     /** `count` input samples in time order, the oldest having arrived `oldestAge` samples before the
-        current block. */
+        current block: what the ring was last fed. */
     std::vector<float> history (int channel, int oldestAge, int count) const
     {
-        std::vector<float> samples ((size_t) count);
-        const int n = ring.length();
-        for (int i = 0; i < count; ++i)
-            samples[(size_t) i] = ring.buffer.getSample (channel, ((ring.writePos - oldestAge + i) % n + n) % n);
-        return samples;
+        jassert (oldestAge <= std::min (ring.length(), fed.getNumSamples()));
+        const auto* samples = fed.getReadPointer (channel, fed.getNumSamples() - oldestAge);
+        return { samples, samples + count };
     }
 
     void build (bool after, int offset = 100, int latency = lowLatency, float lengthScale = 1.0f, float depth = 1.0f)
@@ -129,6 +139,7 @@ protected:
 
     std::unique_ptr<ReverseSwell> swell;
     LookaheadBuffer ring;
+    juce::AudioBuffer<float> fed; // the ring's last feed, every channel in time order
     ParameterSnapshot settings;
     HeldNotes heldNotes {};
 };

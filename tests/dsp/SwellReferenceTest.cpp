@@ -62,8 +62,8 @@ struct PlainSwell
         const int ringLength = lookahead.length();
         for (int ch = 0; ch < numChannels; ++ch)
             for (int i = 0; i < C; ++i)
-                capture[(size_t) ch][(size_t) i] = ch < lookahead.buffer.getNumChannels()
-                                                       ? lookahead.buffer.getSample (ch, ((lookahead.writePos - back + i) % ringLength + ringLength) % ringLength)
+                capture[(size_t) ch][(size_t) i] = ch < lookahead.channels()
+                                                       ? lookahead.sample (ch, ((lookahead.writePosition() - back + i) % ringLength + ringLength) % ringLength)
                                                        : 0.0f;
 
         std::vector<std::vector<float>> engine ((size_t) numChannels, std::vector<float> ((size_t) length));
@@ -311,8 +311,8 @@ TEST_F (SwellAgainstPlainRender, EveryEventMatchesTheSampleBySampleRender)
         plain.chordOffsets.clear();
         for (int v = 0; v < swell->chordVoiceCount(); ++v)
             plain.chordOffsets.push_back (swell->chordOffset (v));
-        plain.envelope = swell->envelopeTable;
-        plain.random.setSeed (swell->random.getSeed());
+        plain.envelope = swell->envelopeTable();
+        plain.random.setSeed (swell->randomState());
 
         const bool riser = c.direction != 1, tail = c.direction != 0;
         swell->buildEvents (riser, tail, c.offset, c.latency, ring, c.lengthScale, 0.7f);
@@ -347,6 +347,6 @@ TEST_F (SwellAgainstPlainRender, EveryEventMatchesTheSampleBySampleRender)
             }
             ++slot;
         }
-        EXPECT_EQ (swell->random.getSeed(), plain.random.getSeed()) << c.what;
+        EXPECT_EQ (swell->randomState(), plain.random.getSeed()) << c.what;
     }
 }

@@ -36,7 +36,7 @@ protected:
         for (auto* module : { &spread, &whole })
         {
             module->prepare (sampleRate, channels);
-            module->random.setSeed (42);
+            module->setSeed (42);
         }
         numChannels = channels;
         applyBoth();
@@ -52,7 +52,7 @@ protected:
     {
         spread.startEvents (riser, tail, offset, latency, ring, lengthScale, depth);
         whole.buildEvents (riser, tail, offset, latency, ring, lengthScale, depth);
-        ASSERT_EQ (spread.random.getSeed(), whole.random.getSeed()) << "later draws must not move";
+        ASSERT_EQ (spread.randomState(), whole.randomState()) << "later draws must not move";
     }
 
     /** Mixes `count` blocks of `blockLength` into noise in both modules and compares them bit for bit. */
@@ -179,9 +179,11 @@ TEST_F (SpreadAgainstWhole, PendingEventsKeepTheirHitsSettingsAndEnvelope)
         play (3, block);
 
         // A curve pushed (or a preset applied) and every setting moved while the events are pending.
+        CurveTableHandover::Published falling;
+        for (size_t i = 0; i < falling.table.size(); ++i)
+            falling.table[i] = 1.0f - (float) i / 1023.0f;
         for (auto* module : { &spread, &whole })
-            for (size_t i = 0; i < module->envelopeTable.size(); ++i)
-                module->envelopeTable[i] = 1.0f - (float) i / 1023.0f;
+            module->applyPublishedTable (falling);
         auto moved = settings;
         moved.set<SwellParameters::mode> (1.0f - mode);
         moved.set<SwellParameters::pitch> (-20.0f);
@@ -333,7 +335,7 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
     const int length = loop.audio.getNumSamples();
 
     ReverseSwell swell;
-    swell.random.setSeed (2);
+    swell.setSeed (2);
     LookaheadBuffer ring;
     const auto prepare = [&]
     {
@@ -379,8 +381,7 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
         }
         if (b == 3600) // released
         {
-            ring.clear();
-            ring.writePos = 0;
+            ring.reset();
             swell.reset();
         }
         if (b == 3660)
@@ -408,7 +409,7 @@ std::vector<std::vector<float>> renderWithHostEvents (bool completeEachBlock)
             std::copy (buffer.getReadPointer (ch), buffer.getReadPointer (ch) + n, out[(size_t) ch].begin() + start);
         start += n;
     }
-    EXPECT_GT (swell.eventsBuilt, 20);
+    EXPECT_GT (swell.eventsBuilt(), 20);
     return out;
 }
 } // namespace

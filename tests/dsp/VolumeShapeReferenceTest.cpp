@@ -203,14 +203,14 @@ TEST (VolumeShapeReference, RendersAndSchedulesExactlyAsThePlainAlgorithm)
 
         VolumeShape shape;
         shape.prepare (rate);
-        shape.random.setSeed (77 + scenario);
+        shape.setSeed (77 + scenario);
         PlainVolumeShape plain (rate, 77 + scenario);
 
         for (int block = 0; block < 300; ++block)
         {
             const auto settings = randomSettings (r, scenario, block);
             shape.updateSettings (settings);
-            plain.table = shape.envelopeTable; // the template formulas are checked on their own
+            plain.table = shape.envelopeTable(); // the template formulas are checked on their own
             plain.updateSettings (settings);
 
             const int n = r.nextInt (10) == 0 ? 0 : 1 + r.nextInt (r.nextBool() ? 64 : 12000);
@@ -240,7 +240,7 @@ TEST (VolumeShapeReference, RendersAndSchedulesExactlyAsThePlainAlgorithm)
                     ASSERT_EQ (rendered.getSample (ch, j), expected.getSample (ch, j)) << "block " << block << ", sample " << j;
             for (size_t v = 0; v < 32; ++v)
             {
-                const auto& voice = shape.voices[v];
+                const auto& voice = shape.voice ((int) v);
                 const auto& plainVoice = plain.voices[v];
                 ASSERT_EQ (voice.active, plainVoice.active) << "block " << block << ", voice " << v;
                 ASSERT_EQ (voice.startDelay, plainVoice.startDelay) << "block " << block << ", voice " << v;

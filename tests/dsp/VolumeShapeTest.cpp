@@ -1,3 +1,5 @@
+#include "FlatCurve.h"
+
 #include "dsp/VolumeShape.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +14,14 @@ struct ShapeRig
     explicit ShapeRig (double rate = 48000.0)
     {
         shape.prepare (rate);
-        shape.random.setSeed (3);
+        shape.setSeed (3);
         apply();
     }
 
     void apply() { shape.updateSettings (settings); }
 
     /** A table of one constant gain, as a drawn flat curve would give. */
-    void flatCurve (float gain) { shape.envelopeTable.fill (gain); }
+    void flatCurve (float gain) { shape.applyPublishedTable (::flatCurve (gain)); }
 
     void trigger (int offset, int latency, OnsetRecord onset = {}) { shape.trigger (offset, latency, onset); }
 
@@ -81,6 +83,23 @@ double rms (const std::vector<float>& signal, size_t from)
     return std::sqrt (sum / (double) (signal.size() - from));
 }
 
+/** The band filter written out: a one-pole lowpass at the upper edge, another at the lower edge fed
+    by it, and the difference of the two. */
+std::vector<float> plainBand (const std::vector<float>& input, double loHz, double hiHz, double rate)
+{
+    const auto coefficient = [rate] (double hz) { return (float) (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * hz / rate)); };
+    const float high = coefficient (hiHz), low = coefficient (loHz);
+    float highState = 0.0f, lowState = 0.0f;
+    std::vector<float> output;
+    for (const float x : input)
+    {
+        highState += (x - highState) * high;
+        lowState += (highState - lowState) * low;
+        output.push_back (highState - lowState);
+    }
+    return output;
+}
+
 std::vector<float> sineOf (double frequency, double rate, int length)
 {
     std::vector<float> signal ((size_t) length);
@@ -119,7 +138,7 @@ TEST (VolumeShape, VoiceLengthFollowsLengthRateAndBrightness)
         rig.trigger (0, 0, onsetWith (c.brightness));
         const auto out = rig.renderConstant (c.samples + 1000, 1000);
         EXPECT_EQ (shapedSpan (out), std::make_pair (0, c.samples - 1)) << c.rate << " Hz, " << c.lengthMs << " ms";
-        EXPECT_TRUE (rig.shape.voices[0].isIdle());
+        EXPECT_TRUE (rig.shape.voice (0).isIdle());
     }
 }
 
@@ -224,12 +243,12 @@ TEST (VolumeShape, DepthAboveOneDrivesTheGainNegative)
     ShapeRig rig; // "Duck"
     rig.settings.set<TriggerParameters::mutation> (1.0f);
     rig.apply();
-    for (int attempt = 0; attempt < 100 && rig.shape.voices[0].depth <= 1.2f; ++attempt)
+    for (int attempt = 0; attempt < 100 && rig.shape.voice (0).depth <= 1.2f; ++attempt)
     {
         rig.shape.reset();
         rig.trigger (0, 0);
     }
-    const float depth = rig.shape.voices[0].depth;
+    const float depth = rig.shape.voice (0).depth;
     ASSERT_GT (depth, 1.2f);
     ASSERT_LE (depth, 1.4f);
     const auto out = rig.renderConstant (9600, 512);
@@ -292,8 +311,10 @@ TEST (VolumeShape, BandModeShapesOnlyTheTargetBand)
 TEST (VolumeShape, CurveIsReadWithLinearInterpolation)
 {
     ShapeRig rig;
-    for (size_t i = 0; i < rig.shape.envelopeTable.size(); ++i)
-        rig.shape.envelopeTable[i] = (float) i; // a ramp: interpolation reproduces it exactly
+    CurveTableHandover::Published ramp; // interpolation reproduces it exactly
+    for (size_t i = 0; i < ramp.table.size(); ++i)
+        ramp.table[i] = (float) i;
+    rig.shape.applyPublishedTable (ramp);
     rig.trigger (0, 0);
     const auto out = rig.renderConstant (9600, 512);
     for (int position : { 1, 7, 4801, 9599 })
@@ -338,14 +359,29 @@ TEST (VolumeShape, EachChannelHasItsOwnBandFilterMemory)
 
 TEST (VolumeShape, BandFilterCutoffsStayWithin5HzAnd049TimesTheRate)
 {
-    BandFilter clamped, explicitEdges;
-    clamped.prepare (48000.0);
-    explicitEdges.prepare (48000.0);
-    clamped.setBand (0.0f, 30000.0f);
-    explicitEdges.setBand (5.0f, 23520.0f);
-    EXPECT_EQ (clamped.lowCoef, explicitEdges.lowCoef);
-    EXPECT_EQ (clamped.highCoef, explicitEdges.highCoef);
-    EXPECT_FLOAT_EQ (explicitEdges.lowCoef, (float) (1.0 - std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / 48000.0)));
+    struct Case
+    {
+        float lo, hi;
+        double heardLo, heardHi;
+    };
+    const Case cases[] = {
+        { 100.0f, 1000.0f, 100.0, 1000.0 }, { 0.0f, 30000.0f, 5.0, 23520.0 }, { -40.0f, 23520.0f, 5.0, 23520.0 },
+        { 5.0f, 24000.0f, 5.0, 23520.0 },   { 4.0f, 23000.0f, 5.0, 23000.0 },
+    };
+    std::vector<float> noise (4800);
+    juce::Random random (5);
+    for (auto& x : noise)
+        x = 2.0f * random.nextFloat() - 1.0f;
+    for (const auto& c : cases)
+    {
+        BandFilter filter;
+        filter.prepare (48000.0);
+        filter.setBand (c.lo, c.hi);
+        std::vector<float> band;
+        for (const float x : noise)
+            band.push_back (filter.process (x));
+        EXPECT_EQ (band, plainBand (noise, c.heardLo, c.heardHi, 48000.0)) << c.lo << " to " << c.hi;
+    }
 
     // A constant settles to no band content: the lower stage catches up with the upper one.
     BandFilter filter;
@@ -365,9 +401,9 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
         for (int i = 0; i < 32; ++i)
             rig.trigger (i, 1000);
         rig.trigger (200, 50);
-        EXPECT_EQ (rig.shape.voices[31].startDelay, 250);
-        EXPECT_EQ (rig.shape.voices[30].startDelay, 1030);
-        EXPECT_EQ (rig.shape.voicesStarted, 33);
+        EXPECT_EQ (rig.shape.voice (31).startDelay, 250);
+        EXPECT_EQ (rig.shape.voice (30).startDelay, 1030);
+        EXPECT_EQ (rig.shape.voicesStarted(), 33);
     }
     // Equal waits: the lowest index.
     {
@@ -375,8 +411,8 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
         for (int i = 0; i < 32; ++i)
             rig.trigger (0, 1000);
         rig.trigger (7, 0);
-        EXPECT_EQ (rig.shape.voices[0].startDelay, 7);
-        EXPECT_EQ (rig.shape.voices[1].startDelay, 1000);
+        EXPECT_EQ (rig.shape.voice (0).startDelay, 7);
+        EXPECT_EQ (rig.shape.voice (1).startDelay, 1000);
     }
     // A long sounding voice outlasts every waiting one.
     {
@@ -389,12 +425,12 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
         rig.apply();
         for (int i = 1; i < 32; ++i)
             rig.trigger (0, 1000);
-        ASSERT_TRUE (rig.shape.voices[0].active);
+        ASSERT_TRUE (rig.shape.voice (0).active);
         rig.trigger (3, 5);
-        EXPECT_FALSE (rig.shape.voices[0].active);
-        EXPECT_EQ (rig.shape.voices[0].startDelay, 8);
-        EXPECT_EQ (rig.shape.voices[0].position, 0);
-        EXPECT_EQ (rig.shape.voices[0].length, 2400);
+        EXPECT_FALSE (rig.shape.voice (0).active);
+        EXPECT_EQ (rig.shape.voice (0).startDelay, 8);
+        EXPECT_EQ (rig.shape.voice (0).position, 0);
+        EXPECT_EQ (rig.shape.voice (0).length, 2400);
     }
     // A freed slot is reused before anything is stolen.
     {
@@ -405,10 +441,10 @@ TEST (VolumeShape, ThirtyThirdHitStealsTheSlotWithTheMostRemainingTime)
         for (int i = 1; i < 32; ++i)
             rig.trigger (0, 100000);
         rig.renderConstant (2400);
-        ASSERT_TRUE (rig.shape.voices[0].isIdle());
+        ASSERT_TRUE (rig.shape.voice (0).isIdle());
         rig.trigger (0, 10);
-        EXPECT_EQ (rig.shape.voices[0].startDelay, 10);
-        EXPECT_EQ (rig.shape.voices[31].startDelay, 100000 - 2400);
+        EXPECT_EQ (rig.shape.voice (0).startDelay, 10);
+        EXPECT_EQ (rig.shape.voice (31).startDelay, 100000 - 2400);
     }
 }
 
@@ -433,7 +469,7 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndDropsWaitingOnesWhoseTime
         rig.trigger (0, 1000);
         rig.trigger (0, 8000);
         rig.renderConstant (100);
-        ASSERT_TRUE (rig.shape.voices[0].active);
+        ASSERT_TRUE (rig.shape.voice (0).active);
 
         rig.settings.set<ShapeParameters::enable> (c.enabled ? 1.0f : 0.0f);
         rig.settings.set<ShapeParameters::mix> (c.mix);
@@ -443,16 +479,16 @@ TEST (VolumeShape, SilencedModuleKillsSoundingVoicesAndDropsWaitingOnesWhoseTime
             const auto faded = rig.renderConstant (c.fadeLength);
             for (int i = 0; i < c.fadeLength; ++i) // the flat curve's 0.5, less of it on every sample
                 ASSERT_FLOAT_EQ (faded[(size_t) i], 0.5f + 0.5f * (float) i / (float) c.fadeLength) << c.name << ", sample " << i;
-            EXPECT_TRUE (rig.shape.voices[0].active) << c.name;
+            EXPECT_TRUE (rig.shape.voice (0).active) << c.name;
         }
         const auto silenced = rig.renderConstant (300);
         EXPECT_EQ (shapedSpan (silenced).first, -1) << c.name << ": the buffer is not touched";
-        EXPECT_TRUE (rig.shape.voices[0].isIdle()) << c.name;
-        EXPECT_EQ (rig.shape.voices[1].startDelay, 600 - c.fadeLength) << c.name;
+        EXPECT_TRUE (rig.shape.voice (0).isIdle()) << c.name;
+        EXPECT_EQ (rig.shape.voice (1).startDelay, 600 - c.fadeLength) << c.name;
 
         rig.renderConstant (1000);
-        EXPECT_TRUE (rig.shape.voices[1].isIdle()) << c.name << ": its start came while the module was silent";
-        EXPECT_EQ (rig.shape.voices[2].startDelay, 6600 - c.fadeLength) << c.name << ": still ahead, it keeps its place";
+        EXPECT_TRUE (rig.shape.voice (1).isIdle()) << c.name << ": its start came while the module was silent";
+        EXPECT_EQ (rig.shape.voice (2).startDelay, 6600 - c.fadeLength) << c.name << ": still ahead, it keeps its place";
 
         rig.settings.set<ShapeParameters::enable> (1.0f);
         rig.settings.set<ShapeParameters::mix> (1.0f);
@@ -467,11 +503,11 @@ TEST (VolumeShape, HitsWhileDisabledStartNothing)
     ShapeRig rig;
     rig.settings.set<ShapeParameters::enable> (0.0f);
     rig.apply();
-    juce::Random reference (rig.shape.random.getSeed());
+    const auto stateBefore = rig.shape.randomState();
     rig.trigger (0, 0);
-    EXPECT_EQ (rig.shape.voicesStarted, 0);
-    EXPECT_TRUE (rig.shape.voices[0].isIdle());
-    EXPECT_EQ (rig.shape.random.getSeed(), reference.getSeed()) << "no roll is drawn for a disabled module";
+    EXPECT_EQ (rig.shape.voicesStarted(), 0);
+    EXPECT_TRUE (rig.shape.voice (0).isIdle());
+    EXPECT_EQ (rig.shape.randomState(), stateBefore) << "no roll is drawn for a disabled module";
 }
 
 TEST (VolumeShape, ProbabilityZeroStartsNoVoices)
@@ -481,9 +517,9 @@ TEST (VolumeShape, ProbabilityZeroStartsNoVoices)
     rig.apply();
     for (int i = 0; i < 50; ++i)
         rig.trigger (i, 0);
-    EXPECT_EQ (rig.shape.voicesStarted, 0);
-    for (const auto& voice : rig.shape.voices)
-        EXPECT_TRUE (voice.isIdle());
+    EXPECT_EQ (rig.shape.voicesStarted(), 0);
+    for (int slot = 0; slot < VolumeShape::maxVoices; ++slot)
+        EXPECT_TRUE (rig.shape.voice (slot).isIdle());
 }
 
 TEST (VolumeShape, EmptyBlockChangesNothing)
@@ -493,26 +529,26 @@ TEST (VolumeShape, EmptyBlockChangesNothing)
     juce::AudioBuffer<float> empty (2, 0);
     float gain[1];
     rig.shape.render (empty, 0, gain);
-    EXPECT_EQ (rig.shape.voices[0].startDelay, 10);
-    EXPECT_FALSE (rig.shape.voices[0].active);
+    EXPECT_EQ (rig.shape.voice (0).startDelay, 10);
+    EXPECT_FALSE (rig.shape.voice (0).active);
 }
 
 TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
 {
     ShapeRig rig;
-    EXPECT_EQ (rig.shape.envelopeTable[0], 1.0f) << "starts with the Duck";
-    EXPECT_LT (rig.shape.envelopeTable[511], 0.00001f);
+    EXPECT_EQ (rig.shape.envelopeTable()[0], 1.0f) << "starts with the Duck";
+    EXPECT_LT (rig.shape.envelopeTable()[511], 0.00001f);
 
     rig.settings.set<ShapeParameters::templateChoice> (3.0f); // "Fade Out": 2 down to 0
     rig.apply();
-    EXPECT_EQ (rig.shape.templateIndex, 3);
-    EXPECT_EQ (rig.shape.envelopeTable[0], 2.0f);
-    EXPECT_EQ (rig.shape.envelopeTable[1023], 0.0f);
+    EXPECT_EQ (rig.shape.templateIndex(), 3);
+    EXPECT_EQ (rig.shape.envelopeTable()[0], 2.0f);
+    EXPECT_EQ (rig.shape.envelopeTable()[1023], 0.0f);
 
     rig.flatCurve (0.7f); // a drawn curve
     for (int block = 0; block < 3; ++block)
         rig.apply();
-    EXPECT_EQ (rig.shape.envelopeTable[100], 0.7f) << "a drawn curve stays while the choice is unchanged";
+    EXPECT_EQ (rig.shape.envelopeTable()[100], 0.7f) << "a drawn curve stays while the choice is unchanged";
 
     struct Case
     {
@@ -526,8 +562,8 @@ TEST (VolumeShape, TemplateFormulaIsRenderedOnlyWhenTheChoiceChanges)
     {
         rig.settings.set<ShapeParameters::templateChoice> (c.choice);
         rig.apply();
-        EXPECT_EQ (rig.shape.templateIndex, c.index) << c.choice;
-        EXPECT_FLOAT_EQ (rig.shape.envelopeTable[1023], c.lastEntry) << c.choice;
+        EXPECT_EQ (rig.shape.templateIndex(), c.index) << c.choice;
+        EXPECT_FLOAT_EQ (rig.shape.envelopeTable()[1023], c.lastEntry) << c.choice;
     }
 }
 
@@ -540,6 +576,6 @@ TEST (VolumeShape, PublishedTableWithATemplateSurvivesTheTemplateCheck)
     rig.shape.applyPublishedTable (published);
     rig.settings.set<ShapeParameters::templateChoice> (4.0f);
     rig.apply();
-    EXPECT_EQ (rig.shape.envelopeTable[500], 0.3f);
-    EXPECT_EQ (rig.shape.templateIndex, 4);
+    EXPECT_EQ (rig.shape.envelopeTable()[500], 0.3f);
+    EXPECT_EQ (rig.shape.templateIndex(), 4);
 }

@@ -9,6 +9,7 @@
 
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace
 {
@@ -48,29 +49,32 @@ OfflineRender::Report renderOffline (VeskAudioProcessor& processor, const juce::
 constexpr OnsetRecord fullHit { 0, 1.0f, 1.0f, 0.5f };
 } // namespace
 
+// The module counters are private and only ever count up one at a time, so their width is what keeps
+// them from wrapping: 64 bits in each module and in the report the processor hands them on in.
 TEST (RunningCounters, ModuleCountsRunPastTheIntRange)
 {
+    using SwellCount = decltype (std::declval<const ReverseSwell&>().eventsBuilt());
+    using ShapeCount = decltype (std::declval<const VolumeShape&>().voicesStarted());
+    static_assert (std::is_same_v<SwellCount, std::int64_t>);
+    static_assert (std::is_same_v<ShapeCount, std::int64_t>);
+    static_assert (std::is_same_v<decltype (EngineTelemetry::swellEventsBuilt), std::atomic<SwellCount>>);
+    static_assert (std::is_same_v<decltype (EngineTelemetry::shapeVoicesStarted), std::atomic<ShapeCount>>);
+
+    // And each event and voice counts once.
     constexpr int latency = 12000;
     ReverseSwell swell;
     swell.prepare (rate, 2);
     swell.updateSettings ({}, HeldNotes {});
     LookaheadBuffer ring;
     ring.prepare (2, LookaheadBuffer::lengthFor (latency));
-    swell.eventsBuilt = intMax;
     swell.buildEvents (true, true, 0, latency, ring, 1.0f, 1.0f);
-    EXPECT_EQ (swell.eventsBuilt, (std::int64_t) intMax + 2);
+    EXPECT_EQ (swell.eventsBuilt(), 2);
 
     VolumeShape shape;
     shape.prepare (rate);
-    shape.voicesStarted = intMax;
     for (int hit = 0; hit < 3; ++hit)
         shape.trigger (0, latency, fullHit);
-    EXPECT_EQ (shape.voicesStarted, (std::int64_t) intMax + 3);
-
-    // The processor hands them on whole.
-    using Telemetry = EngineTelemetry;
-    static_assert (std::is_same_v<decltype (Telemetry::swellEventsBuilt), std::atomic<decltype (swell.eventsBuilt)>>);
-    static_assert (std::is_same_v<decltype (Telemetry::shapeVoicesStarted), std::atomic<decltype (shape.voicesStarted)>>);
+    EXPECT_EQ (shape.voicesStarted(), 3);
 }
 
 TEST (RunningCounters, CountsBetweenTwoReadingsOfAWrappingCounter)

@@ -110,10 +110,10 @@ void ReverseSwell::updateSettings (const ParameterSnapshot& parameters, const He
     updateChord (harmonyIndex, heldNotes);
 
     const int chosenTemplate = parameters.index<templateChoice>();
-    if (chosenTemplate != templateIndex)
+    if (chosenTemplate != envelopeTemplate)
     {
-        renderCurveTemplate (CurveKind::swell, chosenTemplate, envelopeTable);
-        templateIndex = chosenTemplate;
+        renderCurveTemplate (CurveKind::swell, chosenTemplate, envelope);
+        envelopeTemplate = chosenTemplate;
     }
 }
 
@@ -182,29 +182,8 @@ int ReverseSwell::segmentLengthFor (int length, int segmentGap, int ringLength) 
 
 void ReverseSwell::captureSegment (const LookaheadBuffer& lookahead, int segmentLength, int segmentGap, PendingSwell& pending) const noexcept
 {
-    if (segmentLength <= 0)
-        return;
-
-    const int ringLength = lookahead.length();
-    const int ringChannels = lookahead.buffer.getNumChannels();
-    const int back = segmentLength + segmentGap;
-    const int first = ((lookahead.writePos - back) % ringLength + ringLength) % ringLength;
-
     for (int ch = 0; ch < numChannels; ++ch)
-    {
-        auto* capture = pending.segment[(size_t) ch].data();
-        if (ch >= ringChannels)
-        {
-            std::fill (capture, capture + segmentLength, 0.0f);
-            continue;
-        }
-
-        // The segment in at most two runs: up to the ring's end, then from its start.
-        const auto* ring = lookahead.buffer.getReadPointer (ch);
-        const int firstRun = std::min (segmentLength, ringLength - first);
-        std::copy (ring + first, ring + first + firstRun, capture);
-        std::copy (ring, ring + (segmentLength - firstRun), capture + firstRun);
-    }
+        lookahead.copyHistory (ch, segmentLength, segmentGap, pending.segment[(size_t) ch].data());
 }
 
 EventFilter ReverseSwell::eventFilter() const noexcept
@@ -286,13 +265,13 @@ void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, 
         {
             pending.reverb.begin (segment, segmentLength, length, isTail, pitchSemitones, combFeedback, outputsOf (slot));
         }
-        pending.shaper.begin (shaping, envelopeTable, length, numChannels, outputsOf (slot));
+        pending.shaper.begin (shaping, envelope, length, numChannels, outputsOf (slot));
         pending.engineComplete = false;
         pending.workCredit = 0.0;
 
         // The hit reaches the delayed output offset + latency samples from now.
         event.startDelay = isTail ? std::max (0, offset + latency) : std::max (0, offset + latency - length);
-        ++eventsBuilt;
+        ++builtEvents;
     }
 }
 

@@ -41,7 +41,7 @@ public:
     using Spectrum = SpectralBloom::Spectrum;
 
     /** The envelope starts as template 0, the table every applied index 0 stands for. */
-    ReverseSwell() { renderCurveTemplate (CurveKind::swell, templateIndex, envelopeTable); }
+    ReverseSwell() { renderCurveTemplate (CurveKind::swell, envelopeTemplate, envelope); }
 
     /** Sizes every slot for 2 s at the rate, prepares the engines, then resets. */
     void prepare (double newSampleRate, int channels);
@@ -52,10 +52,13 @@ public:
 
     void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
     {
-        envelopeTable = published.table;
+        envelope = published.table;
         if (published.templateIndex != CurveTableHandover::noTemplate)
-            templateIndex = published.templateIndex;
+            envelopeTemplate = published.templateIndex;
     }
+
+    /** Reseeds the trigger rolls and spectral phases, for reproducible renders and tests. */
+    void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
 
     /** Once per block: clamps the block's values into the module, sets the reverb feedback, takes the
         chord and re-renders the envelope table when the template choice changed. */
@@ -113,10 +116,13 @@ public:
     const Spectrum& captureSpectrum (int channel) const noexcept { return bloom.captureSpectrum (channel); }
     const Spectrum& chordSpectrum (int channel) const noexcept { return bloom.chordSpectrum (channel); }
 
-    CurveTable envelopeTable {};
-    int templateIndex = 0;
-    juce::Random random; // trigger rolls and spectral phases share it
-    std::int64_t eventsBuilt = 0; // running count of rendered events, for reports (64 bits: no session overflows it)
+    /** The envelope every event is shaped by, and the template it stands for. */
+    const CurveTable& envelopeTable() const noexcept { return envelope; }
+    int templateIndex() const noexcept { return envelopeTemplate; }
+    /** The random generator's state: two modules in the same state draw the same from here on. */
+    juce::int64 randomState() const noexcept { return random.getSeed(); }
+    /** Running count of rendered events, for reports (64 bits: no session overflows it). */
+    std::int64_t eventsBuilt() const noexcept { return builtEvents; }
 
 private:
     enum Engine
@@ -151,6 +157,11 @@ private:
     double sampleRate = 48000.0;
     int numChannels = 2;
     int eventCapacity = 0; // nearest (2 s) in samples; 0 until prepared
+
+    CurveTable envelope {};
+    int envelopeTemplate = 0;
+    juce::Random random; // trigger rolls and spectral phases share it
+    std::int64_t builtEvents = 0;
 
     SpectralBloom bloom;
 
