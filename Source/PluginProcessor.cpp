@@ -2,6 +2,7 @@
 
 #include "PluginEditor.h"
 #include "dsp/DspMath.h"
+#include "state/ProcessorState.h"
 #include "state/VeskStateKeys.h"
 
 #include <limits>
@@ -124,3 +125,14 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter() { return new VeskAudioProcessor(); }
+
+void VeskAudioProcessor::getStateInformation (juce::MemoryBlock& destData) { destData = ProcessorState::save (parameters, curveState); }
+
+void VeskAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    restoringThread = juce::Thread::getCurrentThreadId();
+    const juce::ScopeGuard restored { [this] { restoringThread = nullptr; } };
+    ProcessorState::restore (parameters, values, curveState, data, sizeInBytes);
+}
+
+void VeskAudioProcessor::applyFactoryPreset (int index) { ProcessorState::applyFactoryPreset (parameters, values, curveState, index); }

@@ -81,8 +81,6 @@ private:
     void updateLatency (LatencyReport);
     /** Hands the engine the curve tables drawn or restored since the last block. */
     void takeCurveTables() noexcept;
-    /** Replaces both curves with ones just restored or applied, tagged with the template choices now in force. */
-    void restoreCurves (CurvePoints swell, CurvePoints shape);
 
     ParameterValues values { parameters };
     CurveState curveState;

@@ -5,8 +5,8 @@
 #include <vector>
 
 /** One built-in starting point: trigger and module settings and both envelope curves. The field names
-    are the parameter IDs they feed; parameters not listed here are set to fixed values or left alone
-    by VeskAudioProcessor::applyFactoryPreset. */
+    are the parameter IDs they feed; FactoryPresetWrites::rules decides what a preset does to every
+    parameter. */
 struct VeskFactoryPreset
 {
     const char* name;

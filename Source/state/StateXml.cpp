@@ -28,3 +28,16 @@ std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInByte
 
     return juce::parseXML (text);
 }
+
+void writeStateXml (const juce::XmlElement& xml, juce::MemoryBlock& block)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) stateMagic);
+    out.writeInt (0); // the text length, known once the text is written
+    xml.writeTo (out, juce::XmlElement::TextFormat().singleLine());
+    out.writeByte (0);
+
+    block = out.getMemoryBlock();
+    const auto textLength = juce::ByteOrder::swapIfBigEndian ((juce::uint32) (block.getSize() - envelopeHeaderSize - 1));
+    block.copyFrom (&textLength, 4, sizeof (textLength));
+}

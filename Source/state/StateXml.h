@@ -10,3 +10,8 @@
     are incomplete). Null when the block is not a readable state. Every reader of state blocks uses it:
     a state is untrusted input. */
 std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
+/** Replaces `block` with `xml` in the state envelope, byte for byte as JUCE's
+    AudioProcessor::copyXmlToBinary writes it (magic, text length, one-line text, terminator), without
+    needing the module that hosts processors. */
+void writeStateXml (const juce::XmlElement& xml, juce::MemoryBlock& block);

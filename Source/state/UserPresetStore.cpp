@@ -1,14 +1,12 @@
 #include "state/UserPresetStore.h"
 
-#include "params/ParameterList.h"
+#include "dsp/ProcessorParameters.h"
 #include "state/BoundedFileRead.h"
 #include "state/DurableFile.h"
 #include "state/FactoryPresets.h"
 #include "state/StateXml.h"
 #include "state/UnicodeText.h"
 #include "state/VeskStateKeys.h"
-
-#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
 
@@ -228,7 +226,7 @@ juce::Result UserPresetStore::load (const juce::String& name, juce::MemoryBlock&
     auto* parameters = xml->getChildByName (VeskStateKeys::kApvts.toString());
     while (auto* bypassEntry = parameters->getChildByAttribute ("id", ProcessorParameters::bypass.id))
         parameters->removeChildElement (bypassEntry, true);
-    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    writeStateXml (*xml, state);
     return juce::Result::ok();
 }
 

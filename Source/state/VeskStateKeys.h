@@ -8,10 +8,15 @@
 namespace VeskStateKeys
 {
 inline const juce::Identifier kRoot { "VeskState" };
+inline const juce::Identifier kFormatVersion { "version" }; // an attribute of the root
 inline const juce::Identifier kApvts { "Parameters" };
 inline const juce::Identifier kCustomCurves { "CustomCurves" };
 inline const juce::Identifier kRsPoints { "rsPoints" };
 inline const juce::Identifier kVsPoints { "vsPoints" };
+// The element and attribute names JUCE's parameter tree gives each parameter's entry.
+inline const juce::Identifier kParameterEntry { "PARAM" };
+inline const juce::Identifier kParameterId { "id" };
+inline const juce::Identifier kParameterValue { "value" };
 
 /** "x,y;x,y..." with four decimals each. Points that are not finite are left out. */
 juce::String pointsToString (const CurvePoints& points);

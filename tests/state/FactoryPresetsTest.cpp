@@ -1,9 +1,13 @@
-#include "state/FactoryPresets.h"
+#include "state/FactoryPresetWrites.h"
 #include "support/HeardHit.h"
 #include "support/ProcessorHarness.h"
 #include "support/StateSnapshot.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
 
 namespace
 {
@@ -217,6 +221,60 @@ TEST (FactoryPresets, EveryPresetSetsItsFieldsAndTheFixedValues)
         EXPECT_EQ (processor.curves().copy (CurveKind::swell), preset.rsPoints) << preset.name;
         EXPECT_EQ (processor.curves().copy (CurveKind::shape), preset.vsPoints) << preset.name;
         EXPECT_EQ (processor.curves().version(), versionBefore + 1) << preset.name;
+    }
+}
+
+// Driven by each parameter's decision in FactoryPresetWrites::rules: every parameter is first moved off
+// its default, so a parameter reset or left alone shows which of the two it was.
+TEST (FactoryPresets, EachParameterIsSetResetOrLeftAloneAsDecided)
+{
+    using FactoryPresetWrites::Action;
+    std::set<std::string> changedBySomePreset;
+    for (size_t i = 0; i < getVeskFactoryPresets().size(); ++i)
+    {
+        const auto& preset = getVeskFactoryPresets()[i];
+        VeskAudioProcessor processor;
+        applyNonDefaults (processor);
+        const StateSnapshot before (processor);
+        processor.applyFactoryPreset ((int) i);
+
+        for (const auto& declaration : allParameters)
+        {
+            const auto* rule = std::find_if (std::begin (FactoryPresetWrites::rules), std::end (FactoryPresetWrites::rules),
+                                             [&] (const auto& r) { return juce::String (r.parameter.id()) == declaration.id(); });
+            ASSERT_NE (rule, std::end (FactoryPresetWrites::rules)) << declaration.id();
+            const std::string id = declaration.id();
+            const float now = rawValue (processor, id);
+            switch (rule->action)
+            {
+                case Action::setFromPreset: EXPECT_EQ (now, snapped (processor, id.c_str(), rule->presetValue (preset))) << preset.name << ": " << id; break;
+                case Action::resetToDefault: EXPECT_EQ (now, declaration.defaultValue()) << preset.name << ": " << id; break;
+                case Action::leaveAlone: EXPECT_EQ (now, before.values.at (id)) << preset.name << ": " << id; break;
+            }
+            if (now != before.values.at (id))
+                changedBySomePreset.insert (id);
+        }
+    }
+
+    // Otherwise a parameter set from the presets could be left alone unnoticed.
+    for (const auto& rule : FactoryPresetWrites::rules)
+        EXPECT_EQ (changedBySomePreset.count (rule.parameter.id()), rule.action == Action::leaveAlone ? 0u : 1u) << rule.parameter.id();
+}
+
+// A program with a value store of its own applies a preset's plain writes and ends where the processor does.
+TEST (FactoryPresets, PlainWritesLeaveAValueStoreAsTheProcessor)
+{
+    for (size_t i = 0; i < getVeskFactoryPresets().size(); ++i)
+    {
+        auto store = nonDefaultParameterValues();
+        for (const auto& write : FactoryPresetWrites::writesOf (getVeskFactoryPresets()[i]))
+            store[write.parameter.id()] = write.value;
+
+        VeskAudioProcessor processor;
+        applyNonDefaults (processor);
+        processor.applyFactoryPreset ((int) i);
+        for (const auto& [id, value] : store)
+            EXPECT_EQ (rawValue (processor, id), snapped (processor, id.c_str(), value)) << getVeskFactoryPresets()[i].name << ": " << id;
     }
 }
 

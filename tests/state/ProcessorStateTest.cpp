@@ -79,7 +79,8 @@ TEST (ProcessorState, FreshProcessorSavesEmptyCurvesAndEveryParameter)
     const auto xml = juce::parseXML (xmlText (saveState (processor)));
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("VeskState"));
-    EXPECT_EQ (xml->getNumAttributes(), 0);
+    ASSERT_EQ (xml->getNumAttributes(), 1);
+    EXPECT_EQ (xml->getStringAttribute ("version"), "2");
     ASSERT_EQ (xml->getNumChildElements(), 2);
 
     const auto* parameters = xml->getChildElement (0);

@@ -57,10 +57,14 @@ private:
 TEST (VeskStateKeys, KeysHaveTheirSavedNames)
 {
     EXPECT_EQ (VeskStateKeys::kRoot.toString(), "VeskState");
+    EXPECT_EQ (VeskStateKeys::kFormatVersion.toString(), "version");
     EXPECT_EQ (VeskStateKeys::kApvts.toString(), "Parameters");
     EXPECT_EQ (VeskStateKeys::kCustomCurves.toString(), "CustomCurves");
     EXPECT_EQ (VeskStateKeys::kRsPoints.toString(), "rsPoints");
     EXPECT_EQ (VeskStateKeys::kVsPoints.toString(), "vsPoints");
+    EXPECT_EQ (VeskStateKeys::kParameterEntry.toString(), "PARAM");
+    EXPECT_EQ (VeskStateKeys::kParameterId.toString(), "id");
+    EXPECT_EQ (VeskStateKeys::kParameterValue.toString(), "value");
 }
 
 TEST (VeskStateKeys, WritesFourFixedDecimalsPerNumber)
