@@ -57,6 +57,6 @@ DecodedState decode (const void* data, int sizeInBytes);
 
 /** Brings a decoded state of an older format to the current one, one version at a time; the one place
     a change of format decides what an older state means. A state of the current or a newer format is
-    left as it is. */
+    left as it is. decode runs it; formatVersion keeps the version read. */
 void migrateToCurrentFormat (DecodedState& state);
 } // namespace StateCodec
