@@ -2,7 +2,7 @@
 
 #include "PluginEditor.h"
 #include "dsp/DspMath.h"
-#include "state/ProcessorState.h"
+#include "params/ProcessorState.h"
 #include "state/VeskStateKeys.h"
 
 #include <limits>
@@ -102,13 +102,6 @@ void VeskAudioProcessor::updateLatency (LatencyReport latencyReport)
 
 void VeskAudioProcessor::setRandomSeed (juce::int64 seed) noexcept { engine.setSeed (seed); }
 
-void VeskAudioProcessor::takeCurveTables() noexcept
-{
-    for (const auto kind : { CurveKind::swell, CurveKind::shape })
-        if (const auto* published = curveState.takeNewest (kind))
-            engine.applyPublishedTable (kind, *published);
-}
-
 void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -118,7 +111,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
         engine.processBypassed (block);
         return;
     }
-    takeCurveTables();
+    curveState.handNewestTablesTo (engine);
     ParameterSnapshot snapshot;
     values.fill (snapshot);
     engine.process (block, snapshot);

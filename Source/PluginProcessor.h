@@ -27,7 +27,7 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 2.0; }
+    double getTailLengthSeconds() const override { return VeskEngine::tailSeconds; }
 
     bool hasEditor() const override { return true; }
     juce::AudioProcessorEditor* createEditor() override;
@@ -79,8 +79,6 @@ private:
     /** Runs the latency update now, or hands it to the thread already running it. */
     void requestLatencyUpdate (LatencyReport);
     void updateLatency (LatencyReport);
-    /** Hands the engine the curve tables drawn or restored since the last block. */
-    void takeCurveTables() noexcept;
 
     ParameterValues values { parameters };
     CurveState curveState;

@@ -90,6 +90,7 @@ struct ParameterDeclaration
     constexpr ParameterDeclaration (const ChoiceSpec& definition) : kind (Kind::choice), choice (&definition) {}
 
     constexpr const char* id() const noexcept { return kind == Kind::floating ? floating->id : kind == Kind::boolean ? boolean->id : choice->id; }
+    constexpr const char* name() const noexcept { return kind == Kind::floating ? floating->name : kind == Kind::boolean ? boolean->name : choice->name; }
 
     /** The default in the parameter's own units: a switch's as 0 or 1, a choice's as its index. */
     constexpr float defaultValue() const noexcept

@@ -27,6 +27,9 @@ public:
         const juce::MidiBuffer& midi;    // the block's MIDI, placed at samples of the block
     };
 
+    /** How long the swell's tails and the Volume Shape ring on after the input ends, at most. */
+    static constexpr double tailSeconds = 2.0;
+
     /** The look-ahead of a "latencyMode" entry at a rate, in samples: at least 1, at most the longest. */
     static int lookaheadFor (int latencyMode, double sampleRate) noexcept;
     /** The longest look-ahead at a rate, in samples: at least 1. */

@@ -1,5 +1,7 @@
 #include "state/CurveState.h"
 
+#include "dsp/VeskEngine.h"
+
 #include <algorithm>
 #include <optional>
 
@@ -63,4 +65,11 @@ void CurveState::pushTable (CurveKind kind, const CurveTable& moduleTable, int t
 void CurveState::pushPoints (CurveKind kind, const CurvePoints& points, int templateIndex) noexcept
 {
     pushTable (kind, moduleTableFromPoints (kind, points), templateIndex);
+}
+
+void CurveState::handNewestTablesTo (VeskEngine& engine) noexcept
+{
+    for (const auto kind : { CurveKind::swell, CurveKind::shape })
+        if (const auto* published = takeNewest (kind))
+            engine.applyPublishedTable (kind, *published);
 }

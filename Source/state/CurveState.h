@@ -6,6 +6,8 @@
 #include <atomic>
 #include <mutex>
 
+class VeskEngine;
+
 /** The two drawn envelope curves: the point lists that are saved and edited, their version, and the
     hand-over of their tables to the audio thread.
 
@@ -49,6 +51,9 @@ public:
 
     /** Renders a point list and hands it over as the module's table. */
     void pushPoints (CurveKind kind, const CurvePoints& points, int templateIndex = CurveTableHandover::noTemplate) noexcept;
+
+    /** Audio thread: hands the engine the newest table of each module that arrived since the last call. */
+    void handNewestTablesTo (VeskEngine& engine) noexcept;
 
     /** Audio thread: the newest table handed over for a module, or nullptr when none arrived since the
         last call. */

@@ -87,18 +87,22 @@ ParameterStore::ParameterStore()
     }
 }
 
+std::optional<std::size_t> ParameterStore::findExactly (const juce::String& id)
+{
+    for (std::size_t i = 0; i < allParameters.size(); ++i)
+        if (id == allParameters[i].id())
+            return i;
+    return std::nullopt;
+}
+
 std::optional<std::size_t> ParameterStore::find (const juce::String& id)
 {
-    std::optional<std::size_t> ignoringCase;
+    if (const auto exact = findExactly (id))
+        return exact;
     for (std::size_t i = 0; i < allParameters.size(); ++i)
-    {
-        const juce::String candidate (allParameters[i].id());
-        if (candidate == id)
+        if (id.equalsIgnoreCase (allParameters[i].id()))
             return i;
-        if (! ignoringCase && candidate.equalsIgnoreCase (id))
-            ignoringCase = i;
-    }
-    return ignoringCase;
+    return std::nullopt;
 }
 
 float ParameterStore::normalisedValue (std::size_t position) const noexcept

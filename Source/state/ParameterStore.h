@@ -20,6 +20,8 @@ public:
     /** Every parameter at the value its parameter object starts with. */
     ParameterStore();
 
+    /** The position of the parameter whose ID is `id`. */
+    static std::optional<std::size_t> findExactly (const juce::String& id);
     /** The position of the parameter whose ID is `id`, matched exactly or else ignoring case. */
     static std::optional<std::size_t> find (const juce::String& id);
 

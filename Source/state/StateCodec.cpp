@@ -8,10 +8,6 @@
 #include <iterator>
 #include <optional>
 
-#ifdef JUCE_AUDIO_PROCESSORS_H_INCLUDED
-    #error "the state format is read and written by programs that do not host processors"
-#endif
-
 namespace StateCodec
 {
 namespace

@@ -135,4 +135,6 @@ TEST (ParameterStore, FindsAnIdExactlyFirstThenIgnoringCase)
     EXPECT_EQ (ParameterStore::find ("latencymode"), parameterPosition<ProcessorParameters::latencyMode>());
     EXPECT_FALSE (ParameterStore::find ("rsMi").has_value());
     EXPECT_FALSE (ParameterStore::find ("").has_value());
+    EXPECT_EQ (ParameterStore::findExactly ("rsMix"), parameterPosition<SwellParameters::mix>());
+    EXPECT_FALSE (ParameterStore::findExactly ("RSMIX").has_value());
 }

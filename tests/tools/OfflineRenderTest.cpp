@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-// A rate out of range stops the render before the processor is prepared: the buffers it sizes by the
-// rate are never made.
+// A rate out of range stops the render before the engine is made and prepared: the buffers it sizes by
+// the rate are never made.
 TEST (OfflineRender, RendersOnlyTheSampleRatesInItsRange)
 {
     struct Case
@@ -36,11 +36,11 @@ TEST (OfflineRender, RendersOnlyTheSampleRatesInItsRange)
         std::unique_ptr<juce::AudioFormatWriter> writer (
             wav.createWriterFor (new juce::MemoryOutputStream (output, false), c.sampleRate, 1, 16, {}, 0));
 
-        VeskAudioProcessor processor;
-        const auto report = OfflineRender::run (processor, *reader, writer.get(), OfflineRender::Settings {});
+        RenderSession session;
+        const auto report = OfflineRender::run (session, *reader, writer.get(), OfflineRender::Settings {});
         EXPECT_EQ (report.outcome, c.outcome) << c.sampleRate;
         const bool rendered = c.outcome == OfflineRender::Outcome::completed;
-        EXPECT_EQ (processor.getSampleRate(), rendered ? c.sampleRate : 0.0) << c.sampleRate;
+        EXPECT_EQ (report.latencySamples > 0, rendered) << c.sampleRate;
         EXPECT_EQ (report.samplesWritten > 0, rendered) << c.sampleRate;
     }
 }

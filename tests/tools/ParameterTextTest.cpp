@@ -1,4 +1,3 @@
-#include "PluginProcessor.h"
 #include "vesk-render/ParameterText.h"
 
 #include <gtest/gtest.h>
@@ -6,19 +5,19 @@
 namespace
 {
 /** Parses `text` for `id` and, when it was understood, sets the parameter as the renderer does. */
-ParameterText::ParsedValue setFromText (VeskAudioProcessor& processor, const char* id, const juce::String& text)
+ParameterText::ParsedValue setFromText (ParameterStore& parameters, const char* id, const juce::String& text)
 {
-    auto* parameter = ParameterText::find (processor, id);
-    EXPECT_NE (parameter, nullptr) << id;
-    if (parameter == nullptr)
+    const auto position = ParameterStore::findExactly (id);
+    EXPECT_TRUE (position.has_value()) << id;
+    if (! position)
         return { 0.0f, "no parameter" };
-    const auto parsed = ParameterText::parse (*parameter, text);
+    const auto parsed = ParameterText::parse (*position, text);
     if (parsed.error.isEmpty())
-        parameter->setValueNotifyingHost (parsed.normalised);
+        parameters.setNormalised (*position, parsed.normalised);
     return parsed;
 }
 
-float rawValue (VeskAudioProcessor& processor, const char* id) { return processor.parameters.getRawParameterValue (id)->load(); }
+float rawValue (const ParameterStore& parameters, const char* id) { return parameters.value (*ParameterStore::findExactly (id)); }
 } // namespace
 
 TEST (ParameterText, AcceptedTextsReachTheParameterInItsOwnUnits)
@@ -56,10 +55,10 @@ TEST (ParameterText, AcceptedTextsReachTheParameterInItsOwnUnits)
     };
     for (const auto& c : cases)
     {
-        VeskAudioProcessor processor;
-        const auto parsed = setFromText (processor, c.id, c.text);
+        ParameterStore parameters;
+        const auto parsed = setFromText (parameters, c.id, c.text);
         ASSERT_TRUE (parsed.error.isEmpty()) << c.id << "=" << c.text << ": " << parsed.error;
-        EXPECT_NEAR (rawValue (processor, c.id), c.expectedRaw, 0.001f) << c.id << "=" << c.text;
+        EXPECT_NEAR (rawValue (parameters, c.id), c.expectedRaw, 0.001f) << c.id << "=" << c.text;
     }
 }
 
@@ -93,45 +92,29 @@ TEST (ParameterText, RefusedTextsSayWhatWasExpected)
     };
     for (const auto& c : cases)
     {
-        VeskAudioProcessor processor;
-        const float before = rawValue (processor, c.id);
-        const auto parsed = setFromText (processor, c.id, c.text);
+        ParameterStore parameters;
+        const float before = rawValue (parameters, c.id);
+        const auto parsed = setFromText (parameters, c.id, c.text);
         EXPECT_TRUE (parsed.error.contains (c.expectedError)) << c.id << "=" << c.text << " gave: " << parsed.error;
-        EXPECT_EQ (rawValue (processor, c.id), before) << c.id << "=" << c.text;
+        EXPECT_EQ (rawValue (parameters, c.id), before) << c.id << "=" << c.text;
     }
-}
-
-TEST (ParameterText, FindsIDsExactlyOrIgnoringCase)
-{
-    VeskAudioProcessor processor;
-    auto* exact = ParameterText::find (processor, "rsHarmony");
-    ASSERT_NE (exact, nullptr);
-    EXPECT_EQ (exact->getParameterID(), "rsHarmony");
-    EXPECT_EQ (ParameterText::find (processor, "RSHARMONY"), exact);
-    EXPECT_EQ (ParameterText::find (processor, "rsHarm"), nullptr);
-    EXPECT_EQ (ParameterText::find (processor, ""), nullptr);
 }
 
 TEST (ParameterText, ListingHasOneAlignedLinePerParameterWithCurrentValues)
 {
-    VeskAudioProcessor processor;
-    setFromText (processor, "rsHarmony", "Played (MIDI)");
-    setFromText (processor, "rsLength", "800");
+    ParameterStore parameters;
+    setFromText (parameters, "rsHarmony", "Played (MIDI)");
+    setFromText (parameters, "rsLength", "800");
 
     juce::StringArray lines;
-    lines.addLines (ParameterText::listing (processor).trimEnd());
-    const auto& parameters = processor.getParameters();
-    ASSERT_EQ (lines.size(), parameters.size() + 1);
+    lines.addLines (ParameterText::listing (parameters).trimEnd());
+    ASSERT_EQ (lines.size(), (int) allParameters.size() + 1);
 
     const auto& header = lines[0];
     for (const auto* column : { "ID", "NAME", "TYPE", "RANGE", "DEFAULT", "VALUE", "CHOICES" })
         EXPECT_TRUE (header.contains (column)) << column;
-    for (int i = 0; i < parameters.size(); ++i)
-    {
-        const auto* parameter = dynamic_cast<const juce::RangedAudioParameter*> (parameters[i]);
-        ASSERT_NE (parameter, nullptr);
-        EXPECT_TRUE (lines[i + 1].startsWith (parameter->getParameterID() + " ")) << lines[i + 1];
-    }
+    for (size_t i = 0; i < allParameters.size(); ++i)
+        EXPECT_TRUE (lines[(int) i + 1].startsWith (juce::String (allParameters[i].id()) + " ")) << lines[(int) i + 1];
 
     // Each field starts under its heading.
     const auto field = [&header, &lines] (const char* id, const char* column)

@@ -1,7 +1,8 @@
 // Counters that run for the whole session: a stage machine runs for weeks, and the densest hits at
 // 192 kHz take a 32-bit count past its range within days. The module counters are 64-bit; the
-// processor's atomic onset counters wrap (defined for atomics) and their readers count across the wrap.
+// engine's atomic onset counters wrap (defined for atomics).
 #include "dsp/swell/ReverseSwell.h"
+#include "dsp/EngineTelemetry.h"
 #include "dsp/VolumeShape.h"
 #include "vesk-render/OfflineRender.h"
 
@@ -14,8 +15,6 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int intMax = std::numeric_limits<int>::max();
-constexpr int intMin = std::numeric_limits<int>::min();
 
 /** A click every quarter second, in both channels. */
 juce::AudioBuffer<float> clickTrain (double seconds)
@@ -29,7 +28,7 @@ juce::AudioBuffer<float> clickTrain (double seconds)
 }
 
 /** Renders `audio` through vesk-render's offline loop, from and into WAV data in memory. */
-OfflineRender::Report renderOffline (VeskAudioProcessor& processor, const juce::AudioBuffer<float>& audio)
+OfflineRender::Report renderOffline (RenderSession& session, const juce::AudioBuffer<float>& audio)
 {
     juce::WavAudioFormat wav;
     juce::MemoryBlock input;
@@ -43,14 +42,14 @@ OfflineRender::Report renderOffline (VeskAudioProcessor& processor, const juce::
 
     OfflineRender::Settings settings;
     settings.seed = 3;
-    return OfflineRender::run (processor, *reader, writer.get(), settings);
+    return OfflineRender::run (session, *reader, writer.get(), settings);
 }
 
 constexpr OnsetRecord fullHit { 0, 1.0f, 1.0f, 0.5f };
 } // namespace
 
 // The module counters are private and only ever count up one at a time, so their width is what keeps
-// them from wrapping: 64 bits in each module and in the report the processor hands them on in.
+// them from wrapping: 64 bits in each module and in the report the engine hands them on in.
 TEST (RunningCounters, ModuleCountsRunPastTheIntRange)
 {
     using SwellCount = decltype (std::declval<const ReverseSwell&>().eventsBuilt());
@@ -77,39 +76,18 @@ TEST (RunningCounters, ModuleCountsRunPastTheIntRange)
     EXPECT_EQ (shape.voicesStarted(), 3);
 }
 
-TEST (RunningCounters, CountsBetweenTwoReadingsOfAWrappingCounter)
-{
-    struct Case { int before, now, count; };
-    const Case cases[] = {
-        { 0, 0, 0 },
-        { 5, 12, 7 },
-        { -3, 2, 5 },
-        { intMax, intMax, 0 },
-        { intMax - 1, intMin + 5, 7 },      // across the wrap
-        { intMax, intMin, 1 },
-        { intMin, -1, intMax },             // the most a report can hold
-        { -1, 0, 1 },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ (OfflineRender::countSince (c.before, c.now), c.count) << c.before << " -> " << c.now;
-}
-
-// The report counts what this render added, whatever the counters held before it.
-TEST (RunningCounters, RenderReportCountsWhatTheRenderAdded)
+// The report counts what one render did: a second render of the same session counts the same.
+TEST (RunningCounters, RenderReportCountsWhatTheRenderDid)
 {
     const auto audio = clickTrain (2.0);
-    VeskAudioProcessor processor;
-    const auto first = renderOffline (processor, audio);
-    ASSERT_GT (first.onsets, 3);
-    ASSERT_GT (first.swellEvents, 3);
-    ASSERT_GT (first.shapeVoices, 3);
-    EXPECT_EQ (first.onsets, processor.telemetry().onsetCount.load());
-    EXPECT_EQ (first.swellEvents, processor.telemetry().swellEventsBuilt.load());
-    EXPECT_EQ (first.shapeVoices, processor.telemetry().shapeVoicesStarted.load());
+    RenderSession session;
+    const auto first = renderOffline (session, audio);
+    EXPECT_EQ (first.onsets, 8); // a click every quarter second
+    EXPECT_EQ (first.swellEvents, 8);
+    EXPECT_EQ (first.shapeVoices, 8);
 
-    const auto second = renderOffline (processor, audio);
+    const auto second = renderOffline (session, audio);
     EXPECT_EQ (second.onsets, first.onsets);
     EXPECT_EQ (second.swellEvents, first.swellEvents);
     EXPECT_EQ (second.shapeVoices, first.shapeVoices);
-    EXPECT_EQ (processor.telemetry().onsetCount.load(), 2 * first.onsets);
 }

@@ -2,7 +2,7 @@
 #include "state/UserPresetStore.h"
 #include "support/ProcessorHarness.h"
 #include "tools/RenderTestSupport.h"
-#include "vesk-render/ProcessorSetup.h"
+#include "vesk-render/SessionSetup.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +26,14 @@ protected:
     const UserPresetStore store;
 };
 
-juce::String configureWithPreset (VeskAudioProcessor& processor, const juce::String& preset)
+juce::String configureWithPreset (RenderSession& session, const juce::String& preset)
 {
     RenderOptions options;
     options.preset = preset;
-    return ProcessorSetup::configure (processor, options);
+    return SessionSetup::configure (session, options);
 }
+
+float valueOf (const RenderSession& session, const char* id) { return session.parameters.value (*ParameterStore::findExactly (id)); }
 } // namespace
 
 TEST_F (UserPresetLookup, APresetIsFoundByNameInAnyCaseAndSettingsStillFollowIt)
@@ -42,16 +44,15 @@ TEST_F (UserPresetLookup, APresetIsFoundByNameInAnyCaseAndSettingsStillFollowIt)
     saved.set ("rsDirection", 2.0f);
     saveFrom (saved, "Wide Bus");
 
-    VeskAudioProcessor processor;
+    RenderSession session;
     RenderOptions options;
     options.preset = "wide bus";
     options.settings = { { "rsMix", "0.25" } };
-    ASSERT_EQ (ProcessorSetup::configure (processor, options), "");
-    const auto value = [&processor] (const char* id) { return processor.parameters.getRawParameterValue (id)->load(); };
-    EXPECT_EQ (value ("threshold"), -41.0f);
-    EXPECT_EQ (value ("rsDirection"), 2.0f);
-    EXPECT_EQ (value ("rsMix"), 0.25f);
-    EXPECT_EQ (processor.curves().copy (CurveKind::shape), saved.processor.curves().copy (CurveKind::shape));
+    ASSERT_EQ (SessionSetup::configure (session, options), "");
+    EXPECT_EQ (valueOf (session, "threshold"), -41.0f);
+    EXPECT_EQ (valueOf (session, "rsDirection"), 2.0f);
+    EXPECT_EQ (valueOf (session, "rsMix"), 0.25f);
+    EXPECT_EQ (session.curves().copy (CurveKind::shape), saved.processor.curves().copy (CurveKind::shape));
 }
 
 TEST_F (UserPresetLookup, FactoryPresetsComeFirstAndProblemsAreNamed)
@@ -60,14 +61,14 @@ TEST_F (UserPresetLookup, FactoryPresetsComeFirstAndProblemsAreNamed)
     saveFrom (harness, "808");
     store.folder().getChildFile ("Broken.vpreset").replaceWithText ("VC2!garbage");
 
-    VeskAudioProcessor processor;
-    EXPECT_EQ (configureWithPreset (processor, "3"), "") << "a number within the factory list is a factory preset";
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("hiHz")->load(), 150.0f); // "Kick Pumper"
-    EXPECT_EQ (configureWithPreset (processor, "808"), "") << "a number past it may be a preset's name";
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("hiHz")->load(), 20000.0f);
+    RenderSession session;
+    EXPECT_EQ (configureWithPreset (session, "3"), "") << "a number within the factory list is a factory preset";
+    EXPECT_EQ (valueOf (session, "hiHz"), 150.0f); // "Kick Pumper"
+    EXPECT_EQ (configureWithPreset (session, "808"), "") << "a number past it may be a preset's name";
+    EXPECT_EQ (valueOf (session, "hiHz"), 20000.0f);
 
-    EXPECT_EQ (configureWithPreset (processor, "broken"), "The preset \"Broken.vpreset\" cannot be loaded: the file is damaged (cut short).");
-    const auto unknown = configureWithPreset (processor, "Tape Warmth");
+    EXPECT_EQ (configureWithPreset (session, "broken"), "The preset \"Broken.vpreset\" cannot be loaded: the file is damaged (cut short).");
+    const auto unknown = configureWithPreset (session, "Tape Warmth");
     EXPECT_TRUE (unknown.startsWith ("unknown preset \"Tape Warmth\"; the presets are:\n 0  Init")) << unknown;
     EXPECT_TRUE (unknown.endsWith ("Your presets (in " + store.folder().getFullPathName() + "), to pick as NAME or user:NAME:\n    808\n    Broken")) << unknown;
 }
@@ -78,17 +79,16 @@ TEST_F (UserPresetLookup, ANumberIsAlwaysTheFactoryIndexAndUserPrefixReachesTheP
     harness.set ("threshold", -44.0f);
     saveFrom (harness, "3");
 
-    VeskAudioProcessor processor;
-    const auto threshold = [&processor] { return processor.parameters.getRawParameterValue ("threshold")->load(); };
-    ASSERT_EQ (configureWithPreset (processor, "3"), "");
-    EXPECT_EQ (processor.parameters.getRawParameterValue ("hiHz")->load(), 150.0f) << "scripts naming factory preset 3 keep getting it";
+    RenderSession session;
+    ASSERT_EQ (configureWithPreset (session, "3"), "");
+    EXPECT_EQ (valueOf (session, "hiHz"), 150.0f) << "scripts naming factory preset 3 keep getting it";
     for (const char* text : { "user:3", "USER:3", "user: 3" })
     {
-        processor.applyFactoryPreset (0);
-        EXPECT_EQ (configureWithPreset (processor, text), "") << text;
-        EXPECT_EQ (threshold(), -44.0f) << text;
+        session.applyFactoryPreset (0);
+        EXPECT_EQ (configureWithPreset (session, text), "") << text;
+        EXPECT_EQ (valueOf (session, "threshold"), -44.0f) << text;
     }
-    EXPECT_TRUE (configureWithPreset (processor, "user:Kick Pumper").startsWith ("unknown preset \"user:Kick Pumper\"; the presets are:"))
+    EXPECT_TRUE (configureWithPreset (session, "user:Kick Pumper").startsWith ("unknown preset \"user:Kick Pumper\"; the presets are:"))
         << "user: names only your own presets";
 }
 
@@ -96,7 +96,7 @@ TEST_F (UserPresetLookup, APresetThatIsADeviceIsRefusedUnread)
 {
     ASSERT_TRUE (store.folder().createDirectory().wasOk());
     ASSERT_EQ (::symlink ("/dev/null", store.folder().getChildFile ("Zero.vpreset").getFullPathName().toRawUTF8()), 0);
-    VeskAudioProcessor processor;
-    EXPECT_EQ (configureWithPreset (processor, "zero"),
+    RenderSession session;
+    EXPECT_EQ (configureWithPreset (session, "zero"),
                "The preset \"Zero.vpreset\" cannot be loaded: it is not a regular file (it is a device, a pipe or a socket).");
 }

@@ -1,21 +1,13 @@
 #include "vesk-render/OfflineRender.h"
 
+#include "dsp/VeskEngine.h"
+
 #include <cmath>
+#include <memory>
 
 namespace
 {
 juce::int64 tailSamples (double tailSeconds, double sampleRate) { return std::llround (tailSeconds * sampleRate); }
-
-bool setMatchingLayout (VeskAudioProcessor& processor, int channels)
-{
-    if (channels < 1 || channels > 2)
-        return false;
-    const auto set = channels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
-    juce::AudioProcessor::BusesLayout layout;
-    layout.inputBuses.add (set);
-    layout.outputBuses.add (set);
-    return processor.setBusesLayout (layout);
-}
 
 juce::int64 countClipped (const juce::AudioBuffer<float>& buffer, int start, int numSamples)
 {
@@ -34,9 +26,7 @@ namespace OfflineRender
 {
 bool supportsSampleRate (double sampleRate) noexcept { return sampleRate >= lowestSampleRate && sampleRate <= highestSampleRate; }
 
-int countSince (int before, int now) noexcept { return (int) ((juce::uint32) now - (juce::uint32) before); }
-
-Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
+Report run (RenderSession& session, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
             const Progress& progress)
 {
     Report report;
@@ -47,30 +37,29 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
         return report;
     }
     const int channels = (int) reader.numChannels;
-    if (! setMatchingLayout (processor, channels) || (writer != nullptr && writer->getNumChannels() != channels))
+    if (channels < 1 || channels > 2 || (writer != nullptr && writer->getNumChannels() != channels))
     {
         report.outcome = Outcome::unsupportedLayout;
         return report;
     }
 
-    processor.setNonRealtime (true);
-    processor.setRateAndBufferSizeDetails (reader.sampleRate, settings.blockSize);
-    processor.prepareToPlay (reader.sampleRate, settings.blockSize);
+    // As a host plays the plug-in: prepared for the rate, the latency its "latencyMode" reports.
+    const auto engine = std::make_unique<VeskEngine>();
+    engine->prepare (reader.sampleRate, channels);
+    const auto latencyMode = session.parameters.snapshot().index<ProcessorParameters::latencyMode>();
+    engine->setLatency (VeskEngine::lookaheadFor (latencyMode, reader.sampleRate));
     if (settings.seed)
-        processor.setRandomSeed (*settings.seed);
+        engine->setSeed (*settings.seed);
 
-    report.latencySamples = processor.getLatencySamples();
+    report.latencySamples = engine->telemetry().latencySamples.load();
     const juce::int64 inputLength = reader.lengthInSamples;
-    // The processor runs over the look-ahead, the input and the tail; compensation drops the
+    // The engine runs over the look-ahead, the input and the tail; compensation drops the
     // look-ahead's worth of leading silence from what is written.
-    const juce::int64 tail = tailSamples (processor.getTailLengthSeconds(), reader.sampleRate);
+    const juce::int64 tail = tailSamples (VeskEngine::tailSeconds, reader.sampleRate);
     const juce::int64 streamLength = report.latencySamples + inputLength + tail;
     const juce::int64 skipped = settings.compensateLatency ? report.latencySamples : 0;
 
-    const auto& telemetry = processor.telemetry();
-    const int onsetsBefore = telemetry.onsetCount.load();
-    const auto swellEventsBefore = telemetry.swellEventsBuilt.load();
-    const auto shapeVoicesBefore = telemetry.shapeVoicesStarted.load();
+    const auto& telemetry = engine->telemetry();
     const double startMs = juce::Time::getMillisecondCounterHiRes();
 
     juce::AudioBuffer<float> block (channels, settings.blockSize);
@@ -91,7 +80,7 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
         midi.clear();
         if (settings.midi != nullptr)
             settings.midi->addBlockEvents (midi, position, numSamples);
-        processor.processBlock (block, midi);
+        session.play (*engine, block, midi);
         if (settings.onsets != nullptr)
             settings.onsets->addBlock (telemetry.blockOnsets, position, reader.sampleRate); // the input starts at stream position 0
 
@@ -116,11 +105,10 @@ Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce
         }
     }
 
-    processor.releaseResources();
     report.wallSeconds = (juce::Time::getMillisecondCounterHiRes() - startMs) * 0.001;
-    report.onsets = countSince (onsetsBefore, telemetry.onsetCount.load());
-    report.swellEvents = (int) (telemetry.swellEventsBuilt.load() - swellEventsBefore);
-    report.shapeVoices = (int) (telemetry.shapeVoicesStarted.load() - shapeVoicesBefore);
+    report.onsets = telemetry.onsetCount.load();
+    report.swellEvents = (int) telemetry.swellEventsBuilt.load();
+    report.shapeVoices = (int) telemetry.shapeVoicesStarted.load();
     return report;
 }
 } // namespace OfflineRender

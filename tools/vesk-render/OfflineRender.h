@@ -1,6 +1,6 @@
 #pragma once
 
-#include "PluginProcessor.h"
+#include "vesk-render/RenderSession.h"
 #include "vesk-render/MidiSchedule.h"
 #include "vesk-render/OnsetReport.h"
 
@@ -9,8 +9,8 @@
 #include <functional>
 #include <optional>
 
-/** Streams an audio file through the processor into a writer, block by block, the way a host
-    renders offline. */
+/** Streams an audio file through Vesk's engine into a writer, block by block, the way a host renders
+    the plug-in offline. */
 namespace OfflineRender
 {
 struct Settings
@@ -45,7 +45,7 @@ struct Report
     double wallSeconds = 0.0;
 };
 
-/** The input sample rates a render takes, in Hz, both included. The processor sizes its buffers by
+/** The input sample rates a render takes, in Hz, both included. The engine sizes its buffers by
     the rate, so a file whose header claims an absurd rate would exhaust the memory rather than render;
     the range holds every rate audio is recorded at. */
 constexpr double lowestSampleRate = 8000.0;
@@ -53,17 +53,13 @@ constexpr double highestSampleRate = 384000.0;
 
 bool supportsSampleRate (double sampleRate) noexcept;
 
-/** How far a wrapping counter (the processor's atomic onset counters run on past the int range,
-    modulo 2^32) moved from `before` to `now`: the difference taken modulo 2^32, never an overflow. */
-int countSince (int before, int now) noexcept;
-
 /** Called after every block with the fraction done (0..1); returning false stops the render. */
 using Progress = std::function<bool (double fractionDone)>;
 
-/** Prepares the processor for the reader's rate (see supportsSampleRate) and channel count (mono or
-    stereo), then renders the whole input plus the processor's tail into `writer`, which must have the
+/** Prepares an engine for the reader's rate (see supportsSampleRate) and channel count (mono or
+    stereo), then renders the whole input plus the tail into `writer`, which must have the
     reader's channel count; without compensation the look-ahead's worth of samples is written too.
     With no writer the render runs all the same (for the onsets) and writes nothing. */
-Report run (VeskAudioProcessor& processor, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
+Report run (RenderSession& session, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
             const Progress& progress = {});
 } // namespace OfflineRender

@@ -11,43 +11,39 @@ ParsedValue failure (const juce::String& message) { return { 0.0f, message }; }
 juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 
 /** The host text of a normalised value: as many decimals as the step has, or the choice name. */
-juce::String textAt (const juce::RangedAudioParameter& parameter, float normalised) { return parameter.getText (normalised, 0); }
+juce::String textAt (std::size_t position, float normalised) { return ParameterStore::text (position, normalised); }
 
-const juce::AudioParameterChoice* asChoice (const juce::RangedAudioParameter& parameter)
-{
-    return dynamic_cast<const juce::AudioParameterChoice*> (&parameter);
-}
+const ChoiceSpec* asChoice (std::size_t position) { return allParameters[position].choice; }
 
-bool isSwitch (const juce::RangedAudioParameter& parameter)
-{
-    return dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr;
-}
+bool isSwitch (std::size_t position) { return allParameters[position].kind == ParameterDeclaration::Kind::boolean; }
 
-juce::String typeName (const juce::RangedAudioParameter& parameter)
+juce::String typeName (std::size_t position)
 {
-    if (asChoice (parameter) != nullptr)
+    if (asChoice (position) != nullptr)
         return "choice";
-    return isSwitch (parameter) ? "bool" : "float";
+    return isSwitch (position) ? "bool" : "float";
 }
 
-juce::String rangeText (const juce::RangedAudioParameter& parameter)
+juce::String rangeText (std::size_t position)
 {
-    if (const auto* choice = asChoice (parameter))
-        return "0 .. " + juce::String (choice->choices.size() - 1);
-    if (isSwitch (parameter))
+    if (const auto* choice = asChoice (position))
+        return "0 .. " + juce::String (choice->lastIndex());
+    if (isSwitch (position))
         return "off/on";
-    return textAt (parameter, 0.0f) + " .. " + textAt (parameter, 1.0f);
+    return textAt (position, 0.0f) + " .. " + textAt (position, 1.0f);
 }
 
-ParsedValue parseFloat (const juce::RangedAudioParameter& parameter, const juce::String& text)
+juce::StringArray choiceNames (const ChoiceSpec& choice) { return juce::StringArray (choice.choices, choice.count); }
+
+ParsedValue parseFloat (std::size_t position, const juce::String& text)
 {
-    const auto& range = parameter.getNormalisableRange();
+    const auto& spec = *allParameters[position].floating;
     const auto number = NumberText::parseNumber (text);
     if (! number)
-        return failure (quoted (text) + " is not a number (the range is " + rangeText (parameter) + ")");
-    if (*number < (double) range.start || *number > (double) range.end)
-        return failure (text.trim() + " is out of range (the range is " + rangeText (parameter) + ")");
-    return { parameter.convertTo0to1 ((float) *number), {} };
+        return failure (quoted (text) + " is not a number (the range is " + rangeText (position) + ")");
+    if (*number < (double) spec.start || *number > (double) spec.end)
+        return failure (text.trim() + " is out of range (the range is " + rangeText (position) + ")");
+    return { ParameterStore::normalise (position, (float) *number), {} };
 }
 
 /** The choice named exactly (ignoring case), else the only one that begins with `text`; -1 when
@@ -62,9 +58,9 @@ int findChoice (const juce::StringArray& names, const juce::String& text, juce::
     return candidates.size() == 1 ? names.indexOf (candidates[0]) : -1;
 }
 
-ParsedValue parseChoice (const juce::AudioParameterChoice& choice, const juce::String& text)
+ParsedValue parseChoice (std::size_t position, const juce::String& text)
 {
-    const auto& names = choice.choices;
+    const auto names = choiceNames (*asChoice (position));
     const auto expected = "an index 0 .. " + juce::String (names.size() - 1) + " or one of: " + names.joinIntoString (", ");
     const auto trimmed = text.trim();
 
@@ -72,13 +68,13 @@ ParsedValue parseChoice (const juce::AudioParameterChoice& choice, const juce::S
     {
         if (*index < 0 || *index >= names.size())
             return failure (trimmed + " is out of range (expected " + expected + ")");
-        return { choice.convertTo0to1 ((float) *index), {} };
+        return { ParameterStore::normalise (position, (float) *index), {} };
     }
 
     juce::StringArray candidates;
     const int index = trimmed.isEmpty() ? -1 : findChoice (names, trimmed, candidates);
     if (index >= 0)
-        return { choice.convertTo0to1 ((float) index), {} };
+        return { ParameterStore::normalise (position, (float) index), {} };
     if (candidates.size() > 1)
         return failure (quoted (trimmed) + " fits several choices: " + candidates.joinIntoString (", "));
     return failure (quoted (trimmed) + " is not a choice (expected " + expected + ")");
@@ -122,40 +118,24 @@ juce::String alignColumns (const std::vector<juce::StringArray>& rows)
 
 namespace ParameterText
 {
-ParsedValue parse (const juce::RangedAudioParameter& parameter, const juce::String& text)
+ParsedValue parse (std::size_t position, const juce::String& text)
 {
-    if (const auto* choice = asChoice (parameter))
-        return parseChoice (*choice, text);
-    if (isSwitch (parameter))
+    if (asChoice (position) != nullptr)
+        return parseChoice (position, text);
+    if (isSwitch (position))
         return parseSwitch (text);
-    return parseFloat (parameter, text);
+    return parseFloat (position, text);
 }
 
-juce::RangedAudioParameter* find (juce::AudioProcessor& processor, const juce::String& id)
-{
-    juce::RangedAudioParameter* caseInsensitiveMatch = nullptr;
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-        {
-            if (ranged->getParameterID() == id)
-                return ranged;
-            if (caseInsensitiveMatch == nullptr && ranged->getParameterID().equalsIgnoreCase (id))
-                caseInsensitiveMatch = ranged;
-        }
-    return caseInsensitiveMatch;
-}
-
-juce::String listing (juce::AudioProcessor& processor)
+juce::String listing (const ParameterStore& parameters)
 {
     std::vector<juce::StringArray> rows { { "ID", "NAME", "TYPE", "RANGE", "DEFAULT", "VALUE", "CHOICES" } };
-    for (auto* parameter : processor.getParameters())
-        if (const auto* ranged = dynamic_cast<const juce::RangedAudioParameter*> (parameter))
-        {
-            const auto* choice = asChoice (*ranged);
-            rows.push_back ({ ranged->getParameterID(), ranged->getName (256), typeName (*ranged), rangeText (*ranged),
-                              textAt (*ranged, ranged->getDefaultValue()), ranged->getCurrentValueAsText(),
-                              choice != nullptr ? choice->choices.joinIntoString (", ") : juce::String() });
-        }
+    for (std::size_t i = 0; i < allParameters.size(); ++i)
+    {
+        const auto* choice = asChoice (i);
+        rows.push_back ({ allParameters[i].id(), allParameters[i].name(), typeName (i), rangeText (i), textAt (i, ParameterStore::normalisedDefault (i)),
+                          textAt (i, parameters.normalisedValue (i)), choice != nullptr ? choiceNames (*choice).joinIntoString (", ") : juce::String() });
+    }
     return alignColumns (rows);
 }
 } // namespace ParameterText

@@ -26,7 +26,7 @@ juce::String problemWith (const juce::MemoryBlock& block)
     if (storedLength <= 0)
         return "not a Vesk state (its header gives no length)";
 
-    // The processor's own guarded reader: JUCE's getXmlFromBinary reads past the end of damaged text.
+    // The plug-in's own guarded reader: JUCE's getXmlFromBinary reads past the end of damaged text.
     const auto xml = readStateXml (block.getData(), (int) block.getSize());
     if (xml == nullptr)
         return "not a Vesk state (no well-formed XML inside)";

@@ -1,11 +1,10 @@
 // vesk-render: runs audio files through Vesk offline, for batch processing of stems.
-#include "PluginProcessor.h"
 #include "vesk-render/MidiSchedule.h"
 #include "vesk-render/OfflineRender.h"
 #include "vesk-render/OnsetReport.h"
 #include "vesk-render/ParameterText.h"
 #include "vesk-render/PresetLookup.h"
-#include "vesk-render/ProcessorSetup.h"
+#include "vesk-render/SessionSetup.h"
 #include "vesk-render/RenderOptions.h"
 #include "vesk-render/StagedFile.h"
 
@@ -205,7 +204,7 @@ juce::String summaryLine (const RenderOptions& options, const OfflineRender::Rep
            + juce::String (realTimeFactor, 1) + "x real time";
 }
 
-int render (VeskAudioProcessor& processor, const RenderOptions& options)
+int render (RenderSession& session, const RenderOptions& options)
 {
     const InterruptGuard interruptGuard;
     juce::AudioFormatManager formats;
@@ -258,7 +257,7 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
     {
         const auto shownName = (options.output != juce::File() ? options.output : options.onsetsFile).getFileName();
         ProgressBar bar (shownName, ! options.quiet && isatty (STDERR_FILENO) != 0);
-        report = OfflineRender::run (processor, *reader, output.writer.get(), settings,
+        report = OfflineRender::run (session, *reader, output.writer.get(), settings,
                                      [&bar] (double fractionDone)
                                      {
                                          bar.show (fractionDone);
@@ -300,7 +299,6 @@ int render (VeskAudioProcessor& processor, const RenderOptions& options)
 
 int main (int argc, char* argv[])
 {
-    const juce::ScopedJuceInitialiser_GUI juceRuntime; // the parameter tree needs a message manager
     // Past a file-size limit (ulimit -f) a write then fails and is reported, rather than the signal
     // killing the render and leaving its temporary file behind.
     std::signal (SIGXFSZ, SIG_IGN);
@@ -317,24 +315,24 @@ int main (int argc, char* argv[])
     switch (options.action)
     {
         case RenderOptions::Action::help: std::cout << usageText(); return EXIT_SUCCESS;
-        case RenderOptions::Action::version: std::cout << JucePlugin_VersionString << std::endl; return EXIT_SUCCESS;
+        case RenderOptions::Action::version: std::cout << VESK_VERSION << std::endl; return EXIT_SUCCESS;
         case RenderOptions::Action::listPresets: std::cout << PresetLookup::listing(); return EXIT_SUCCESS;
         case RenderOptions::Action::listParams:
         case RenderOptions::Action::render: break;
     }
 
-    auto processor = std::make_unique<VeskAudioProcessor>();
-    if (const auto error = ProcessorSetup::configure (*processor, options); error.isNotEmpty())
+    RenderSession session;
+    if (const auto error = SessionSetup::configure (session, options); error.isNotEmpty())
         return fail (error);
 
     if (options.action == RenderOptions::Action::listParams)
     {
-        std::cout << ParameterText::listing (*processor);
+        std::cout << ParameterText::listing (session.parameters);
         return EXIT_SUCCESS;
     }
     try
     {
-        return render (*processor, options);
+        return render (session, options);
     }
     catch (const std::exception& failure)
     {

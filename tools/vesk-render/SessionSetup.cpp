@@ -1,4 +1,4 @@
-#include "vesk-render/ProcessorSetup.h"
+#include "vesk-render/SessionSetup.h"
 
 #include "vesk-render/ParameterText.h"
 #include "vesk-render/PresetLookup.h"
@@ -8,20 +8,20 @@
 
 namespace
 {
-juce::String applyState (VeskAudioProcessor& processor, const juce::File& file)
+juce::String applyState (RenderSession& session, const juce::File& file)
 {
     juce::MemoryBlock block;
     if (const auto problem = StateFile::load (file, block); problem.isNotEmpty())
         return "state file " + file.getFullPathName() + ": " + problem;
-    processor.setStateInformation (block.getData(), (int) block.getSize());
+    session.restoreState (block.getData(), (int) block.getSize());
     return {};
 }
 
-juce::String applyPreset (VeskAudioProcessor& processor, const juce::String& preset)
+juce::String applyPreset (RenderSession& session, const juce::String& preset)
 {
     if (const int index = PresetLookup::find (preset); index >= 0)
     {
-        processor.applyFactoryPreset (index);
+        session.applyFactoryPreset (index);
         return {};
     }
 
@@ -33,39 +33,39 @@ juce::String applyPreset (VeskAudioProcessor& processor, const juce::String& pre
     juce::MemoryBlock state;
     if (const auto loaded = store.load (userPreset, state); loaded.failed())
         return loaded.getErrorMessage();
-    processor.setStateInformation (state.getData(), (int) state.getSize());
+    session.restoreState (state.getData(), (int) state.getSize());
     return {};
 }
 
-juce::String applySetting (VeskAudioProcessor& processor, const RenderOptions::Setting& setting)
+juce::String applySetting (RenderSession& session, const RenderOptions::Setting& setting)
 {
-    auto* parameter = ParameterText::find (processor, setting.parameterID);
-    if (parameter == nullptr)
+    const auto position = ParameterStore::find (setting.parameterID);
+    if (! position)
         return "unknown parameter \"" + setting.parameterID + "\" (--list-params shows them all)";
 
-    const auto parsed = ParameterText::parse (*parameter, setting.value);
+    const auto parsed = ParameterText::parse (*position, setting.value);
     if (parsed.error.isNotEmpty())
-        return parameter->getParameterID() + ": " + parsed.error;
-    parameter->setValueNotifyingHost (parsed.normalised);
+        return juce::String (allParameters[*position].id()) + ": " + parsed.error;
+    session.parameters.setNormalised (*position, parsed.normalised);
     return {};
 }
 } // namespace
 
-namespace ProcessorSetup
+namespace SessionSetup
 {
-juce::String configure (VeskAudioProcessor& processor, const RenderOptions& options)
+juce::String configure (RenderSession& session, const RenderOptions& options)
 {
     if (options.stateFile != juce::File())
-        if (auto error = applyState (processor, options.stateFile); error.isNotEmpty())
+        if (auto error = applyState (session, options.stateFile); error.isNotEmpty())
             return error;
 
     if (options.preset.isNotEmpty())
-        if (auto error = applyPreset (processor, options.preset); error.isNotEmpty())
+        if (auto error = applyPreset (session, options.preset); error.isNotEmpty())
             return error;
 
     for (const auto& setting : options.settings)
-        if (auto error = applySetting (processor, setting); error.isNotEmpty())
+        if (auto error = applySetting (session, setting); error.isNotEmpty())
             return error;
     return {};
 }
-} // namespace ProcessorSetup
+} // namespace SessionSetup

@@ -1,4 +1,4 @@
-#include "state/ProcessorState.h"
+#include "params/ProcessorState.h"
 
 #include "state/FactoryPresetWrites.h"
 #include "state/StateCodec.h"
