@@ -15,7 +15,7 @@ enum class Action
 {
     setFromPreset,  ///< the preset's own value
     resetToDefault, ///< the same for every preset: the declared default
-    leaveAlone      ///< how the user plays rather than what the preset sounds like
+    leaveAlone      ///< as the user set it
 };
 
 /** One parameter's decision; `presetValue` gives the preset's value, in the parameter's own units, of
@@ -45,7 +45,7 @@ constexpr Rule resetToDefault (const ParameterDeclaration& parameter) { return {
 constexpr Rule leftAlone (const ParameterDeclaration& parameter) { return { parameter, Action::leaveAlone }; }
 
 /** Every parameter's decision. The parameters a preset writes are listed in the order the host sees
-    the changes, which sessions record. */
+    the changes in (hosts record the gestures in that order). */
 inline constexpr Rule rules[] = {
     fromPreset<&VeskFactoryPreset::threshold> (TriggerParameters::threshold),
     fromPreset<&VeskFactoryPreset::sensitivity> (TriggerParameters::sensitivity),
