@@ -1,12 +1,11 @@
 #include "state/StateCodec.h"
 
-#include "dsp/ParameterOrder.h"
+#include "state/ParameterStore.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
 
 #include <cmath>
 #include <iterator>
-#include <optional>
 
 namespace StateCodec
 {
@@ -14,24 +13,15 @@ namespace
 {
 using namespace VeskStateKeys;
 
-/** The declared default of the parameter whose ID is exactly `id`, as the parameter state finds it. */
-std::optional<float> declaredDefault (const juce::String& id)
-{
-    for (const auto& declaration : allParameters)
-        if (id == declaration.id())
-            return declaration.defaultValue();
-    return std::nullopt;
-}
-
 /** The parameter tree to write: a parameter that holds NaN or an infinity (a host set it; JUCE's
-    parameters keep it) is written as its declared default. */
+    parameters keep it) is written as the default the audio reads in its place. */
 juce::ValueTree savableParameterTree (const juce::ValueTree& parameters)
 {
     auto tree = parameters.createCopy();
     for (auto entry : tree)
         if (entry.hasProperty (kParameterValue) && ! std::isfinite ((double) entry.getProperty (kParameterValue)))
-            if (const auto defaultValue = declaredDefault (entry.getProperty (kParameterId).toString()))
-                entry.setProperty (kParameterValue, *defaultValue, nullptr);
+            if (const auto position = ParameterStore::findExactly (entry.getProperty (kParameterId).toString()))
+                entry.setProperty (kParameterValue, ParameterStore::restoredDefault (*position), nullptr);
     return tree;
 }
 

@@ -43,8 +43,8 @@ struct DecodedState
 };
 
 /** The state block of a parameter tree (the tree the parameter state's copyState gives) and both
-    curves. A parameter holding NaN or an infinity is written as its declared default, the value the
-    audio reads in its place. */
+    curves. A parameter holding NaN or an infinity is written as the default the audio reads in its
+    place. */
 juce::MemoryBlock encode (const juce::ValueTree& parameters, const CurveState::Lists& curves);
 
 /** Reads a state block through the guarded readStateXml and brings it to the current format. Unknown

@@ -1,4 +1,5 @@
 #include "dsp/ParameterOrder.h"
+#include "state/ParameterStore.h"
 #include "state/StateCodec.h"
 #include "state/StateXml.h"
 #include "state/VeskStateKeys.h"
@@ -84,6 +85,7 @@ TEST (StateCodec, NonFiniteParametersAreWrittenAsTheirDefaults)
     values["outputGain"] = std::numeric_limits<float>::infinity();
     values["rsHarmony"] = -std::numeric_limits<float>::infinity();
     values["rsEnable"] = std::numeric_limits<float>::quiet_NaN();
+    values["rsReverb"] = std::numeric_limits<float>::quiet_NaN();
     const auto decoded = decodeBlock (StateCodec::encode (parameterTree (values), {}));
 
     ASSERT_EQ (decoded.parameterTrees.size(), 1u);
@@ -92,6 +94,8 @@ TEST (StateCodec, NonFiniteParametersAreWrittenAsTheirDefaults)
     EXPECT_EQ (valueIn (tree, "outputGain"), 0.0f);
     EXPECT_EQ (valueIn (tree, "rsHarmony"), 0.0f);
     EXPECT_EQ (valueIn (tree, "rsEnable"), 1.0f);
+    // The default as the audio reads it, snapped to the step as the plug-in's parameter holds it.
+    EXPECT_EQ (valueIn (tree, "rsReverb"), ParameterStore::restoredDefault (parameterPosition<SwellParameters::reverb>()));
     EXPECT_EQ (valueIn (tree, "knee"), values.at ("knee")); // the finite ones as they were
 }
 
