@@ -97,7 +97,7 @@ const std::atomic<int>& ModulePanel::fireCounter() const noexcept
     return kind == Kind::Swell ? processor.telemetry().swellOnsetCount : processor.telemetry().shapeOnsetCount;
 }
 
-std::vector<juce::String> ModulePanel::presetNames() const
+std::vector<juce::String> ModulePanel::templateNames() const
 {
     // The template parameter's choices are the templates, in template order.
     return { frame.templateChoice.choices.begin(), frame.templateChoice.choices.end() };
@@ -107,7 +107,7 @@ void ModulePanel::configureTemplateBox()
 {
     templateBox.setTooltip ("Starting curve template. You can edit the curve afterward.");
     VeskLookAndFeel::setBoxColours (templateBox, Theme::textPrimary);
-    const auto names = presetNames();
+    const auto names = templateNames();
     for (size_t i = 0; i < names.size(); ++i)
         templateBox.addItem (names[i], (int) i + 1);
     templateBox.setSelectedItemIndex (0, juce::dontSendNotification);

@@ -38,7 +38,7 @@ public:
     void timerCallback() override;
 
     /** The template names of this panel's kind; item ID = index + 1, index = template number. */
-    std::vector<juce::String> presetNames() const;
+    std::vector<juce::String> templateNames() const;
 
     /** Shows the band slider's range as "250 - 1.5k Hz". */
     void updateBandReadout();
