@@ -58,7 +58,7 @@ void expectFiniteSavedValues (VeskAudioProcessor& processor)
     ASSERT_NE (xml, nullptr);
     const auto* tree = xml->getChildByName ("Parameters");
     ASSERT_NE (tree, nullptr);
-    EXPECT_EQ (tree->getNumChildElements(), 31);
+    EXPECT_EQ (tree->getNumChildElements(), (int) allParameters.size());
     for (const auto* entry : tree->getChildIterator())
         EXPECT_TRUE (std::isfinite (entry->getDoubleAttribute ("value", nan))) << entry->getStringAttribute ("id");
 }

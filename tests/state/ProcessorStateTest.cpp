@@ -85,7 +85,7 @@ TEST (ProcessorState, FreshProcessorSavesEmptyCurvesAndEveryParameter)
 
     const auto* parameters = xml->getChildElement (0);
     EXPECT_TRUE (parameters->hasTagName ("Parameters"));
-    EXPECT_EQ (parameters->getNumChildElements(), 31);
+    EXPECT_EQ (parameters->getNumChildElements(), (int) allParameters.size());
     for (const auto* param : parameters->getChildIterator())
     {
         EXPECT_TRUE (param->hasTagName ("PARAM"));
@@ -181,7 +181,7 @@ TEST (ProcessorState, RestoringTwiceEqualsRestoringOnce)
     const auto xml = juce::parseXML (xmlText (saveState (twice)));
     ASSERT_EQ (xml->getNumChildElements(), 2);
     EXPECT_TRUE (xml->getChildElement (0)->hasTagName ("Parameters"));
-    EXPECT_EQ (xml->getChildElement (0)->getNumChildElements(), 31);
+    EXPECT_EQ (xml->getChildElement (0)->getNumChildElements(), (int) allParameters.size());
     EXPECT_TRUE (xml->getChildElement (1)->hasTagName ("CustomCurves"));
 }
 

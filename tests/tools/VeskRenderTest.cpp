@@ -386,7 +386,7 @@ TEST_F (VeskRender, ListParamsListsEveryParameterID)
     juce::StringArray listedIDs;
     for (const auto& line : lines)
         listedIDs.add (line.upToFirstOccurrenceOf (" ", false, false));
-    EXPECT_EQ (listedIDs.size(), 31);
+    EXPECT_EQ (listedIDs.size(), (int) allParameters.size());
     EXPECT_EQ (listedIDs, expectedIDs);
 }
 
