@@ -1,14 +1,14 @@
 // Prints what Vesk costs on a real drum loop: real-time factors per setting, the block that renders
 // the heaviest hit, the cost of every block around heaviest hits, an eight-instance drum bus, and the
-// render cost of one heaviest hit in each engine.
-#include "PluginProcessor.h"
+// render cost of one heaviest hit in each engine. It plays the engine with the settings a host, a
+// factory preset or a parameter change would give the plug-in, as the renderer does.
 #include "dsp/DspMath.h"
 #include "dsp/LookaheadBuffer.h"
+#include "dsp/VeskEngine.h"
 #include "dsp/swell/ReverseSwell.h"
-#include "params/ParameterList.h"
+#include "state/ParameterStore.h"
 #include "support/DrumLoop.h"
-
-#include <juce_events/juce_events.h>
+#include "vesk-render/RenderSession.h"
 
 #include <algorithm>
 #include <chrono>
@@ -23,38 +23,64 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince (Clock::time_point start) { return std::chrono::duration<double> (Clock::now() - start).count(); }
 
-void setParameter (VeskAudioProcessor& processor, const char* id, float value)
+/** Sets a parameter in its own units, as a host does. */
+template <const auto& definition>
+void setParameter (RenderSession& session, float value)
 {
-    auto* parameter = processor.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    constexpr auto position = parameterPosition<definition>();
+    session.parameters.setNormalised (position, ParameterStore::normalise (position, value));
 }
 
+/** What brings an instance's settings where a measurement wants them. */
+using Settings = std::function<void (RenderSession&)>;
+
 /** Spectral, Both, 1400 ms, "Octave Stack", pitch 24: the most work one hit can cause. */
-void makeHeaviest (VeskAudioProcessor& processor, int mode)
+Settings heaviest (int mode)
 {
-    setParameter (processor, SwellParameters::enable.id, 1.0f);
-    setParameter (processor, SwellParameters::mix.id, 1.0f);
-    setParameter (processor, SwellParameters::mode.id, (float) mode);
-    setParameter (processor, SwellParameters::direction.id, 2.0f);
-    setParameter (processor, SwellParameters::length.id, 1400.0f);
-    setParameter (processor, SwellParameters::harmony.id, 7.0f);
-    setParameter (processor, SwellParameters::pitch.id, 24.0f);
-    setParameter (processor, SwellParameters::colour.id, 0.5f);
+    return [mode] (RenderSession& session)
+    {
+        setParameter<SwellParameters::enable> (session, 1.0f);
+        setParameter<SwellParameters::mix> (session, 1.0f);
+        setParameter<SwellParameters::mode> (session, (float) mode);
+        setParameter<SwellParameters::direction> (session, 2.0f);
+        setParameter<SwellParameters::length> (session, 1400.0f);
+        setParameter<SwellParameters::harmony> (session, 7.0f);
+        setParameter<SwellParameters::pitch> (session, 24.0f);
+        setParameter<SwellParameters::colour> (session, 0.5f);
+    };
 }
+
+/** One instance of the plug-in as a host plays it: its settings, then its engine seeded and prepared
+    for 48 kHz stereo with the look-ahead its "latencyMode" reports. */
+struct Instance
+{
+    Instance (const Settings& applySettings, juce::int64 seed)
+    {
+        applySettings (session);
+        engine->setSeed (seed);
+        engine->prepare (sampleRate, 2);
+        engine->setLatency (VeskEngine::lookaheadFor (session.parameters.snapshot().index<ProcessorParameters::latencyMode>(), sampleRate));
+    }
+
+    /** One block, as the plug-in's processBlock plays it. */
+    void play (juce::AudioBuffer<float>& block, const juce::MidiBuffer& midi) noexcept { session.play (*engine, block, midi); }
+
+    const EngineTelemetry& telemetry() const noexcept { return engine->telemetry(); }
+
+    RenderSession session;
+    const std::unique_ptr<VeskEngine> engine = std::make_unique<VeskEngine>();
+};
 
 struct Setting
 {
     const char* name;
-    std::function<void (VeskAudioProcessor&)> apply;
+    Settings apply;
 };
 
-/** Seconds of processBlock time to render the whole loop in blocks, from a freshly prepared processor. */
+/** Seconds of block time to render the whole loop in blocks, from a freshly prepared instance. */
 double busySeconds (const DrumLoop& loop, const Setting& setting, int blockSize)
 {
-    VeskAudioProcessor processor;
-    processor.setRandomSeed (1);
-    setting.apply (processor);
-    processor.prepareToPlay (sampleRate, blockSize);
+    Instance instance (setting.apply, 1);
 
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
@@ -67,7 +93,7 @@ double busySeconds (const DrumLoop& loop, const Setting& setting, int blockSize)
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, loop.audio, ch, start, n);
         const auto t0 = Clock::now();
-        processor.processBlock (block, midi);
+        instance.play (block, midi);
         busy += secondsSince (t0);
     }
     return busy;
@@ -108,7 +134,7 @@ RealTimeFactors realTimeFactors (const DrumLoop& loop, const Setting& setting, i
     overlap. */
 constexpr int heaviestHitSpacing = 75000;
 
-/** Every block's processBlock time over snare hits with the heaviest setting, and the blocks that
+/** Every block's time over snare hits with the heaviest setting, and the blocks that
     built swell events for a hit. */
 struct HitBlockTimes
 {
@@ -126,24 +152,21 @@ HitBlockTimes timeHeaviestHits (int blockSize, int mode)
         hits.push_back ({ DrumLoop::Drum::snare, spacing / 2 + i * spacing });
     const auto loop = DrumLoop::singleHits (sampleRate, hits, spacing * (hitCount + 2));
 
-    VeskAudioProcessor processor;
-    processor.setRandomSeed (1);
-    makeHeaviest (processor, mode);
-    processor.prepareToPlay (sampleRate, blockSize);
+    Instance instance (heaviest (mode), 1);
 
     HitBlockTimes result;
-    result.latency = processor.telemetry().latencySamples.load();
+    result.latency = instance.telemetry().latencySamples.load();
     juce::AudioBuffer<float> block (2, blockSize);
     juce::MidiBuffer midi;
     for (int start = 0; start + blockSize <= loop.audio.getNumSamples(); start += blockSize)
     {
         for (int ch = 0; ch < 2; ++ch)
             block.copyFrom (ch, 0, loop.audio, ch, start, blockSize);
-        const auto eventsBefore = processor.telemetry().swellEventsBuilt.load();
+        const auto eventsBefore = instance.telemetry().swellEventsBuilt.load();
         const auto t0 = Clock::now();
-        processor.processBlock (block, midi);
+        instance.play (block, midi);
         result.times.push_back (secondsSince (t0));
-        if (processor.telemetry().swellEventsBuilt.load() != eventsBefore)
+        if (instance.telemetry().swellEventsBuilt.load() != eventsBefore)
             result.hitBlocks.push_back ((int) result.times.size() - 1);
     }
     return result;
@@ -165,13 +188,13 @@ Spread heaviestHitRender (int mode)
 {
     constexpr int block = 512;
     constexpr int filledBlocks = 200;
-    // "High", the default look-ahead, and a ring as long as the processor's.
+    // "High", the default look-ahead, and a ring as long as the engine's.
     const int latency = DspMath::nearest (ProcessorParameters::latencySeconds[2] * sampleRate);
 
     ReverseSwell swell;
-    swell.setSeed (2); // as in a processor seeded with 1
+    swell.setSeed (2); // as in an engine seeded with 1
     swell.prepare (sampleRate, 2);
-    ParameterSnapshot settings; // as makeHeaviest sets them
+    ParameterSnapshot settings; // as heaviest sets them
     settings.set<SwellParameters::mix> (1.0f);
     settings.set<SwellParameters::mode> ((float) mode);
     settings.set<SwellParameters::direction> (2.0f);
@@ -219,11 +242,11 @@ void printRealTimeFactors()
                  loop.hits.size());
 
     const Setting settings[] = {
-        { "Bypass", [] (VeskAudioProcessor& p) { setParameter (p, ProcessorParameters::bypass.id, 1.0f); } },
-        { "Init (detector only, both mixes 0)", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (0); } },
-        { "Trap Snare Bloom", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (1); } },
-        { "Ambient Wash", [] (VeskAudioProcessor& p) { p.applyFactoryPreset (5); } },
-        { "Heavy (Spectral, Both, 1400 ms, Octave Stack, +24 st)", [] (VeskAudioProcessor& p) { makeHeaviest (p, 1); } },
+        { "Bypass", [] (RenderSession& s) { setParameter<ProcessorParameters::bypass> (s, 1.0f); } },
+        { "Init (detector only, both mixes 0)", [] (RenderSession& s) { s.applyFactoryPreset (0); } },
+        { "Trap Snare Bloom", [] (RenderSession& s) { s.applyFactoryPreset (1); } },
+        { "Ambient Wash", [] (RenderSession& s) { s.applyFactoryPreset (5); } },
+        { "Heavy (Spectral, Both, 1400 ms, Octave Stack, +24 st)", heaviest (1) },
     };
     constexpr int runs = 5;
     std::printf ("%-56s %12s %12s\n", "Setting (x real time, one core)", "best", "median");
@@ -279,7 +302,7 @@ void printBlocksAroundHeaviestHits()
 }
 
 /** Eight instances with the heaviest setting on one drum bus, fed the same loop: per block position,
-    the eight processBlock times summed, then the minimum of that sum over repeated passes. */
+    the eight block times summed, then the minimum of that sum over repeated passes. */
 void printDrumBus()
 {
     constexpr int instances = 8;
@@ -291,26 +314,21 @@ void printDrumBus()
     std::vector<double> fastest ((size_t) blocks, 1.0e9);
     for (int pass = 0; pass < passes; ++pass)
     {
-        std::vector<std::unique_ptr<VeskAudioProcessor>> bus;
+        std::vector<std::unique_ptr<Instance>> bus;
         for (int i = 0; i < instances; ++i)
-        {
-            bus.push_back (std::make_unique<VeskAudioProcessor>());
-            bus.back()->setRandomSeed (1 + i);
-            makeHeaviest (*bus.back(), 1);
-            bus.back()->prepareToPlay (sampleRate, blockSize);
-        }
+            bus.push_back (std::make_unique<Instance> (heaviest (1), 1 + i));
 
         juce::AudioBuffer<float> block (2, blockSize);
         juce::MidiBuffer midi;
         for (int b = 0; b < blocks; ++b)
         {
             double sum = 0.0;
-            for (auto& processor : bus)
+            for (auto& instance : bus)
             {
                 for (int ch = 0; ch < 2; ++ch)
                     block.copyFrom (ch, 0, loop.audio, ch, b * blockSize, blockSize);
                 const auto t0 = Clock::now();
-                processor->processBlock (block, midi);
+                instance->play (block, midi);
                 sum += secondsSince (t0);
             }
             fastest[(size_t) b] = std::min (fastest[(size_t) b], sum);
@@ -345,7 +363,6 @@ void printHeaviestHitRenders()
     under a profiler). */
 int main (int argc, char** argv)
 {
-    juce::ScopedJuceInitialiser_GUI juceRuntime;
     if (! DrumLoop::isAvailable())
     {
         std::fprintf (stderr, "The hydrogen-drumkits recordings are missing (run scripts/setup.sh).\n");
