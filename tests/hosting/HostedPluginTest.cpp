@@ -192,7 +192,7 @@ TEST_P (HostedPlugin, ReportsNameAndAllParameters)
     ASSERT_NE (plugin, nullptr);
     EXPECT_EQ (plugin->getName(), "Vesk");
     const auto own = ownParameters (*plugin);
-    EXPECT_EQ (own.size(), 31u);
+    EXPECT_EQ (own.size(), allParameters.size());
 
     // Every parameter of the layout is visible to the host, once, under its display name.
     const VeskAudioProcessor reference;
