@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -149,7 +150,9 @@ TEST (NonFiniteParameter, NaNWorksAsTheDefault)
                     EXPECT_TRUE (std::isnan (parameter->getValue())); // JUCE keeps it; the reader must not
                     ++poisoned;
                 }
-        EXPECT_EQ (poisoned, withNaN ? 25 : 0);
+        const auto nonChoices = std::count_if (allParameters.begin(), allParameters.end(),
+                                               [] (const auto& declaration) { return declaration.kind != ParameterDeclaration::Kind::choice; });
+        EXPECT_EQ (poisoned, withNaN ? (int) nonChoices : 0);
         harness.prepare();
         auto output = harness.render (input);
         saved = savedXml (harness.processor);

@@ -110,13 +110,14 @@ TEST (ParameterStore, TheBlocksSnapshotReadsAsThePluginsAndAFiniteDefaultForANon
         plugin.at (i).setValueNotifyingHost (normalised);
         store.setNormalised (i, normalised);
     }
+    // Restored first: the plug-in's tree is written out as text for it, which JUCE cannot do for a NaN.
+    store.restore (parameterPosition<ShapeParameters::length>(), infinity);
+    plugin.restore (parameterPosition<ShapeParameters::length>(), "inf");
     for (const std::size_t broken : { parameterPosition<SwellParameters::mix>(), parameterPosition<TriggerParameters::threshold>() })
     {
         plugin.at (broken).setValueNotifyingHost (notANumber); // JUCE's parameters keep a NaN a host sets
         store.setNormalised (broken, notANumber);
     }
-    store.restore (parameterPosition<ShapeParameters::length>(), infinity);
-    plugin.restore (parameterPosition<ShapeParameters::length>(), "inf");
 
     ParameterSnapshot fromPlugin;
     ParameterValues (plugin.processor.parameters).fill (fromPlugin);
