@@ -22,6 +22,8 @@ inline constexpr ParameterDeclaration hostOrder[] = {
     ShapeParameters::hiHz,
 
     ProcessorParameters::outputGain, ProcessorParameters::bypass,    ProcessorParameters::latencyMode,
+
+    TriggerParameters::source,
 };
 
 /** hostOrder as an array, for sizes and positions. */

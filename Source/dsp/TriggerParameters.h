@@ -16,5 +16,13 @@ inline constexpr FloatSpec probability { "probability", "Probability", 0.0f, 1.0
 inline constexpr FloatSpec mutation { "mutation", "Mutation", 0.0f, 1.0f, 0.001f, 1.0f, 0.0f };
 inline constexpr FloatSpec dynamics { "dynamics", "Dynamics", 0.0f, 1.0f, 0.001f, 1.0f, 0.0f };
 
-inline constexpr ParameterDeclaration all[] = { threshold, sensitivity, minInterval, knee, loHz, hiHz, probability, mutation, dynamics };
+inline constexpr const char* sourceNames[] = { "Input", "Key Input", "MIDI Notes" };
+/** What the hits come from: the track's own input, the key (sidechain) input, or MIDI note-ons. */
+inline constexpr ChoiceSpec source = choiceSpec ("triggerSource", "Trigger Source", sourceNames, 0);
+inline constexpr int sourceInput = 0;
+inline constexpr int sourceKey = 1;
+inline constexpr int sourceMidi = 2;
+static_assert (sameText (sourceNames[sourceKey], "Key Input") && sameText (sourceNames[sourceMidi], "MIDI Notes"));
+
+inline constexpr ParameterDeclaration all[] = { threshold, sensitivity, minInterval, knee, loHz, hiHz, probability, mutation, dynamics, source };
 } // namespace TriggerParameters

@@ -117,39 +117,90 @@ void VeskEngine::renderRange (juce::AudioBuffer<float>& audio, int start, int en
     }
 }
 
+void VeskEngine::mixDetectorInput (const juce::AudioBuffer<float>* source, int start, int length, float* mono) noexcept
+{
+    const int channels = source != nullptr && source->getNumSamples() >= start + length ? source->getNumChannels() : 0;
+    if (channels == 0)
+    {
+        juce::FloatVectorOperations::clear (mono, length);
+        return;
+    }
+    juce::FloatVectorOperations::copy (mono, source->getReadPointer (0, start), length);
+    for (int ch = 1; ch < channels; ++ch)
+        juce::FloatVectorOperations::add (mono, source->getReadPointer (ch, start), length);
+    juce::FloatVectorOperations::multiply (mono, 1.0f / static_cast<float> (channels), length);
+}
+
+void VeskEngine::fireHit (const Block& block, int confirmedAt, const OnsetRecord& onset, int latency, bool swellOn, bool shapeOn,
+                          Cursor& cursor) noexcept
+{
+    renderRange (block.audio, cursor.rendered, confirmedAt, latency);
+    cursor.rendered = confirmedAt;
+    heldNotes.scan (block.midi, cursor.midiTaken, confirmedAt + 1);
+    cursor.midiTaken = confirmedAt + 1;
+    reverseSwell.takeHeldNotes (heldNotes.notes());
+
+    ++report.onsetCount;
+    const int offset = -onset.peakOffset; // the peak, relative to the confirming sample
+    const auto voicesBefore = volumeShape.voicesStarted();
+    const auto eventsBefore = reverseSwell.eventsBuilt();
+    volumeShape.trigger (offset, latency, onset);
+    reverseSwell.trigger (offset, latency, lookahead, onset);
+    report.blockOnsets.add ({ confirmedAt + offset, onset, reverseSwell.eventsBuilt() != eventsBefore, volumeShape.voicesStarted() != voicesBefore });
+    if (swellOn)
+        ++report.swellOnsetCount;
+    if (shapeOn)
+        ++report.shapeOnsetCount;
+}
+
+void VeskEngine::fireMidiHits (const Block& block, int latency, bool swellOn, bool shapeOn, Cursor& cursor) noexcept
+{
+    const int numSamples = block.audio.getNumSamples();
+    const juce::int64 blockStartAge = samplesSinceMidiHit;
+    int lastHit = -1;
+    for (const auto metadata : block.midi)
+    {
+        if (metadata.samplePosition < 0 || metadata.samplePosition >= numSamples)
+            continue;
+        // Read raw, as the held notes are: a malformed or SysEx message is no note-on.
+        if (metadata.numBytes < 3 || (metadata.data[0] & 0xf0) != 0x90 || metadata.data[1] >= 128 || metadata.data[2] == 0)
+            continue;
+        const int at = metadata.samplePosition;
+        const juce::int64 age = lastHit < 0 ? blockStartAge + at : at - lastHit;
+        if (age < onsetDetector.getMinIntervalSamples())
+            continue;
+        // The note-on is the hit's peak and confirms it at once; its velocity is the hit's loudness.
+        OnsetRecord onset;
+        onset.loudness = static_cast<float> (metadata.data[2]) / 127.0f;
+        fireHit (block, at, onset, latency, swellOn, shapeOn, cursor);
+        lastHit = at;
+    }
+    samplesSinceMidiHit = lastHit < 0 ? juce::jmin<juce::int64> (blockStartAge + numSamples, std::numeric_limits<int>::max())
+                                      : numSamples - lastHit;
+}
+
 void VeskEngine::detectAndRender (const Block& block, const ParameterSnapshot& parameters, int latency) noexcept
 {
     auto& audio = block.audio;
-    const int numChannels = audio.getNumChannels();
     const int numSamples = audio.getNumSamples();
     const bool swellOn = parameters.isOn<SwellParameters::enable>();
     const bool shapeOn = parameters.isOn<ShapeParameters::enable>();
-    const float channelScale = 1.0f / static_cast<float> (juce::jmax (1, numChannels));
+    const int source = parameters.index<TriggerParameters::source>();
 
     // Each hit starts its voice and events at the sample that confirms it, with everything before
     // that sample rendered and the MIDI up to it taken, as if a block began there: what a hit does
     // then depends only on where it lies, never on where the host's blocks begin.
-    int rendered = 0;
-    int midiTaken = std::numeric_limits<int>::min();
+    Cursor cursor { 0, std::numeric_limits<int>::min() };
 
-    // The detector hears the channel mean, mixed a piece of the block at a time (before the piece is
-    // rendered, which replaces it with the delayed signal).
+    // The detector hears the mean of the channels the hits come from, mixed a piece of the block at a
+    // time (before the piece is rendered, which replaces the input with the delayed signal). With MIDI
+    // notes it keeps listening to the input, so that it is ready when switched back, but fires nothing.
     constexpr int pieceLength = 512;
     float mono[pieceLength];
     for (int pieceStart = 0; pieceStart < numSamples; pieceStart += pieceLength)
     {
         const int length = juce::jmin (pieceLength, numSamples - pieceStart);
-        if (numChannels > 0)
-        {
-            juce::FloatVectorOperations::copy (mono, audio.getReadPointer (0, pieceStart), length);
-            for (int ch = 1; ch < numChannels; ++ch)
-                juce::FloatVectorOperations::add (mono, audio.getReadPointer (ch, pieceStart), length);
-            juce::FloatVectorOperations::multiply (mono, channelScale, length);
-        }
-        else
-        {
-            juce::FloatVectorOperations::clear (mono, length);
-        }
+        mixDetectorInput (source == TriggerParameters::sourceKey ? block.key : &audio, pieceStart, length, mono);
 
         for (int pushed = 0; pushed < length;)
         {
@@ -157,31 +208,17 @@ void VeskEngine::detectAndRender (const Block& block, const ParameterSnapshot& p
             if (onsetAt < 0)
                 break;
             pushed += onsetAt + 1;
-
-            const int confirmedAt = pieceStart + pushed - 1;
-            renderRange (audio, rendered, confirmedAt, latency);
-            rendered = confirmedAt;
-            heldNotes.scan (block.midi, midiTaken, confirmedAt + 1);
-            midiTaken = confirmedAt + 1;
-            reverseSwell.takeHeldNotes (heldNotes.notes());
-
-            ++report.onsetCount;
-            const auto& onset = onsetDetector.record();
-            const int offset = -onset.peakOffset; // the peak, relative to the confirming sample
-            const auto voicesBefore = volumeShape.voicesStarted();
-            const auto eventsBefore = reverseSwell.eventsBuilt();
-            volumeShape.trigger (offset, latency, onset);
-            reverseSwell.trigger (offset, latency, lookahead, onset);
-            report.blockOnsets.add ({ confirmedAt + offset, onset, reverseSwell.eventsBuilt() != eventsBefore, volumeShape.voicesStarted() != voicesBefore });
-            if (swellOn)
-                ++report.swellOnsetCount;
-            if (shapeOn)
-                ++report.shapeOnsetCount;
+            if (source != TriggerParameters::sourceMidi)
+                fireHit (block, pieceStart + pushed - 1, onsetDetector.record(), latency, swellOn, shapeOn, cursor);
         }
     }
+    if (source == TriggerParameters::sourceMidi)
+        fireMidiHits (block, latency, swellOn, shapeOn, cursor);
+    else
+        samplesSinceMidiHit = juce::jmin<juce::int64> (samplesSinceMidiHit + numSamples, std::numeric_limits<int>::max());
 
-    renderRange (audio, rendered, numSamples, latency);
-    heldNotes.scan (block.midi, midiTaken, std::numeric_limits<int>::max());
+    renderRange (audio, cursor.rendered, numSamples, latency);
+    heldNotes.scan (block.midi, cursor.midiTaken, std::numeric_limits<int>::max());
 }
 
 void VeskEngine::beginBlock (const Block& block) noexcept

@@ -12,6 +12,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
+#include <limits>
 
 /** Vesk's whole signal chain: the non-finite scrub, the input meter, hit detection, the look-ahead
     delay, the Reverse Swell, the Volume Shape, the output meter and the output gain, run block by
@@ -23,8 +24,9 @@ public:
     /** What the engine takes in for one block. */
     struct Block
     {
-        juce::AudioBuffer<float>& audio; // the track's block, replaced by the output
-        const juce::MidiBuffer& midi;    // the block's MIDI, placed at samples of the block
+        juce::AudioBuffer<float>& audio;                 // the track's block, replaced by the output
+        const juce::MidiBuffer& midi;                    // the block's MIDI, placed at samples of the block
+        const juce::AudioBuffer<float>* key = nullptr;   // the key (sidechain) input, if the host gives one
     };
 
     /** How long the swell's tails and the Volume Shape ring on after the input ends, at most. */
@@ -68,8 +70,21 @@ private:
     /** Clears the last block's onsets and scrubs non-finite input, bypassed or not. */
     void beginBlock (const Block& block) noexcept;
     void takeParameters (const ParameterSnapshot& parameters) noexcept;
-    /** Feeds the detector the block's input and renders the block, range by range between hits. */
+    /** Where the next range of the block starts, and how far its MIDI has been taken. */
+    struct Cursor
+    {
+        int rendered = 0;
+        int midiTaken = 0;
+    };
+    /** Feeds the detector the signal the hits come from and renders the block, range by range between hits. */
     void detectAndRender (const Block& block, const ParameterSnapshot& parameters, int latency) noexcept;
+    /** Renders up to the sample that confirms a hit, takes the MIDI up to it and starts the hit there. */
+    void fireHit (const Block& block, int confirmedAt, const OnsetRecord& onset, int latency, bool swellOn, bool shapeOn, Cursor& cursor) noexcept;
+    /** The mean of the channels the hits come from, for `length` samples from `start`: silence when the
+        source has no signal for them. */
+    static void mixDetectorInput (const juce::AudioBuffer<float>* source, int start, int length, float* mono) noexcept;
+    /** Fires a hit at each note-on of the block that is at least the minimum interval after the last one. */
+    void fireMidiHits (const Block& block, int latency, bool swellOn, bool shapeOn, Cursor& cursor) noexcept;
     /** Delays samples `start` to `end` of the block and mixes the swell and the volume shape into them. */
     void renderRange (juce::AudioBuffer<float>& audio, int start, int end, int latency) noexcept;
     void publishEngineCounts() noexcept;
@@ -82,4 +97,6 @@ private:
     HeldNoteTracker heldNotes;
     // "outputGain" as a linear gain, gliding across a block in which it changes.
     BlockRamp outputGainRamp;
+    // Samples since the last MIDI-note hit, for the minimum interval; starts far in the past.
+    juce::int64 samplesSinceMidiHit = std::numeric_limits<int>::max();
 };

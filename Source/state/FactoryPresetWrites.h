@@ -82,6 +82,8 @@ inline constexpr Rule rules[] = {
     leftAlone (TriggerParameters::mutation),
     leftAlone (ProcessorParameters::bypass),
     leftAlone (ProcessorParameters::latencyMode),
+    // Where the hits come from is how the track is routed, not a sound.
+    leftAlone (TriggerParameters::source),
 };
 
 /** Whether the rules decide for every parameter of allParameters exactly once, and for nothing else. */

@@ -62,22 +62,30 @@ TEST (EngineAllocation, BlocksLongerThanPreparedDoNotAllocate)
     EXPECT_GT (h.telemetry().shapeVoicesStarted.load(), 5) << "the hits were heard";
 }
 
-// JUCE 7 keeps a message longer than 8 bytes on the heap, so the MIDI scan reads raw bytes.
+// JUCE 7 keeps a message longer than 8 bytes on the heap, so the MIDI scans (held notes, note-on hits)
+// read raw bytes.
 TEST (EngineAllocation, SysExOrMalformedMidiAllocatesNothing)
 {
     if (! AllocationScope::isAvailable())
         GTEST_SKIP() << "allocations are not countable in this build";
 
-    EngineHarness h;
-    h.prepare();
-    juce::AudioBuffer<float> buffer (2, 512);
-    const auto midi = awkwardMidi();
-
-    AllocationScope scope;
-    for (int block = 0; block < 20; ++block)
+    for (const int source : { TriggerParameters::sourceInput, TriggerParameters::sourceMidi })
     {
-        buffer.clear();
-        h.process (buffer, midi);
+        EngineHarness h;
+        h.parameters.set<TriggerParameters::source> ((float) source);
+        h.prepare();
+        juce::AudioBuffer<float> buffer (2, 512);
+        auto midi = awkwardMidi();
+        midi.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 90), 100); // a hit with MIDI notes
+
+        AllocationScope scope;
+        for (int block = 0; block < 20; ++block)
+        {
+            buffer.clear();
+            h.process (buffer, midi);
+        }
+        EXPECT_EQ (scope.allocations(), 0) << "source " << source;
+        if (source == TriggerParameters::sourceMidi)
+            EXPECT_EQ (h.telemetry().onsetCount.load(), 2) << "a note a block, one hit per 100 ms at most";
     }
-    EXPECT_EQ (scope.allocations(), 0);
 }

@@ -409,6 +409,7 @@ TEST (LilvHost, EveryScalePointSelectsTheChoiceItNames)
         { "rsHarmony", { "Unison", "Octave", "Octave Down", "Fifth", "Power", "Major", "Minor", "Octave Stack", "Played (MIDI)" } },
         { "vsPreset", { "Duck", "Pump", "Fade In", "Fade Out", "Sine", "Sawtooth", "Reverse Saw" } },
         { "latencyMode", { "Low (250 ms)", "Medium (600 ms)", "High (1.5 s)" } },
+        { "triggerSource", { "Input", "Key Input", "MIDI Notes" } },
     };
 
     World world;

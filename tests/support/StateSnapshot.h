@@ -39,7 +39,7 @@ inline const std::map<std::string, float>& nonDefaultParameterValues()
         { "rsDirection", 2.0f }, { "rsPitch", -7.5f },      { "rsHarmony", 8.0f },     { "rsLoHz", 300.0f },
         { "rsHiHz", 5000.0f },   { "vsEnable", 0.0f },      { "vsPreset", 6.0f },      { "vsLength", 1234.0f },
         { "vsIntensity", 0.5f }, { "vsMix", 0.25f },        { "vsLoHz", 60.0f },       { "vsHiHz", 250.0f },
-        { "outputGain", -3.5f }, { "bypass", 1.0f },        { "latencyMode", 0.0f },
+        { "outputGain", -3.5f }, { "bypass", 1.0f },        { "latencyMode", 0.0f }, { "triggerSource", 2.0f },
     };
     return values;
 }

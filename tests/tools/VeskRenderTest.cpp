@@ -447,3 +447,40 @@ TEST_F (VeskRender, MidiChordReachesTheSpectralEngine)
     EXPECT_FALSE (chordBytes == noMidiBytes) << "the chord changed nothing";
     EXPECT_TRUE (noMidiBytes == unisonBytes) << "\"Played (MIDI)\" without notes should sound as \"Unison\"";
 }
+
+// With "MIDI Notes" each note-on of the --midi file is a hit at its own time, its velocity the hit's
+// loudness; a chord struck at once is one hit. The input plays no part.
+TEST_F (VeskRender, MidiNotesAreHitsAtTheirOwnTimesInTheHitReport)
+{
+    ASSERT_TRUE (writeAudio (scratch.file ("clicks.wav"), clickTrain (2, 3 * (int) rate, 9000), rate));
+
+    juce::MidiMessageSequence notes; // 960 ticks a beat at 120 bpm: 0.5 s a beat
+    notes.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 127), 960);
+    notes.addEvent (juce::MidiMessage::noteOn (2, 40, (juce::uint8) 64), 2400);
+    notes.addEvent (juce::MidiMessage::noteOn (1, 67, (juce::uint8) 100), 3840);
+    notes.addEvent (juce::MidiMessage::noteOn (1, 71, (juce::uint8) 20), 3840);
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (960);
+    file.addTrack (notes);
+    {
+        juce::FileOutputStream stream (scratch.file ("notes.mid"));
+        ASSERT_TRUE (file.writeTo (stream));
+    }
+
+    render ("clicks.wav", words ({ "--onsets", "hits.csv", "--set", "triggerSource=MIDI Notes", "--midi", "notes.mid", "--quiet" }));
+    juce::StringArray rows;
+    rows.addLines (scratch.file ("hits.csv").loadFileAsString().trimEnd());
+    ASSERT_EQ (rows.size(), 4) << rows.joinIntoString ("\n");
+    const struct
+    {
+        double seconds;
+        float loudness;
+    } expected[] = { { 0.5, 1.0f }, { 1.25, 64.0f / 127.0f }, { 2.0, 100.0f / 127.0f } };
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::StringArray fields;
+        fields.addTokens (rows[i + 1], ",", "");
+        EXPECT_NEAR (fields[0].getDoubleValue(), expected[i].seconds, 1.0 / rate) << rows[i + 1];
+        EXPECT_NEAR (fields[2].getFloatValue(), expected[i].loudness, 1e-4f) << rows[i + 1];
+    }
+}
