@@ -23,8 +23,8 @@ Range rangeOf (const ParameterDeclaration& declaration)
     {
         case ParameterDeclaration::Kind::floating:
         {
-            const auto& spec = *declaration.floating;
-            return { spec.start, spec.end, spec.interval, spec.skew };
+            const auto& declared = *declaration.floating;
+            return { declared.start, declared.end, declared.interval, declared.skew };
         }
         case ParameterDeclaration::Kind::boolean: return { 0.0f, 1.0f, 1.0f };
         case ParameterDeclaration::Kind::choice: break;
@@ -62,14 +62,14 @@ float fromNormalised (std::size_t position, float normalised)
 }
 
 /** The number of decimals a float parameter's text shows: as many as its step has. */
-int decimalsOf (const FloatSpec& spec)
+int decimalsOf (const FloatSpec& declared)
 {
     int decimals = 7;
-    if (spec.interval == 0.0f)
+    if (declared.interval == 0.0f)
         return decimals;
-    if (juce::approximatelyEqual (std::abs (spec.interval - std::floor (spec.interval)), 0.0f))
+    if (juce::approximatelyEqual (std::abs (declared.interval - std::floor (declared.interval)), 0.0f))
         return 0;
-    for (auto v = std::abs (juce::roundToInt (spec.interval * std::pow (10, decimals))); v % 10 == 0 && decimals > 0; v /= 10)
+    for (auto v = std::abs (juce::roundToInt (declared.interval * std::pow (10, decimals))); v % 10 == 0 && decimals > 0; v /= 10)
         --decimals;
     return decimals;
 }

@@ -37,11 +37,11 @@ juce::StringArray choiceNames (const ChoiceSpec& choice) { return juce::StringAr
 
 ParsedValue parseFloat (std::size_t position, const juce::String& text)
 {
-    const auto& spec = *allParameters[position].floating;
+    const auto& declared = *allParameters[position].floating;
     const auto number = NumberText::parseNumber (text);
     if (! number)
         return failure (quoted (text) + " is not a number (the range is " + rangeText (position) + ")");
-    if (*number < (double) spec.start || *number > (double) spec.end)
+    if (*number < (double) declared.start || *number > (double) declared.end)
         return failure (text.trim() + " is out of range (the range is " + rangeText (position) + ")");
     return { ParameterStore::normalise (position, (float) *number), {} };
 }
