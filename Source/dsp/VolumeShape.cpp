@@ -24,12 +24,7 @@ void VolumeShape::updateSettings (const ParameterSnapshot& parameters) noexcept
     using namespace ShapeParameters;
     enabled = parameters.isOn<enable>();
 
-    const int index = parameters.index<templateChoice>();
-    if (index != envelopeTemplate)
-    {
-        envelopeTemplate = index;
-        renderCurveTemplate (CurveKind::shape, index, envelope);
-    }
+    envelope.choose (parameters.index<templateChoice>());
 
     lengthMs = length.clamp (parameters.value<length>());
     intensity = ShapeParameters::intensity.clamp (parameters.value<ShapeParameters::intensity>());
@@ -139,7 +134,7 @@ void VolumeShape::applyVoice (Voice& voice, float* gain, int count) noexcept
         const int n = juce::jmin (pieceLength, count - done);
         for (int j = 0; j < n; ++j)
             values[j] = (float) (voice.position + done + j) / length * (float) lastEntry;
-        DspMath::readLinear (envelope.data(), lastEntry, values, values, n);
+        DspMath::readLinear (envelope.table().data(), lastEntry, values, values, n);
         for (int j = 0; j < n; ++j)
             gain[done + j] *= 1.0f + scale * (values[j] - 1.0f);
     }

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "curves/CurveModel.h"
-#include "curves/CurveTableHandover.h"
+#include "curves/ModuleEnvelope.h"
 #include "dsp/BandFilter.h"
 #include "dsp/BlockRamp.h"
 #include "dsp/DspMath.h"
@@ -33,21 +32,13 @@ public:
         void makeIdle() noexcept { *this = Voice {}; }
     };
 
-    /** Starts with the first template ("Duck") in the table. */
-    VolumeShape() { renderCurveTemplate (CurveKind::shape, 0, envelope); }
-
     void prepare (double newSampleRate);
 
     /** Every voice idle, filter memories cleared; the next mix is used without a glide. */
     void reset() noexcept;
 
     /** Takes a table handed over from the message thread. */
-    void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
-    {
-        envelope = published.table;
-        if (published.templateIndex != CurveTableHandover::noTemplate)
-            envelopeTemplate = published.templateIndex;
-    }
+    void applyPublishedTable (const CurveTableHandover::Published& published) noexcept { envelope.apply (published); }
 
     /** Reseeds the probability and mutation draws, for reproducible renders and tests. */
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
@@ -80,8 +71,8 @@ public:
     bool isBandLimited() const noexcept { return bandLimited; }
 
     /** The gain envelope every voice follows, and the template it stands for. */
-    const CurveTable& envelopeTable() const noexcept { return envelope; }
-    int templateIndex() const noexcept { return envelopeTemplate; }
+    const CurveTable& envelopeTable() const noexcept { return envelope.table(); }
+    int templateIndex() const noexcept { return envelope.templateIndex(); }
     const Voice& voice (int slot) const noexcept { return voices[(size_t) slot]; }
     /** The random generator's state: two modules in the same state draw the same from here on. */
     juce::int64 randomState() const noexcept { return random.getSeed(); }
@@ -95,8 +86,7 @@ private:
     void applyVoice (Voice& voice, float* gain, int count) noexcept;
     void applyGain (juce::AudioBuffer<float>& buffer, int start, int count, const float* gain) noexcept;
 
-    CurveTable envelope {};
-    int envelopeTemplate = 0;
+    ModuleEnvelope envelope { CurveKind::shape }; // starts with the first template ("Duck")
     std::array<Voice, maxVoices> voices {};
     std::array<BandFilter, 2> bandFilters {}; // entry 0 serves channel 0, entry 1 every other channel
     juce::Random random;                      // this module's probability and mutation draws

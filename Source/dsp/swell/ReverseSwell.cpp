@@ -109,12 +109,7 @@ void ReverseSwell::updateSettings (const ParameterSnapshot& parameters, const He
     harmonyIndex = harmony.indexOr (parameters.value<harmony>(), 0);
     updateChord (harmonyIndex, heldNotes);
 
-    const int chosenTemplate = parameters.index<templateChoice>();
-    if (chosenTemplate != envelopeTemplate)
-    {
-        renderCurveTemplate (CurveKind::swell, chosenTemplate, envelope);
-        envelopeTemplate = chosenTemplate;
-    }
+    envelope.choose (parameters.index<templateChoice>());
 }
 
 void ReverseSwell::takeHeldNotes (const HeldNotes& heldNotes) noexcept
@@ -265,7 +260,7 @@ void ReverseSwell::startEvents (bool riser, bool tail, int offset, int latency, 
         {
             pending.reverb.begin (segment, segmentLength, length, isTail, pitchSemitones, combFeedback, outputsOf (slot));
         }
-        pending.shaper.begin (shaping, envelope, length, numChannels, outputsOf (slot));
+        pending.shaper.begin (shaping, envelope.table(), length, numChannels, outputsOf (slot));
         pending.engineComplete = false;
         pending.workCredit = 0.0;
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "curves/CurveTableHandover.h"
+#include "curves/ModuleEnvelope.h"
 #include "dsp/BlockRamp.h"
 #include "dsp/DspMath.h"
 #include "dsp/LookaheadBuffer.h"
@@ -40,8 +40,6 @@ public:
 
     using Spectrum = SpectralBloom::Spectrum;
 
-    /** The envelope starts as template 0, the table every applied index 0 stands for. */
-    ReverseSwell() { renderCurveTemplate (CurveKind::swell, envelopeTemplate, envelope); }
 
     /** Sizes every slot for 2 s at the rate, prepares the engines, then resets. */
     void prepare (double newSampleRate, int channels);
@@ -50,12 +48,8 @@ public:
         the next mix is used without a glide. */
     void reset() noexcept;
 
-    void applyPublishedTable (const CurveTableHandover::Published& published) noexcept
-    {
-        envelope = published.table;
-        if (published.templateIndex != CurveTableHandover::noTemplate)
-            envelopeTemplate = published.templateIndex;
-    }
+    /** Takes a table handed over from the message thread. */
+    void applyPublishedTable (const CurveTableHandover::Published& published) noexcept { envelope.apply (published); }
 
     /** Reseeds the trigger rolls and spectral phases, for reproducible renders and tests. */
     void setSeed (juce::int64 seed) noexcept { random.setSeed (seed); }
@@ -117,8 +111,8 @@ public:
     const Spectrum& chordSpectrum (int channel) const noexcept { return bloom.chordSpectrum (channel); }
 
     /** The envelope every event is shaped by, and the template it stands for. */
-    const CurveTable& envelopeTable() const noexcept { return envelope; }
-    int templateIndex() const noexcept { return envelopeTemplate; }
+    const CurveTable& envelopeTable() const noexcept { return envelope.table(); }
+    int templateIndex() const noexcept { return envelope.templateIndex(); }
     /** The random generator's state: two modules in the same state draw the same from here on. */
     juce::int64 randomState() const noexcept { return random.getSeed(); }
     /** Running count of rendered events, for reports (64 bits: no session overflows it). */
@@ -158,8 +152,7 @@ private:
     int numChannels = 2;
     int eventCapacity = 0; // nearest (2 s) in samples; 0 until prepared
 
-    CurveTable envelope {};
-    int envelopeTemplate = 0;
+    ModuleEnvelope envelope { CurveKind::swell };
     juce::Random random; // trigger rolls and spectral phases share it
     std::int64_t builtEvents = 0;
 
