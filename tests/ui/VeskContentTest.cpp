@@ -573,8 +573,9 @@ TEST_F (VeskContentWindowTest, EnterOpensTheFocusedBox)
 {
     const UiTest::MenuWindowLock oneMenuAtATime;
     EXPECT_TRUE (content.latencyBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    pumpMessagesUntil (2000.0, [] { return UiTest::menuOpen(); });
-    EXPECT_TRUE (UiTest::menuOpen());
+    // The box opens its menu from a queued message, which a loaded machine can hold back for a while.
+    pumpMessagesUntil (10000.0, [] { return UiTest::menuOpen(); });
+    EXPECT_TRUE (UiTest::menuOpen()) << (content.latencyBox.isPopupActive() ? "the box still waits for its menu" : "the menu opened and closed again");
     juce::PopupMenu::dismissAllActiveMenus();
     pumpMessagesUntil (2000.0, [] { return ! UiTest::menuOpen(); });
 }
