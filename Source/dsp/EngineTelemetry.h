@@ -12,6 +12,11 @@ struct EngineTelemetry
     // Peak levels with a slow decay, updated every block that is not bypassed.
     std::atomic<float> inputLevel { 0.0f };
     std::atomic<float> outputLevel { 0.0f };
+    /** The key input's peak level, decaying as the others; 0 while no key arrives. */
+    std::atomic<float> keyLevel { 0.0f };
+    /** Whether the last block processed came with a key covering it (the host offers the key bus,
+        has it enabled and hands over its samples). */
+    std::atomic<bool> keyArrived { false };
 
     // Running counts of hits: all of them, and those heard while each module was on (they wrap).
     std::atomic<int> onsetCount { 0 };

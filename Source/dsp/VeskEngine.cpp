@@ -22,12 +22,48 @@ void silenceNonFiniteSamples (juce::AudioBuffer<float>& buffer) noexcept
     }
 }
 
+void meanOfChannels (const juce::AudioBuffer<float>& buffer, int start, int length, float* mono) noexcept
+{
+    const int channels = buffer.getNumChannels();
+    if (channels == 0)
+    {
+        juce::FloatVectorOperations::clear (mono, length);
+        return;
+    }
+    juce::FloatVectorOperations::copy (mono, buffer.getReadPointer (0, start), length);
+    for (int ch = 1; ch < channels; ++ch)
+        juce::FloatVectorOperations::add (mono, buffer.getReadPointer (ch, start), length);
+    juce::FloatVectorOperations::multiply (mono, 1.0f / static_cast<float> (channels), length);
+}
+
 float peakOf (const juce::AudioBuffer<float>& buffer) noexcept
 {
     float peak = 0.0f;
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         peak = juce::jmax (peak, buffer.getMagnitude (ch, 0, buffer.getNumSamples()));
     return peak;
+}
+
+/** The key's peak over the block's samples, passing over the non-finite ones: the key is read as
+    the host gives it, never scrubbed in place. */
+float finitePeakOf (const juce::AudioBuffer<float>& buffer, int numSamples) noexcept
+{
+    float peak = 0.0f;
+    for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+    {
+        const auto* samples = buffer.getReadPointer (ch);
+        for (int i = 0; i < numSamples; ++i)
+            if (std::isfinite (samples[i]))
+                peak = juce::jmax (peak, std::abs (samples[i]));
+    }
+    return peak;
+}
+
+/** Whether the block comes with a key that covers it: a host may offer no key bus, disable it or
+    hand over fewer samples than the block has. */
+bool keyCovers (const VeskEngine::Block& block) noexcept
+{
+    return block.key != nullptr && block.key->getNumChannels() > 0 && block.key->getNumSamples() >= block.audio.getNumSamples();
 }
 
 void updateMeter (std::atomic<float>& meter, float peak) noexcept
@@ -117,18 +153,14 @@ void VeskEngine::renderRange (juce::AudioBuffer<float>& audio, int start, int en
     }
 }
 
-void VeskEngine::mixDetectorInput (const juce::AudioBuffer<float>* source, int start, int length, float* mono) noexcept
+void VeskEngine::mixDetectorInput (const Block& block, bool fromKey, int start, int length, float* mono) noexcept
 {
-    const int channels = source != nullptr && source->getNumSamples() >= start + length ? source->getNumChannels() : 0;
-    if (channels == 0)
-    {
+    if (! fromKey)
+        meanOfChannels (block.audio, start, length, mono);
+    else if (keyCovers (block))
+        meanOfChannels (*block.key, start, length, mono);
+    else
         juce::FloatVectorOperations::clear (mono, length);
-        return;
-    }
-    juce::FloatVectorOperations::copy (mono, source->getReadPointer (0, start), length);
-    for (int ch = 1; ch < channels; ++ch)
-        juce::FloatVectorOperations::add (mono, source->getReadPointer (ch, start), length);
-    juce::FloatVectorOperations::multiply (mono, 1.0f / static_cast<float> (channels), length);
 }
 
 void VeskEngine::fireHit (const Block& block, int confirmedAt, const OnsetRecord& onset, int latency, bool swellOn, bool shapeOn,
@@ -200,7 +232,7 @@ void VeskEngine::detectAndRender (const Block& block, const ParameterSnapshot& p
     for (int pieceStart = 0; pieceStart < numSamples; pieceStart += pieceLength)
     {
         const int length = juce::jmin (pieceLength, numSamples - pieceStart);
-        mixDetectorInput (source == TriggerParameters::sourceKey ? block.key : &audio, pieceStart, length, mono);
+        mixDetectorInput (block, source == TriggerParameters::sourceKey, pieceStart, length, mono);
 
         for (int pushed = 0; pushed < length;)
         {
@@ -239,6 +271,9 @@ void VeskEngine::process (const Block& block, const ParameterSnapshot& parameter
     beginBlock (block);
     takeParameters (parameters);
     updateMeter (report.inputLevel, peakOf (block.audio));
+    const bool keyArrived = keyCovers (block);
+    report.keyArrived.store (keyArrived);
+    updateMeter (report.keyLevel, keyArrived ? finitePeakOf (*block.key, block.audio.getNumSamples()) : 0.0f);
 
     const int numSamples = block.audio.getNumSamples();
     reverseSwell.startBlock (numSamples);

@@ -82,7 +82,7 @@ private:
     void fireHit (const Block& block, int confirmedAt, const OnsetRecord& onset, int latency, bool swellOn, bool shapeOn, Cursor& cursor) noexcept;
     /** The mean of the channels the hits come from, for `length` samples from `start`: silence when the
         source has no signal for them. */
-    static void mixDetectorInput (const juce::AudioBuffer<float>* source, int start, int length, float* mono) noexcept;
+    static void mixDetectorInput (const Block& block, bool fromKey, int start, int length, float* mono) noexcept;
     /** Fires a hit at each note-on of the block that is at least the minimum interval after the last one. */
     void fireMidiHits (const Block& block, int latency, bool swellOn, bool shapeOn, Cursor& cursor) noexcept;
     /** Delays samples `start` to `end` of the block and mixes the swell and the volume shape into them. */

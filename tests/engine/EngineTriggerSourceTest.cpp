@@ -109,3 +109,54 @@ TEST (EngineTriggerSource, EachNoteOnIsAHitAtItsOwnSampleWithItsVelocityAsLoudne
         EXPECT_EQ (hits[3].loudness, 1.0f / 127.0f);
     }
 }
+
+TEST (EngineTriggerSource, WhatTheHostHandsOverAsKeyIsHeardOrReportedMissing)
+{
+    // Clicks at 1000 and 30000; NaN and infinity between them must not stop the detector hearing the second.
+    auto dirtyKey = clicksAt ({ 1000, 30000 });
+    dirtyKey[5000] = std::numeric_limits<float>::quiet_NaN();
+    dirtyKey[5001] = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* name;
+        int keyChannels, keySamplesShort;
+        bool withKey;
+        size_t hits;
+        bool arrives;
+    };
+    const Case cases[] = {
+        { "a stereo key with NaN and infinity", 2, 0, true, 2, true },
+        { "a mono key", 1, 0, true, 2, true },
+        { "a key of fewer samples than the block", 2, 1, true, 0, false },
+        { "a key bus with no channels", 0, 0, true, 0, false },
+        { "no key bus", 2, 0, false, 0, false },
+    };
+    constexpr int block = 512;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EngineHarness h (rate, 2, block);
+        h.parameters.set<TriggerParameters::source> ((float) TriggerParameters::sourceKey);
+        h.prepare();
+        juce::AudioBuffer<float> audio (2, block), keyAudio (c.keyChannels, block - c.keySamplesShort);
+        juce::MidiBuffer midi;
+        size_t hits = 0;
+        bool arrivedEveryBlock = true;
+        float loudestKey = 0.0f;
+        for (int start = 0; start + block <= length; start += block)
+        {
+            audio.clear();
+            for (int ch = 0; ch < keyAudio.getNumChannels(); ++ch)
+                keyAudio.copyFrom (ch, 0, dirtyKey.data() + start, keyAudio.getNumSamples());
+            h.engine.process ({ audio, midi, c.withKey ? &keyAudio : nullptr }, h.parameters);
+            hits += (size_t) h.telemetry().blockOnsets.count;
+            arrivedEveryBlock = arrivedEveryBlock && h.telemetry().keyArrived.load();
+            loudestKey = juce::jmax (loudestKey, h.telemetry().keyLevel.load());
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_TRUE (std::isfinite (audio.getMagnitude (ch, 0, block)));
+        }
+        EXPECT_EQ (hits, c.hits);
+        EXPECT_EQ (arrivedEveryBlock, c.arrives);
+        EXPECT_EQ (loudestKey > 0.5f && std::isfinite (loudestKey), c.arrives) << loudestKey;
+    }
+}
