@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "PluginBuses.h"
 #include "PluginEditor.h"
 #include "dsp/DspMath.h"
 #include "params/ProcessorState.h"
@@ -9,8 +10,9 @@
 
 VeskAudioProcessor::VeskAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
-                                .withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+                                .withInput ("Input", juce::AudioChannelSet::canonicalChannelSet (PluginBuses::trackChannels), true)
+                                .withOutput ("Output", juce::AudioChannelSet::canonicalChannelSet (PluginBuses::trackChannels), true)
+                                .withInput ("Key", juce::AudioChannelSet::canonicalChannelSet (PluginBuses::keyChannels), true)),
       parameters (*this, nullptr, VeskStateKeys::kApvts, createParameterLayout())
 {
     parameters.addParameterListener (ProcessorParameters::latencyMode.id, this);
@@ -29,7 +31,10 @@ bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
 {
     const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
-    return input == output && (output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo());
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
+    const bool keyFits = layouts.inputBuses.size() <= PluginBuses::keyBus || layouts.inputBuses[PluginBuses::keyBus].isDisabled()
+                         || monoOrStereo (layouts.inputBuses[PluginBuses::keyBus]);
+    return input == output && monoOrStereo (output) && keyFits && layouts.inputBuses.size() <= PluginBuses::keyBus + 1;
 }
 
 juce::AudioProcessorParameter* VeskAudioProcessor::getBypassParameter() const
@@ -102,10 +107,26 @@ void VeskAudioProcessor::updateLatency (LatencyReport latencyReport)
 
 void VeskAudioProcessor::setRandomSeed (juce::int64 seed) noexcept { engine.setSeed (seed); }
 
+juce::AudioBuffer<float> VeskAudioProcessor::channelsOf (juce::AudioBuffer<float>& buffer, int first, int count) noexcept
+{
+    // Referring to fewer than 32 channels takes no allocation. A host that hands over fewer channels
+    // than its layout has gets the ones it gave.
+    const int available = juce::jlimit (0, count, buffer.getNumChannels() - first);
+    if (available == 0)
+        return {};
+    return { buffer.getArrayOfWritePointers() + first, available, buffer.getNumSamples() };
+}
+
 void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    const VeskEngine::Block block { buffer, midi };
+    // The track's channels come first and leave as the output; the key's, if the host enabled the
+    // bus, follow them and are only listened to.
+    auto track = channelsOf (buffer, 0, getMainBusNumOutputChannels());
+    const auto* keyBus = getBus (true, PluginBuses::keyBus);
+    const int keyChannels = keyBus != nullptr && keyBus->isEnabled() ? keyBus->getNumberOfChannels() : 0;
+    const auto key = channelsOf (buffer, getChannelIndexInProcessBlockBuffer (true, PluginBuses::keyBus, 0), keyChannels);
+    const VeskEngine::Block block { track, midi, key.getNumChannels() > 0 ? &key : nullptr };
     if (values.isOn<ProcessorParameters::bypass>())
     {
         engine.processBypassed (block);

@@ -95,6 +95,8 @@ private:
     // often, then tells it.
     std::atomic<bool> latencyReportOwed { false };
     static constexpr int latencyReportPollMs = 20;
+    /** `count` channels of the host's buffer from `first`, or as many of them as it has. */
+    static juce::AudioBuffer<float> channelsOf (juce::AudioBuffer<float>& buffer, int first, int count) noexcept;
     // The thread restoring a state, if any. Hosts restore on threads of their own (an LV2 host on its
     // own, not JUCE's message thread) but never on the audio thread, so the host can be told of a
     // latency the restore changes at once, as on the message thread. Two threads restoring at once may

@@ -142,21 +142,28 @@ void prepareWith (juce::AudioProcessor& processor, const Settings& settings)
     processor.prepareToPlay (hostRate, hostBlock);
 }
 
-juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input)
+/** Runs `input` through the processor in host blocks and returns its output. The key bus, when the
+    processor has it enabled, carries `key` (silence where it is shorter or not given). */
+juce::AudioBuffer<float> render (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, const juce::AudioBuffer<float>* key = nullptr)
 {
-    const int channels = processor.getTotalNumOutputChannels();
-    juce::AudioBuffer<float> output (channels, input.getNumSamples());
-    juce::AudioBuffer<float> block (channels, hostBlock);
+    const int outputs = processor.getTotalNumOutputChannels();
+    const int trackInputs = processor.getMainBusNumInputChannels();
+    const int keyChannels = processor.getTotalNumInputChannels() - trackInputs;
+    juce::AudioBuffer<float> output (outputs, input.getNumSamples());
+    juce::AudioBuffer<float> block (juce::jmax (processor.getTotalNumInputChannels(), outputs), hostBlock);
     juce::MidiBuffer midi;
     for (int start = 0; start < input.getNumSamples(); start += hostBlock)
     {
         const int n = juce::jmin (hostBlock, input.getNumSamples() - start);
-        block.setSize (channels, n, false, false, true);
-        for (int ch = 0; ch < channels; ++ch)
+        block.setSize (block.getNumChannels(), n, false, false, true);
+        block.clear();
+        for (int ch = 0; ch < trackInputs; ++ch)
             block.copyFrom (ch, 0, input, juce::jmin (ch, input.getNumChannels() - 1), start, n);
+        for (int ch = 0; key != nullptr && ch < keyChannels && start < key->getNumSamples(); ++ch)
+            block.copyFrom (trackInputs + ch, 0, *key, juce::jmin (ch, key->getNumChannels() - 1), start, juce::jmin (n, key->getNumSamples() - start));
         midi.clear();
         processor.processBlock (block, midi);
-        for (int ch = 0; ch < channels; ++ch)
+        for (int ch = 0; ch < outputs; ++ch)
             output.copyFrom (ch, start, block, ch, 0, n);
     }
     return output;
@@ -172,10 +179,12 @@ int firstDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<
     return -1;
 }
 
-juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out)
+juce::AudioProcessor::BusesLayout layoutOf (const juce::AudioChannelSet& in, const juce::AudioChannelSet& out,
+                                            const juce::AudioChannelSet& key = juce::AudioChannelSet::stereo())
 {
     juce::AudioProcessor::BusesLayout layout;
     layout.inputBuses.add (in);
+    layout.inputBuses.add (key);
     layout.outputBuses.add (out);
     return layout;
 }
@@ -222,7 +231,8 @@ TEST_P (HostedPlugin, AcceptsStereo)
     ASSERT_NE (plugin, nullptr);
     const auto stereo = juce::AudioChannelSet::stereo();
     EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (stereo, stereo)));
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getMainBusNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 4) << "the track and the key";
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
 }
 
