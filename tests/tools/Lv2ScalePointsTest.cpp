@@ -49,7 +49,7 @@ TEST (Lv2ScalePoints, WritesEveryPointInTheParametersUnits)
     const auto rewrite = scalePointsInOwnUnits (description (false));
     ASSERT_TRUE (rewrite.ok) << rewrite.error;
     EXPECT_EQ (rewrite.text, description (true));
-    EXPECT_EQ (rewrite.rewrittenParameters, 3);
+    EXPECT_EQ (rewrite.rewritten, 3);
 }
 
 // The build step may meet a description it has already rewritten (a bundle built without relinking).
@@ -58,7 +58,7 @@ TEST (Lv2ScalePoints, LeavesAnAlreadyRewrittenDescriptionAsItIs)
     const auto rewrite = scalePointsInOwnUnits (description (true));
     ASSERT_TRUE (rewrite.ok) << rewrite.error;
     EXPECT_EQ (rewrite.text, description (true));
-    EXPECT_EQ (rewrite.rewrittenParameters, 0);
+    EXPECT_EQ (rewrite.rewritten, 0);
 }
 
 // Anything else means JUCE's format changed: the build stops rather than write a wrong description.

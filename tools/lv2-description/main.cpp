@@ -1,7 +1,9 @@
-// Writes the scale points of the LV2 description that JUCE generated (the bundle's dsp.ttl) in each
-// parameter's own units. Runs after JUCE's juce_lv2_helper, as a step of the LV2 plug-in's build.
-// Usage: lv2-scale-points <path to dsp.ttl>
+// Mends the LV2 description that JUCE generated (the bundle's dsp.ttl): writes the scale points in
+// each parameter's own units and marks the key's ports as a side chain. Runs after JUCE's
+// juce_lv2_helper, as a step of the LV2 plug-in's build.
+// Usage: lv2-description <path to dsp.ttl>
 #include "Lv2ScalePoints.h"
+#include "Lv2SideChainPorts.h"
 
 #include <cstdio>
 #include <fstream>
@@ -12,7 +14,7 @@ int main (int argc, char** argv)
 {
     if (argc != 2)
     {
-        std::cerr << "usage: lv2-scale-points <dsp.ttl>\n";
+        std::cerr << "usage: lv2-description <dsp.ttl>\n";
         return 2;
     }
 
@@ -20,20 +22,21 @@ int main (int argc, char** argv)
     std::ifstream in (path, std::ios::binary);
     if (! in)
     {
-        std::cerr << "lv2-scale-points: cannot read " << path << "\n";
+        std::cerr << "lv2-description: cannot read " << path << "\n";
         return 1;
     }
     std::stringstream original;
     original << in.rdbuf();
     in.close();
 
-    const auto rewrite = scalePointsInOwnUnits (original.str());
+    const auto scalePoints = scalePointsInOwnUnits (original.str());
+    const auto rewrite = scalePoints.ok ? sideChainPortsMarked (scalePoints.text, "Key") : scalePoints;
     if (! rewrite.ok)
     {
-        std::cerr << "lv2-scale-points: " << path << ": " << rewrite.error << "\n";
+        std::cerr << "lv2-description: " << path << ": " << rewrite.error << "\n";
         return 1;
     }
-    if (rewrite.rewrittenParameters == 0)
+    if (scalePoints.rewritten == 0 && rewrite.rewritten == 0)
         return 0;
 
     // Written beside the original and renamed over it, so a failed write never leaves half a file.
@@ -43,14 +46,14 @@ int main (int argc, char** argv)
         out << rewrite.text;
         if (! out.flush())
         {
-            std::cerr << "lv2-scale-points: cannot write " << temporary << "\n";
+            std::cerr << "lv2-description: cannot write " << temporary << "\n";
             std::remove (temporary.c_str());
             return 1;
         }
     }
     if (std::rename (temporary.c_str(), path.c_str()) != 0)
     {
-        std::cerr << "lv2-scale-points: cannot replace " << path << "\n";
+        std::cerr << "lv2-description: cannot replace " << path << "\n";
         std::remove (temporary.c_str());
         return 1;
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Lv2Rewrite.h"
+
 #include <string>
 
 /** Rewrites the scale points of a JUCE-generated LV2 description in each parameter's own units.
@@ -12,13 +14,5 @@
     rounded to six digits (0.166667) and a choice index is truncated.
 
     A description whose points are already in the parameter's units is returned unchanged, so the
-    step may run twice on the same file. */
-struct ScalePointRewrite
-{
-    bool ok = false;
-    std::string text;  // the rewritten description when ok
-    std::string error; // why the description was refused otherwise
-    int rewrittenParameters = 0;
-};
-
-ScalePointRewrite scalePointsInOwnUnits (const std::string& ttl);
+    step may run twice on the same file. `rewritten` counts the parameters rewritten. */
+Lv2Rewrite scalePointsInOwnUnits (const std::string& ttl);

@@ -52,11 +52,11 @@ bool readBound (const std::string& statement, const char* name, double& value)
 }
 } // namespace
 
-ScalePointRewrite scalePointsInOwnUnits (const std::string& ttl)
+Lv2Rewrite scalePointsInOwnUnits (const std::string& ttl)
 {
     static const std::regex pointValue (R"(rdf:value\s+(\S+)\s*;)");
 
-    ScalePointRewrite result;
+    Lv2Rewrite result;
     std::string text;
     size_t copied = 0;
     for (const auto& statement : parameterStatements (ttl))
@@ -103,7 +103,7 @@ ScalePointRewrite scalePointsInOwnUnits (const std::string& ttl)
         }
         text.append (body, bodyCopied, std::string::npos);
         copied = statement.end;
-        ++result.rewrittenParameters;
+        ++result.rewritten;
     }
     text.append (ttl, copied, std::string::npos);
 
