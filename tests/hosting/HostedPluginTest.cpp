@@ -1,6 +1,7 @@
 // The shipped VST3 and LV2 bundles, loaded through JUCE's own hosting code the way a host loads them,
 // checked against an in-process VeskAudioProcessor built from the same sources.
 #include "PluginProcessor.h"
+#include "dsp/TriggerParameters.h"
 #include "params/ParameterList.h"
 #include "support/DrumLoop.h"
 
@@ -232,8 +233,14 @@ TEST_P (HostedPlugin, AcceptsStereo)
     const auto stereo = juce::AudioChannelSet::stereo();
     EXPECT_TRUE (plugin->checkBusesLayoutSupported (layoutOf (stereo, stereo)));
     EXPECT_EQ (plugin->getMainBusNumInputChannels(), 2);
-    EXPECT_EQ (plugin->getTotalNumInputChannels(), 4) << "the track and the key";
     EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+    // The key: a second input bus, which hosts may switch on and off.
+    ASSERT_EQ (plugin->getBusCount (true), 2);
+    EXPECT_EQ (plugin->getBus (true, 1)->getName(), "Key");
+    ASSERT_TRUE (plugin->setBusesLayout (layoutOf (stereo, stereo, juce::AudioChannelSet::disabled())));
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    ASSERT_TRUE (plugin->setBusesLayout (layoutOf (stereo, stereo, stereo)));
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 4);
 }
 
 TEST_P (HostedPlugin, StateRoundTripsEveryParameter)
@@ -304,6 +311,61 @@ TEST_P (HostedPlugin, ProcessesDrumLoopLikeInProcessProcessor)
         const int index = firstDifference (hosted, expected, channel);
         EXPECT_EQ (index, -1) << "channel " << channel << ": hosted " << hosted.getSample (channel, juce::jmax (0, index))
                               << ", in-process " << expected.getSample (channel, juce::jmax (0, index));
+    }
+}
+
+/** A steady 200 Hz tone at 0.5 (loud, but never a hit), or silence, with clicks of 0.9 at `clicks`. */
+juce::AudioBuffer<float> signalOf (bool tone, const std::vector<int>& clicks, int length)
+{
+    juce::AudioBuffer<float> signal (2, length);
+    for (int i = 0; i < length; ++i)
+        signal.setSample (0, i, tone ? 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 200.0 * i / hostRate) : 0.0f);
+    for (const int at : clicks)
+        signal.setSample (0, at, 0.9f);
+    signal.copyFrom (1, 0, signal, 0, 0, length);
+    return signal;
+}
+
+// With "Key Input" the key's clicks are the hits, not the track's; the hosted plug-in renders what the
+// processor in this process renders, hit for hit, and a key bus the host switched off gives none.
+TEST_P (HostedPlugin, HitsComeFromTheKeyBusWhenTheHostEnablesIt)
+{
+    const int length = (int) hostRate * 2;
+    const std::vector<int> keyClicks { 4000, 30000, 70000 };
+    const auto toneWithClicks = signalOf (true, { 50000 }, length);
+    const auto key = signalOf (false, keyClicks, length);
+    const auto stereo = juce::AudioChannelSet::stereo();
+    struct Case
+    {
+        const char* name;
+        juce::AudioChannelSet keyBus;
+        int hits;
+    };
+    const Case cases[] = { { "key enabled", stereo, (int) keyClicks.size() },
+                           { "key in mono", juce::AudioChannelSet::mono(), (int) keyClicks.size() },
+                           { "key switched off", juce::AudioChannelSet::disabled(), 0 } };
+    const Settings fromKey { { TriggerParameters::source.id, (float) TriggerParameters::sourceKey }, { ProcessorParameters::latencyMode.id, 0.0f } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto plugin = host.load();
+        ASSERT_NE (plugin, nullptr);
+        VeskAudioProcessor reference;
+        const auto layout = layoutOf (stereo, stereo, c.keyBus);
+        if (! plugin->setBusesLayout (layout))
+        {
+            EXPECT_TRUE (GetParam() == Format::lv2 && c.keyBus == juce::AudioChannelSet::mono()) << "refused " << c.name;
+            continue; // the LV2 description fixes the key at two ports
+        }
+        ASSERT_TRUE (reference.setBusesLayout (layout));
+        prepareWith (*plugin, fromKey);
+        prepareWith (reference, fromKey);
+        const int hitsBefore = reference.telemetry().onsetCount.load();
+        const auto expected = render (reference, toneWithClicks, &key);
+        const auto hosted = render (*plugin, toneWithClicks, &key);
+        EXPECT_EQ (reference.telemetry().onsetCount.load() - hitsBefore, c.hits);
+        int channel = 0;
+        EXPECT_EQ (firstDifference (hosted, expected, channel), -1) << "channel " << channel;
     }
 }
 
