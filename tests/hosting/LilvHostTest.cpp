@@ -88,7 +88,9 @@ struct World
 class Instance
 {
 public:
-    Instance (const World& w, bool withFeatures) : world (w)
+    /** With `connectKey`, the key's ports are connected too: run() then plays channels 2 and 3 of its
+        input into them. */
+    Instance (const World& w, bool withFeatures, bool connectKey = false) : world (w), keyConnected (connectKey)
     {
         const auto option = [this] (const char* key, const char* type, uint32_t size, const void* value) {
             return LV2_Options_Option { LV2_OPTIONS_INSTANCE, 0, uridMap.map (key), size, uridMap.map (type), value };
@@ -116,6 +118,12 @@ public:
             channel.assign (maxBlock, 0.0f);
         for (auto& channel : audioOut)
             channel.assign (maxBlock, 0.0f);
+        const char* keyInputs[] = { "audio_in_3", "audio_in_4" };
+        for (size_t ch = 0; ch < 2 && keyConnected; ++ch)
+        {
+            keyIn[ch].assign (maxBlock, 0.0f);
+            lilv_instance_connect_port (instance, world.portIndex (keyInputs[ch]), keyIn[ch].data());
+        }
         const char* inputs[] = { "audio_in_1", "audio_in_2" };
         const char* outputs[] = { "audio_out_1", "audio_out_2" };
         for (size_t ch = 0; ch < 2; ++ch)
@@ -171,6 +179,8 @@ public:
     {
         for (size_t ch = 0; ch < 2; ++ch)
             std::copy (input[ch].begin() + (long) start, input[ch].begin() + (long) (start + length), audioIn[ch].begin());
+        for (size_t ch = 0; ch < 2 && keyConnected && input.size() >= 4; ++ch)
+            std::copy (input[2 + ch].begin() + (long) start, input[2 + ch].begin() + (long) (start + length), keyIn[ch].begin());
 
         auto* out = reinterpret_cast<LV2_Atom*> (atomOut.get());
         out->size = (uint32_t) (atomCapacity - sizeof (LV2_Atom));
@@ -228,7 +238,8 @@ private:
     const float sampleRateOption = (float) sampleRate;
     std::vector<LV2_Options_Option> options; // the plug-in may keep pointers into these
     LilvInstance* instance = nullptr;
-    std::vector<float> audioIn[2], audioOut[2];
+    bool keyConnected;
+    std::vector<float> audioIn[2], keyIn[2], audioOut[2];
     std::unique_ptr<uint64_t[]> atomIn { new uint64_t[atomCapacity / 8] }, atomOut { new uint64_t[atomCapacity / 8] };
     float freeWheeling = 0.0f;
     float enabled = 1.0f;
@@ -382,6 +393,77 @@ TEST (LilvHost, DelaysAudioByReportedLatency)
                 if (output[ch][i] != (i < delay ? 0.0f : input[ch][i - delay]))
                     ++mismatches;
         EXPECT_EQ (mismatches, 0u) << "first block length " << blocks[0];
+    }
+}
+
+// Hosts route another track to the key only when its ports say they are a side chain; a host that
+// does not may leave them unconnected.
+TEST (LilvHost, TheKeysPortsAreASideChainAHostMayLeaveUnconnected)
+{
+    World world;
+    ASSERT_NE (world.plugin, nullptr);
+    LilvNode* sideChain = lilv_new_uri (world.world, LV2_CORE_PREFIX "isSideChain");
+    LilvNode* optional = lilv_new_uri (world.world, LV2_CORE__connectionOptional);
+    for (const auto& [symbol, isKey] : { std::pair { "audio_in_1", false }, { "audio_in_2", false }, { "audio_in_3", true }, { "audio_in_4", true } })
+    {
+        LilvNode* node = lilv_new_string (world.world, symbol);
+        const LilvPort* port = lilv_plugin_get_port_by_symbol (world.plugin, node);
+        lilv_node_free (node);
+        ASSERT_NE (port, nullptr) << symbol;
+        EXPECT_EQ (lilv_port_has_property (world.plugin, port, sideChain), isKey) << symbol;
+        EXPECT_EQ (lilv_port_has_property (world.plugin, port, optional), isKey) << symbol;
+    }
+    lilv_node_free (sideChain);
+    lilv_node_free (optional);
+}
+
+// With "Key Input", clicks on the key move the Volume Shape over a steady tone on the track; the
+// track's own clicks move nothing, with the key silent or not connected at all.
+TEST (LilvHost, KeyClicksFireHitsAndTheTracksOwnClicksDoNot)
+{
+    World world;
+    ASSERT_NE (world.plugin, nullptr);
+    constexpr size_t length = 96000, delay = 12000;
+    const std::vector<size_t> clicks { 20000, 50000 };
+    const auto signal = [&] (bool tone, bool withClicks) {
+        std::vector<float> channel (length, 0.0f);
+        for (size_t i = 0; tone && i < length; ++i)
+            channel[i] = 0.5f * (float) std::sin (2.0 * M_PI * 200.0 * (double) i / sampleRate);
+        for (const size_t at : clicks)
+            channel[at] = withClicks ? 0.9f : channel[at];
+        return channel;
+    };
+    struct Case
+    {
+        const char* name;
+        bool keyConnected, keyClicks, trackClicks, hits;
+    };
+    const Case cases[] = {
+        { "clicks on the key", true, true, false, true },
+        { "clicks on the track, the key silent", true, false, true, false },
+        { "clicks on the track, the key not connected", false, false, true, false },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        Instance instance (world, true, c.keyConnected);
+        ASSERT_TRUE (instance.isLoaded());
+        instance.queueParameters ({ { "triggerSource", 1.0f }, { "rsEnable", 0.0f }, { "latencyMode", 0.0f } });
+        const auto track = signal (true, c.trackClicks), key = signal (false, c.keyClicks);
+        const std::vector<std::vector<float>> input { track, track, key, key };
+        const auto output = process (instance, input, { 512 });
+        ASSERT_EQ (latencyOnceReported (instance, (float) delay), (float) delay);
+
+        // Where the output leaves the delayed track: around each hit, or nowhere.
+        const auto changedBetween = [&] (size_t from, size_t to) {
+            for (size_t i = from; i < to; ++i)
+                if (output[0][i] != track[i - delay])
+                    return true;
+            return false;
+        };
+        EXPECT_FALSE (changedBetween (delay, clicks[0] + delay - 4800)) << "before the first click";
+        for (const size_t at : clicks)
+            EXPECT_EQ (changedBetween (at + delay - 4800, at + delay + 4800), c.hits) << "around the click at " << at;
     }
 }
 
