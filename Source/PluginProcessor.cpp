@@ -32,7 +32,11 @@ bool VeskAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) con
     const auto input = layouts.getMainInputChannelSet();
     const auto output = layouts.getMainOutputChannelSet();
     const auto monoOrStereo = [] (const juce::AudioChannelSet& set) { return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo(); };
-    const bool keyFits = layouts.inputBuses.size() <= PluginBuses::keyBus || layouts.inputBuses[PluginBuses::keyBus].isDisabled()
+    // JUCE's stand-alone switches every bus but the main ones off; there the key's inputs follow the
+    // track's on the audio device, so it stays on.
+    const bool keyMayBeOff = wrapperType != wrapperType_Standalone;
+    const bool keyFits = layouts.inputBuses.size() <= PluginBuses::keyBus
+                         || (keyMayBeOff && layouts.inputBuses[PluginBuses::keyBus].isDisabled())
                          || monoOrStereo (layouts.inputBuses[PluginBuses::keyBus]);
     return input == output && monoOrStereo (output) && keyFits && layouts.inputBuses.size() <= PluginBuses::keyBus + 1;
 }

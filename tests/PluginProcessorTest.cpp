@@ -168,3 +168,19 @@ TEST (Processor, ProcessBlockDoesNotAllocate)
     }
     EXPECT_EQ (scope.allocations(), 0);
 }
+
+// JUCE's stand-alone switches every bus but the main ones off; there the key must stay on, as two more
+// inputs of the audio device. In a plug-in the host may switch it off.
+TEST (Processor, TheKeyStaysOnOnlyInTheStandAlone)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        VeskAudioProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        processor.disableNonMainBuses();
+        const bool standAlone = type == juce::AudioProcessor::wrapperType_Standalone;
+        EXPECT_EQ (processor.getBus (true, 1)->isEnabled(), standAlone) << processor.getWrapperTypeDescription (type);
+        EXPECT_EQ (processor.getTotalNumInputChannels(), standAlone ? 4 : 2);
+    }
+}

@@ -280,7 +280,7 @@ TEST (JackStandalone, ClickTrainComesBackDelayedByTheLatencyAndHitsFire)
     jack_client_t* probe = nullptr;
     jackd = std::make_unique<ChildProcess> (std::vector<std::string> { "jackd", "--no-realtime", "--sync", "--timeout", "4000", "--name", server,
                                                                        "-d", "dummy", "-r", std::to_string (sampleRate), "-p",
-                                                                       std::to_string (period), "-C", "2", "-P", "2" },
+                                                                       std::to_string (period), "-C", "4", "-P", "2" },
                                             serverEnvironment, jackLog.getFullPathName().toStdString());
     const auto cleanUp = [&] {
         if (probe != nullptr)
@@ -313,6 +313,10 @@ TEST (JackStandalone, ClickTrainComesBackDelayedByTheLatencyAndHitsFire)
     ASSERT_TRUE (waitFor ([&] { return jack_port_by_name (probe, "Vesk:out_2") != nullptr || ! vesk->isRunning(); }, 30s)
                  && jack_port_by_name (probe, "Vesk:out_2") != nullptr)
         << "the stand-alone did not open JACK:\n" << logTail (appLog);
+    // The key's two inputs follow the track's. JUCE opens one input port per capture channel of the
+    // device, so the server offers four.
+    for (const char* keyPort : { "Vesk:in_3", "Vesk:in_4" })
+        EXPECT_NE (jack_port_by_name (probe, keyPort), nullptr) << keyPort;
 
     ClickSender sender;
     juce::Random random (5);
