@@ -36,12 +36,13 @@ TEST (RenderOptions, PlainRenderTakesDefaultsAndResolvesPaths)
     EXPECT_TRUE (options.preset.isEmpty());
     EXPECT_EQ (options.stateFile, juce::File());
     EXPECT_EQ (options.midiFile, juce::File());
+    EXPECT_EQ (options.keyFile, juce::File());
 }
 
 TEST (RenderOptions, EveryOptionInBothSpellings)
 {
     const auto parsed = parse ("--bits=16 in.wav --block 64 --seed -3 --no-compensation out.wav --quiet --preset 'Vocal Ghost' "
-                               "--state=saved.bin --midi chords.mid");
+                               "--state=saved.bin --midi chords.mid --key=kick.wav");
     ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
     const auto& options = parsed.options;
     EXPECT_EQ (options.input, workingDirectory.getChildFile ("in.wav"));
@@ -55,6 +56,7 @@ TEST (RenderOptions, EveryOptionInBothSpellings)
     EXPECT_EQ (options.preset, "Vocal Ghost");
     EXPECT_EQ (options.stateFile, workingDirectory.getChildFile ("saved.bin"));
     EXPECT_EQ (options.midiFile, workingDirectory.getChildFile ("chords.mid"));
+    EXPECT_EQ (options.keyFile, workingDirectory.getChildFile ("kick.wav"));
 }
 
 TEST (RenderOptions, BitDepths)
@@ -154,6 +156,7 @@ TEST (RenderOptions, MalformedCommandLinesAreRefusedWithTheReason)
         { "a.wav b.wav --preset", "--preset needs a value" },
         { "a.wav b.wav --preset ''", "--preset needs a value" },
         { "a.wav b.wav --state=", "--state needs a file name" },
+        { "a.wav b.wav --key=", "--key needs a file name" },
         { "--list-presets --list-params", "choose one of --list-presets and --list-params" },
         { "--list-params in.wav", "the listing options take no INPUT or OUTPUT" },
     };
@@ -167,8 +170,8 @@ TEST (RenderOptions, MalformedCommandLinesAreRefusedWithTheReason)
 TEST (RenderOptions, UsageNamesEveryOption)
 {
     const auto usage = usageText();
-    for (const auto* option : { "--preset", "--state", "--set", "--latency", "--midi", "--seed", "--bits", "--no-compensation", "--block",
-                                "--quiet", "--list-presets", "--list-params", "--help", "--version" })
+    for (const auto* option : { "--preset", "--state", "--set", "--latency", "--midi", "--key", "--seed", "--bits", "--no-compensation",
+                                "--block", "--quiet", "--list-presets", "--list-params", "--help", "--version" })
         EXPECT_TRUE (usage.contains (option)) << option;
 }
 

@@ -87,6 +87,23 @@ AudioFile readAudio (const juce::File& file)
     return result;
 }
 
+std::unique_ptr<juce::AudioFormatReader> wavReaderOf (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
+                                                      juce::MemoryBlock& storage)
+{
+    juce::WavAudioFormat wav;
+    {
+        auto stream = std::make_unique<juce::MemoryOutputStream> (storage, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            wav.createWriterFor (stream.get(), sampleRate, (unsigned int) audio.getNumChannels(), bitsPerSample, {}, 0));
+        if (writer == nullptr)
+            return {};
+        stream.release(); // the writer owns it now
+        if (! writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples()))
+            return {};
+    } // the writer completes the header as it goes
+    return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (new juce::MemoryInputStream (storage, false), true));
+}
+
 juce::MemoryBlock bytesOf (const juce::File& file)
 {
     juce::MemoryBlock bytes;

@@ -50,6 +50,10 @@ struct AudioFile
 
 AudioFile readAudio (const juce::File& file);
 
+/** `audio` written as a WAV file into `storage`, and a reader of it; `storage` must outlive the reader. */
+std::unique_ptr<juce::AudioFormatReader> wavReaderOf (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
+                                                      juce::MemoryBlock& storage);
+
 /** The bytes a file holds, or an empty block when there is none. */
 juce::MemoryBlock bytesOf (const juce::File& file);
 

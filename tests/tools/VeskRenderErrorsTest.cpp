@@ -47,6 +47,7 @@ protected:
     {
         ASSERT_TRUE (writeAudio (scratch.file ("in.wav"), impulse (2, 4800, 100), 48000.0));
         ASSERT_TRUE (writeAudio (scratch.file ("three.wav"), impulse (3, 4800, 100), 48000.0));
+        ASSERT_TRUE (writeAudio (scratch.file ("key-44k.wav"), impulse (1, 4410, 100), 44100.0));
         scratch.file ("notes.txt").replaceWithText ("not audio, not a state, not MIDI");
         scratch.file ("fake.wav").replaceWithText ("RIFF but not really");
         scratch.file ("folder").createDirectory();
@@ -131,6 +132,13 @@ TEST_F (VeskRenderErrors, RefusalsTable)
         { words ({ "in.wav", "out.wav", "--state", "damaged.vstate" }), 1, "damaged.vstate: not a Vesk state (no well-formed XML inside)" },
         { words ({ "in.wav", "out.wav", "--midi", "notes.txt" }), 1, "notes.txt: not a standard MIDI file" },
         { words ({ "in.wav", "out.wav", "--midi", "missing.mid" }), 1, "missing.mid: no such file" },
+        // key files
+        { words ({ "in.wav", "out.wav", "--onsets", "hits.csv", "--key", "key-44k.wav" }), 1,
+          "key-44k.wav has a sample rate of 44100 Hz but the input 48000 Hz; the key must have the input's rate" },
+        { words ({ "in.wav", "out.wav", "--key", "missing.wav" }), 1,
+          "key " + scratch.file ("missing.wav").getFullPathName() + ": no such file" },
+        { words ({ "in.wav", "out.wav", "--key", "notes.txt" }), 1, "notes.txt is not a supported audio file" },
+        { words ({ "in.wav", "out.wav", "--key", "folder" }), 1, "key " + scratch.file ("folder").getFullPathName() + " is a directory" },
         // command line form
         { words ({ "in.wav" }), 2, "missing OUTPUT\nTry 'vesk-render --help'." },
         { words ({ "in.wav", "out.wav", "--bits", "12" }), 2, "--bits takes 16, 24 or 32f" },

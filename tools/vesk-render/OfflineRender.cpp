@@ -1,6 +1,7 @@
 #include "vesk-render/OfflineRender.h"
 
 #include "dsp/VeskEngine.h"
+#include "vesk-render/KeyBlocks.h"
 
 #include <cmath>
 #include <memory>
@@ -42,6 +43,11 @@ Report run (RenderSession& session, juce::AudioFormatReader& reader, juce::Audio
         report.outcome = Outcome::unsupportedLayout;
         return report;
     }
+    if (settings.key != nullptr && settings.key->sampleRate != reader.sampleRate)
+    {
+        report.outcome = Outcome::keySampleRateDiffers;
+        return report;
+    }
 
     // As a host plays the plug-in: prepared for the rate, the latency its "latencyMode" reports.
     const auto engine = std::make_unique<VeskEngine>();
@@ -64,6 +70,9 @@ Report run (RenderSession& session, juce::AudioFormatReader& reader, juce::Audio
 
     juce::AudioBuffer<float> block (channels, settings.blockSize);
     juce::MidiBuffer midi;
+    std::optional<KeyBlocks> key;
+    if (settings.key != nullptr)
+        key.emplace (*settings.key, inputLength, settings.blockSize);
     for (juce::int64 position = 0; position < streamLength;)
     {
         const int numSamples = (int) juce::jmin ((juce::int64) settings.blockSize, streamLength - position);
@@ -80,7 +89,12 @@ Report run (RenderSession& session, juce::AudioFormatReader& reader, juce::Audio
         midi.clear();
         if (settings.midi != nullptr)
             settings.midi->addBlockEvents (midi, position, numSamples);
-        session.play (*engine, block, midi);
+        if (key && ! key->read (position, numSamples))
+        {
+            report.outcome = Outcome::keyReadFailed;
+            break;
+        }
+        session.play (*engine, block, midi, key ? &key->block() : nullptr);
         if (settings.onsets != nullptr)
             settings.onsets->addBlock (telemetry.blockOnsets, position, reader.sampleRate); // the input starts at stream position 0
 

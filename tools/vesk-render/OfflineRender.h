@@ -16,20 +16,23 @@ namespace OfflineRender
 struct Settings
 {
     int blockSize = 512;
-    bool compensateLatency = true;      // drop the look-ahead so the output lines up with the input
-    std::optional<juce::int64> seed;    // reseeds the random draws after prepare when given
-    const MidiSchedule* midi = nullptr; // note events to deliver, or none
-    OnsetReport* onsets = nullptr;      // receives every block's onsets, or none
+    bool compensateLatency = true;          // drop the look-ahead so the output lines up with the input
+    std::optional<juce::int64> seed;        // reseeds the random draws after prepare when given
+    const MidiSchedule* midi = nullptr;     // note events to deliver, or none
+    juce::AudioFormatReader* key = nullptr; // the key (sidechain) at the input's rate, any channel count, or none
+    OnsetReport* onsets = nullptr;          // receives every block's onsets, or none
 };
 
 enum class Outcome
 {
     completed,
-    cancelled,   // the progress callback asked to stop
-    readFailed,  // the reader could not deliver the input
-    writeFailed, // the writer refused samples (disk full, ...)
+    cancelled,     // the progress callback asked to stop
+    readFailed,    // the reader could not deliver the input
+    keyReadFailed, // the key's reader could not deliver the key
+    writeFailed,   // the writer refused samples (disk full, ...)
     unsupportedLayout,
-    unsupportedSampleRate
+    unsupportedSampleRate,
+    keySampleRateDiffers
 };
 
 struct Report
@@ -59,7 +62,8 @@ using Progress = std::function<bool (double fractionDone)>;
 /** Prepares an engine for the reader's rate (see supportsSampleRate) and channel count (mono or
     stereo), then renders the whole input plus the tail into `writer`, which must have the
     reader's channel count; without compensation the look-ahead's worth of samples is written too.
-    With no writer the render runs all the same (for the onsets) and writes nothing. */
+    With no writer the render runs all the same (for the onsets) and writes nothing. A key goes to
+    the engine with every block, sample for sample with the input, silent past either's end. */
 Report run (RenderSession& session, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
             const Progress& progress = {});
 } // namespace OfflineRender

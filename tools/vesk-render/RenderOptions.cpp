@@ -113,6 +113,7 @@ std::vector<OptionSpec> optionTable (const juce::File& workingDirectory)
         { "--set", true, parseSetting },
         { "--latency", true, parseLatency },
         { "--midi", true, fileOption (&Options::midiFile, "--midi") },
+        { "--key", true, fileOption (&Options::keyFile, "--key") },
         { "--onsets", true, fileOption (&Options::onsetsFile, "--onsets") },
         { "--seed", true, parseSeed },
         { "--bits", true, parseBits },
@@ -275,6 +276,13 @@ Settings, applied in this order:
                          the later of the two wins)
   --midi FILE.mid        play the note events of a standard MIDI file along with INPUT, at their
                          times from the file's tempo map (the chord for "Played (MIDI)")
+  --key FILE             a key (sidechain) signal played along with INPUT, sample for sample: with
+                         --set "triggerSource=Key Input" the hits come from it rather than from
+                         INPUT (without it the key is not listened to, and a warning says so). WAV,
+                         AIFF, FLAC or Ogg Vorbis with any number of channels (the detector hears
+                         their mean), at INPUT's sample rate; a shorter key is padded with silence,
+                         a longer one cut at INPUT's end. A key that cannot be read, or has another
+                         rate, stops the render with the reason and nothing is written
   --seed N               make the random draws repeatable: the same command gives the same bytes;
                          N is any whole number from -9223372036854775808 to 9223372036854775807
 
@@ -308,5 +316,6 @@ Examples:
   vesk-render vox.flac vox-ghost.wav --preset 2 --set rsMix=0.6 --latency medium --bits 32f
   vesk-render drums.wav --onsets hits.csv --preset "Drum Bus Movement" --set threshold=-30
   vesk-render pads.wav pads-chords.wav --set rsMode=Spectral --set "rsHarmony=Played (MIDI)" --midi chords.mid --seed 7
+  vesk-render bass.wav bass-pumped.wav --preset "Kick Pumper" --key kick.wav --set "triggerSource=Key Input"
 )text";
 }

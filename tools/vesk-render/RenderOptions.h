@@ -39,6 +39,7 @@ struct RenderOptions
     juce::String preset;  // empty: no preset
     juce::File stateFile; // juce::File() when no state is given
     juce::File midiFile;  // juce::File() when no MIDI file is given
+    juce::File keyFile;   // the key (sidechain) audio, or juce::File()
     juce::File onsetsFile; // the hit report (CSV) to write, or juce::File()
     std::vector<Setting> settings;
     std::optional<juce::int64> seed;

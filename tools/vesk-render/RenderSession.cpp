@@ -43,10 +43,11 @@ void RenderSession::restoreCurves (CurvePoints swell, CurvePoints shape)
     curveState.restore (std::move (swell), std::move (shape), values.index<SwellParameters::templateChoice>(), values.index<ShapeParameters::templateChoice>());
 }
 
-void RenderSession::play (VeskEngine& engine, juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi) noexcept
+void RenderSession::play (VeskEngine& engine, juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi,
+                          const juce::AudioBuffer<float>* key) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
-    const VeskEngine::Block block { audio, midi };
+    const VeskEngine::Block block { audio, midi, key };
     const auto values = parameters.snapshot();
     if (values.isOn<ProcessorParameters::bypass>())
     {

@@ -22,8 +22,10 @@ public:
     void applyFactoryPreset (int index);
 
     /** Plays one block through the engine as the plug-in does: with the curves restored or applied
-        since the last block and the parameters' values, or only delayed while bypassed. */
-    void play (VeskEngine& engine, juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi) noexcept;
+        since the last block and the parameters' values, or only delayed while bypassed; with the key's
+        block when a key is given. */
+    void play (VeskEngine& engine, juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi,
+               const juce::AudioBuffer<float>* key = nullptr) noexcept;
 
     const CurveState& curves() const noexcept { return curveState; }
 

@@ -1,4 +1,5 @@
 // vesk-render: runs audio files through Vesk offline, for batch processing of stems.
+#include "dsp/TriggerParameters.h"
 #include "vesk-render/MidiSchedule.h"
 #include "vesk-render/OfflineRender.h"
 #include "vesk-render/OnsetReport.h"
@@ -84,21 +85,31 @@ juce::String path (const juce::File& file) { return file.getFullPathName(); }
 /** A rate as written in a file header: whole numbers in full, not in scientific notation. */
 juce::String hertz (double rate) { return juce::String::formatted ("%.15g", rate); }
 
-std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& file, juce::String& error)
+/** Opens an audio file, or says why it cannot be read; `role` names it in the message. */
+std::unique_ptr<juce::AudioFormatReader> openAudio (juce::AudioFormatManager& formats, const juce::File& file, const juce::String& role,
+                                                    juce::String& error)
 {
     if (file.isDirectory())
-        error = "input " + path (file) + " is a directory, not an audio file";
+        error = role + " " + path (file) + " is a directory, not an audio file";
     else if (! file.existsAsFile())
-        error = "input " + path (file) + ": no such file";
+        error = role + " " + path (file) + ": no such file";
     else if (juce::FileInputStream probe (file); probe.failedToOpen())
-        error = "input " + path (file) + ": cannot read it (" + probe.getStatus().getErrorMessage() + ")";
+        error = role + " " + path (file) + ": cannot read it (" + probe.getStatus().getErrorMessage() + ")";
     if (error.isNotEmpty())
         return {};
 
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
     if (reader == nullptr)
-        error = "input " + path (file) + " is not a supported audio file (WAV, AIFF, FLAC or Ogg Vorbis)";
-    else if (reader->numChannels > 2)
+        error = role + " " + path (file) + " is not a supported audio file (WAV, AIFF, FLAC or Ogg Vorbis)";
+    return reader;
+}
+
+std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& formats, const juce::File& file, juce::String& error)
+{
+    auto reader = openAudio (formats, file, "input", error);
+    if (reader == nullptr)
+        return {};
+    if (reader->numChannels > 2)
         error = "input " + path (file) + " has " + juce::String (reader->numChannels) + " channels; only mono and stereo can be rendered";
     else if (reader->sampleRate <= 0.0)
         error = "input " + path (file) + " has no valid sample rate";
@@ -107,6 +118,20 @@ std::unique_ptr<juce::AudioFormatReader> openInput (juce::AudioFormatManager& fo
                 + hertz (OfflineRender::lowestSampleRate) + " to " + hertz (OfflineRender::highestSampleRate) + " Hz can be rendered";
     if (error.isNotEmpty())
         reader.reset();
+    return reader;
+}
+
+/** The key takes any channel count (the engine hears their mean) but only the input's rate. */
+std::unique_ptr<juce::AudioFormatReader> openKey (juce::AudioFormatManager& formats, const juce::File& file, double inputRate,
+                                                  juce::String& error)
+{
+    auto reader = openAudio (formats, file, "key", error);
+    if (reader != nullptr && reader->sampleRate != inputRate)
+    {
+        error = "key " + path (file) + " has a sample rate of " + hertz (reader->sampleRate) + " Hz but the input " + hertz (inputRate)
+                + " Hz; the key must have the input's rate";
+        reader.reset();
+    }
     return reader;
 }
 
@@ -185,9 +210,11 @@ juce::String outcomeError (OfflineRender::Outcome outcome, const RenderOptions& 
         case OfflineRender::Outcome::completed: return {};
         case OfflineRender::Outcome::cancelled: return "interrupted; nothing was written";
         case OfflineRender::Outcome::readFailed: return "reading " + path (options.input) + " failed part-way; nothing was written";
+        case OfflineRender::Outcome::keyReadFailed: return "reading " + path (options.keyFile) + " failed part-way; nothing was written";
         case OfflineRender::Outcome::writeFailed: return writeFailure (options.output, *output.file);
         case OfflineRender::Outcome::unsupportedLayout: return "only mono and stereo can be rendered";
         case OfflineRender::Outcome::unsupportedSampleRate: return "the input's sample rate cannot be rendered";
+        case OfflineRender::Outcome::keySampleRateDiffers: return "the key's sample rate is not the input's";
     }
     return {};
 }
@@ -213,6 +240,14 @@ int render (RenderSession& session, const RenderOptions& options)
     auto reader = openInput (formats, options.input, error);
     if (reader == nullptr)
         return fail (error);
+
+    std::unique_ptr<juce::AudioFormatReader> key;
+    if (options.keyFile != juce::File())
+    {
+        key = openKey (formats, options.keyFile, reader->sampleRate, error);
+        if (key == nullptr)
+            return fail (error);
+    }
 
     MidiSchedule midi;
     if (options.midiFile != juce::File())
@@ -249,6 +284,7 @@ int render (RenderSession& session, const RenderOptions& options)
     settings.compensateLatency = options.compensateLatency;
     settings.seed = options.seed;
     settings.midi = &midi;
+    settings.key = key.get();
     OnsetReport onsets;
     if (options.onsetsFile != juce::File())
         settings.onsets = &onsets;
@@ -291,6 +327,9 @@ int render (RenderSession& session, const RenderOptions& options)
     if (report.clippedSamples > 0 && options.sampleFormat != RenderOptions::SampleFormat::float32)
         std::cerr << "vesk-render: warning: " << report.clippedSamples << " samples beyond full scale were clipped in the " << bits
                   << "-bit output (--bits 32f keeps them, or lower outputGain)" << std::endl;
+    if (key != nullptr && session.parameters.snapshot().index<TriggerParameters::source>() != TriggerParameters::sourceKey)
+        std::cerr << "vesk-render: warning: the key was not listened to; --set \"triggerSource=Key Input\" takes the hits from it"
+                  << std::endl;
     if (! options.quiet)
         std::cout << summaryLine (options, report, reader->lengthInSamples) << std::endl;
     return EXIT_SUCCESS;
