@@ -5,7 +5,7 @@
 #include "ui/Theme.h"
 
 #include "UiTestSupport.h"
-#include "engine/EngineHarness.h"
+#include "support/ProcessorHarness.h"
 
 namespace
 {
@@ -21,42 +21,39 @@ enum class Key
     clicks
 };
 
-/** An engine whose hits come from `source`, its onset view open beside it, both driven a tick at a time:
-    one block through the engine, then one tick of the view. A click every half second goes where the
-    source listens: on the track for "Input", on the key for "Key Input" (when the key carries clicks),
-    as a note-on for "MIDI Notes"; the track is otherwise silent. */
-struct EngineWithView
+/** A processor whose hits come from `source`, its onset view open beside it, both driven a tick at a
+    time: one block through the processor, then one tick of the view. The block holds the track's two
+    channels, then the key's two when the host hands a key over. A click every half second goes where
+    the source listens: on the track for "Input", on the key for "Key Input" (when the key carries
+    clicks), as a note-on for "MIDI Notes"; the track is otherwise silent. */
+struct ProcessorWithView
 {
-    explicit EngineWithView (int hitSource)
+    explicit ProcessorWithView (int hitSource)
     {
-        listenTo (hitSource);
-        engine.prepare (EngineHarness::lowLatency);
+        harness.set ("triggerSource", (float) hitSource);
+        harness.set ("latencyMode", 0.0f); // 250 ms
+        harness.prepare();
         view.setBounds (0, 0, 712, 64);
     }
 
-    void listenTo (int newSource)
-    {
-        source = newSource;
-        engine.parameters.set<TriggerParameters::source> ((float) source);
-    }
+    int source() const { return (int) harness.get ("triggerSource"); }
 
     void play (int ticks, Key key)
     {
-        juce::AudioBuffer<float> audio (2, tickSamples), keyAudio (2, tickSamples);
+        juce::AudioBuffer<float> block (key == Key::none ? 2 : 4, tickSamples);
         juce::MidiBuffer midi;
         for (int i = 0; i < ticks; ++i, ++tick)
         {
             const bool click = tick % 30 == 5;
-            audio.clear();
-            keyAudio.clear();
+            block.clear();
             midi.clear();
-            if (click && source == TriggerParameters::sourceInput)
-                audio.setSample (0, 0, 0.9f);
-            if (click && source == TriggerParameters::sourceKey && key == Key::clicks)
-                keyAudio.setSample (0, 0, 0.9f);
-            if (click && source == TriggerParameters::sourceMidi)
+            if (click && source() == TriggerParameters::sourceInput)
+                block.setSample (0, 0, 0.9f);
+            if (click && source() == TriggerParameters::sourceKey && key == Key::clicks)
+                block.setSample (2, 0, 0.9f);
+            if (click && source() == TriggerParameters::sourceMidi)
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-            engine.engine.process ({ audio, midi, key == Key::none ? nullptr : &keyAudio }, engine.parameters);
+            harness.processor.processBlock (block, midi);
             view.advance (tick * tickMs);
         }
     }
@@ -64,19 +61,18 @@ struct EngineWithView
     /** The time of the last tick played. */
     double nowMs() const { return (tick - 1) * tickMs; }
 
-    int source = TriggerParameters::sourceInput;
     int tick = 0;
-    EngineHarness engine { rate, 2, tickSamples };
-    OnsetVisualizer view { engine.telemetry(), [this] { return source == TriggerParameters::sourceKey; } };
+    ProcessorHarness harness { rate, 2, tickSamples };
+    OnsetVisualizer view { harness.processor.telemetry(), [this] { return source() == TriggerParameters::sourceKey; } };
 };
 } // namespace
 
-TEST (OnsetViewOfAnEngine, HitsFromTheKeyOrMidiNotesAreMarkedAsHitsFromTheInputAre)
+TEST (OnsetViewOfAProcessor, HitsFromTheKeyOrMidiNotesAreMarkedAsHitsFromTheInputAre)
 {
     for (const int source : { TriggerParameters::sourceInput, TriggerParameters::sourceKey, TriggerParameters::sourceMidi })
     {
         SCOPED_TRACE (TriggerParameters::sourceNames[source]);
-        EngineWithView e (source);
+        ProcessorWithView e (source);
         e.play (OnsetVisualizer::historySize, Key::clicks);
 
         int swellMarks = 0, shapeMarks = 0;
@@ -91,7 +87,7 @@ TEST (OnsetViewOfAnEngine, HitsFromTheKeyOrMidiNotesAreMarkedAsHitsFromTheInputA
     }
 }
 
-TEST (OnsetViewOfAnEngine, SaysSoOnlyWhileTheChosenKeyBringsNothing)
+TEST (OnsetViewOfAProcessor, SaysSoOnlyWhileTheChosenKeyBringsNothing)
 {
     struct Case
     {
@@ -112,7 +108,7 @@ TEST (OnsetViewOfAnEngine, SaysSoOnlyWhileTheChosenKeyBringsNothing)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
-        EngineWithView e (c.source);
+        ProcessorWithView e (c.source);
         e.play (60, c.key);
         EXPECT_EQ (e.view.keyNotice(), c.afterOneSecond);
         e.play (120, c.key);
@@ -120,9 +116,9 @@ TEST (OnsetViewOfAnEngine, SaysSoOnlyWhileTheChosenKeyBringsNothing)
     }
 }
 
-TEST (OnsetViewOfAnEngine, TheMissingKeyLineGoesWhenAKeyArrivesAndTheSilentOneTwoSecondsAfterTheKeyFellQuiet)
+TEST (OnsetViewOfAProcessor, TheMissingKeyLineGoesWhenAKeyArrivesAndTheSilentOneTwoSecondsAfterTheKeyFellQuiet)
 {
-    EngineWithView e (TriggerParameters::sourceKey);
+    ProcessorWithView e (TriggerParameters::sourceKey);
     e.play (10, Key::none);
     EXPECT_EQ (e.view.keyNotice(), MissingKeyNotice::noKeyText);
     e.play (1, Key::clicks);
@@ -137,7 +133,7 @@ TEST (OnsetViewOfAnEngine, TheMissingKeyLineGoesWhenAKeyArrivesAndTheSilentOneTw
     for (int i = 0; i < 600 && shownFromMs < 0.0; ++i)
     {
         e.play (1, Key::silent);
-        if (quietFromMs < 0.0 && e.engine.telemetry().keyLevel.load() < quietest)
+        if (quietFromMs < 0.0 && e.harness.processor.telemetry().keyLevel.load() < quietest)
             quietFromMs = e.nowMs();
         if (e.view.keyNotice() == MissingKeyNotice::silentKeyText)
             shownFromMs = e.nowMs();

@@ -205,23 +205,34 @@ TEST_F (VeskContentTest, TheSourceBoxSitsInTheTriggerRowClearOfEverythingAtEvery
     }
 }
 
-TEST_F (VeskContentTest, TheOnsetViewSaysWhenTheChosenKeyInputBringsNoKey)
+TEST_F (VeskContentTest, TheOnsetViewSaysWhenTheKeyInputChosenInTheBoxBringsNoKey)
 {
-    // The processor's blocks bring no key: with "Key Input" chosen in the box the view says so.
-    auto& view = *content.onsetVisualizer;
-    const std::vector<float> blocks (4096, 0.0f);
+    // A block as a host hands it over: the track's two channels, then the key's two, or no key at all.
+    const auto playBlock = [this] (bool withKey)
+    {
+        juce::AudioBuffer<float> block (withKey ? 4 : 2, 512);
+        block.clear();
+        if (withKey)
+            block.setSample (2, 0, 0.5f);
+        juce::MidiBuffer midi;
+        harness.processor.processBlock (block, midi);
+    };
     struct Case
     {
         int source;
+        bool withKey;
         const char* notice;
     };
-    for (const auto& c : { Case { 1, MissingKeyNotice::noKeyText }, Case { 0, "" }, Case { 2, "" }, Case { 1, MissingKeyNotice::noKeyText } })
+    const Case cases[] = { { 1, false, MissingKeyNotice::noKeyText }, { 1, true, "" }, { 0, false, "" }, { 2, false, "" },
+                           { 1, false, MissingKeyNotice::noKeyText } };
+    auto& view = *content.onsetVisualizer;
+    for (const auto& c : cases)
     {
         content.sourceBox.setSelectedItemIndex (c.source, juce::sendNotificationSync);
-        harness.renderMono (blocks);
-        ASSERT_FALSE (harness.processor.telemetry().keyArrived.load());
+        playBlock (c.withKey);
+        ASSERT_EQ (harness.processor.telemetry().keyArrived.load(), c.withKey);
         view.advance (0.0);
-        EXPECT_EQ (view.keyNotice(), c.notice) << content.sourceBox.getText();
+        EXPECT_EQ (view.keyNotice(), c.notice) << content.sourceBox.getText() << (c.withKey ? " with a key" : " without a key");
     }
 }
 
