@@ -5,10 +5,14 @@
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int ticksPerSecond = 60;
 constexpr double tickMs = 1000.0 / ticksPerSecond;
+
+juce::Font keyNoticeFont() { return VeskLookAndFeel::textFont (12.0f, "Medium"); }
 
 /** The longest a fire waits to be shown: the last, longest look-ahead a host can choose. */
 constexpr double longestLookAheadMs = 1000.0 * ProcessorParameters::latencySeconds[ProcessorParameters::latencyMode.lastIndex()];
@@ -16,7 +20,8 @@ constexpr double longestLookAheadMs = 1000.0 * ProcessorParameters::latencySecon
 static_assert (DelayedFires::capacity > longestLookAheadMs / (1000 / ticksPerSecond), "one fire a tick of the longest look-ahead fits");
 } // namespace
 
-OnsetVisualizer::OnsetVisualizer (const EngineTelemetry& telemetryToShow) : telemetry (telemetryToShow)
+OnsetVisualizer::OnsetVisualizer (const EngineTelemetry& telemetryToShow, std::function<bool()> hitsComeFromKey)
+    : telemetry (telemetryToShow), listensToKey (std::move (hitsComeFromKey))
 {
     // It paints the editor's background into its own rounded corners, so that its 60 repaints a second
     // never reach the content behind it.
@@ -56,6 +61,26 @@ void OnsetVisualizer::advance (double nowMs)
     quietTicks = quiet ? quietTicks + 1 : 0;
     if (writeIndex % ticksPerFrame == 0 && quietTicks < historySize + ticksPerFrame)
         repaint();
+    updateKeyNotice (nowMs);
+}
+
+void OnsetVisualizer::updateKeyNotice (double nowMs)
+{
+    const auto notice = missingKey.update (listensToKey(), telemetry.keyArrived.load(), telemetry.keyLevel.load(), nowMs);
+    if (notice == keyNoticeText)
+        return;
+    keyNoticeText = notice;
+    keyNoticeGlyphs.clear();
+    repaint();
+}
+
+juce::Rectangle<int> OnsetVisualizer::keyNoticeArea() const
+{
+    if (keyNoticeText.isEmpty())
+        return {};
+    const int textWidth = (int) std::ceil (keyNoticeFont().getStringWidthFloat (keyNoticeText));
+    const int width = textWidth + 16;
+    return { getWidth() - 8 - width, 5, width, 18 };
 }
 
 void OnsetVisualizer::fillFireColumns (juce::Graphics& g, float columnWidth) const
@@ -130,4 +155,24 @@ void OnsetVisualizer::paint (juce::Graphics& g)
         g.setColour (Theme::textSecondary);
         caption.draw (g);
     }
+
+    paintKeyNotice (g);
+}
+
+void OnsetVisualizer::paintKeyNotice (juce::Graphics& g)
+{
+    const auto area = keyNoticeArea();
+    if (area.isEmpty() || ! g.clipRegionIntersects (area))
+        return;
+    // On a face of its own, so that the envelope passing behind it never hides a word.
+    g.setColour (Theme::surface);
+    g.fillRoundedRectangle (area.toFloat(), 4.0f);
+    g.setColour (Theme::border);
+    g.drawRoundedRectangle (area.toFloat().reduced (0.5f), 4.0f, 1.0f);
+    if (keyNoticeGlyphs.getNumGlyphs() == 0)
+        keyNoticeGlyphs.addJustifiedText (keyNoticeFont(), keyNoticeText, 0.0f, 0.0f, (float) area.getWidth(), juce::Justification::left);
+    keyNoticeGlyphs.justifyGlyphs (0, keyNoticeGlyphs.getNumGlyphs(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+                                   (float) area.getHeight(), juce::Justification::centred);
+    g.setColour (Theme::textPrimary);
+    keyNoticeGlyphs.draw (g);
 }

@@ -2,6 +2,7 @@
 
 #include "PluginProcessor.h"
 #include "params/ParameterList.h"
+#include "params/TypedParameters.h"
 #include "state/FactoryPresets.h"
 #include "ui/ReadingOrderTraverser.h"
 #include "ui/Theme.h"
@@ -43,14 +44,29 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     addAndMakeVisible (*swellPanel);
     addAndMakeVisible (*shapePanel);
 
-    onsetVisualizer = std::make_unique<OnsetVisualizer> (processor.telemetry());
+    onsetVisualizer = std::make_unique<OnsetVisualizer> (processor.telemetry(),
+                                                         [&source = typedParameter<TriggerParameters::source> (processor.parameters)]
+                                                         { return source.getIndex() == TriggerParameters::sourceKey; });
     addAndMakeVisible (*onsetVisualizer);
 
     for (const auto& knob : knobs())
         configureKnob (knob.slider, knob.label, knob.labelText, knob.definition, knob.attachment, knob.suffix, knob.fill);
 
     configurePresetBox();
-    configureBypassAndLatency();
+    configureBypass();
+
+    juce::StringArray latencies;
+    for (int i = 0; i < ProcessorParameters::latencyMode.count; ++i)
+        latencies.add (latencyItemText (ProcessorParameters::latencyMode.choices[i]));
+    configureChoiceBox (latencyBox, latencyLabel, "LATENCY", "Latency", ProcessorParameters::latencyMode, latencies,
+                        "Look-ahead the swells use (= the plugin's latency). Lower = tighter response for interactive / MIDI use, but a "
+                        "shorter maximum swell. High keeps the longest swells.",
+                        latencyAttachment);
+    const auto& source = TriggerParameters::source;
+    configureChoiceBox (sourceBox, sourceLabel, "SOURCE", "Trigger Source", source, juce::StringArray (source.choices, source.count),
+                        "Where the hits come from. Input: the track itself. Key Input: the plug-in's Key input bus - another track "
+                        "routed to it. MIDI Notes: each note-on is a hit, its velocity the hit's loudness.",
+                        sourceAttachment);
 
     for (const auto& knob : knobs())
     {
@@ -59,7 +75,6 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     }
     presetBox.setTitle ("Preset");
     bypassButton.setTitle ("Bypass");
-    latencyBox.setTitle ("Latency");
 
     // Tab goes through the controls in reading order, each showing its focus.
     setFocusContainerType (FocusContainerType::keyboardFocusContainer);
@@ -142,7 +157,7 @@ void VeskContent::configurePresetBox()
     addAndMakeVisible (presetBox);
 }
 
-void VeskContent::configureBypassAndLatency()
+void VeskContent::configureBypass()
 {
     bypassButton.setButtonText ("BYPASS");
     bypassButton.setClickingTogglesState (true);
@@ -153,21 +168,25 @@ void VeskContent::configureBypassAndLatency()
     bypassButton.setTooltip ("Global bypass - passes audio through untouched (latency-compensated).");
     addAndMakeVisible (bypassButton);
     bypassAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (processor.parameters, ProcessorParameters::bypass.id, bypassButton);
+}
 
-    latencyLabel.setText ("LATENCY", juce::dontSendNotification);
-    latencyLabel.setJustificationType (juce::Justification::centredLeft);
-    latencyLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
-    addAndMakeVisible (latencyLabel);
+void VeskContent::configureChoiceBox (juce::ComboBox& box, juce::Label& caption, const juce::String& captionText, const juce::String& title,
+                                      const ChoiceSpec& definition, const juce::StringArray& items, const juce::String& tooltip,
+                                      std::unique_ptr<ComboBoxAttachment>& attachment)
+{
+    caption.setText (captionText, juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::centredLeft);
+    caption.setColour (juce::Label::textColourId, Theme::textPrimary);
+    addAndMakeVisible (caption);
 
-    for (int i = 0; i < ProcessorParameters::latencyMode.count; ++i)
-        latencyBox.addItem (latencyItemText (ProcessorParameters::latencyMode.choices[i]), i + 1);
-    VeskLookAndFeel::setBoxColours (latencyBox, Theme::textPrimary);
-    latencyBox.setJustificationType (juce::Justification::centredLeft);
-    latencyBox.setTooltip ("Look-ahead the swells use (= the plugin's latency). Lower = tighter response for interactive / MIDI use, but a "
-                           "shorter maximum swell. High keeps the longest swells.");
-    addAndMakeVisible (latencyBox);
-    latencyAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (processor.parameters, ProcessorParameters::latencyMode.id,
-                                                                                                  latencyBox);
+    jassert (items.size() == definition.count);
+    box.addItemList (items, 1);
+    VeskLookAndFeel::setBoxColours (box, Theme::textPrimary);
+    box.setJustificationType (juce::Justification::centredLeft);
+    box.setTooltip (tooltip);
+    box.setTitle (title);
+    addAndMakeVisible (box);
+    attachment = std::make_unique<ComboBoxAttachment> (processor.parameters, definition.id, box);
 }
 
 void VeskContent::applyFactoryPresetAsOneStep (int index)
@@ -276,6 +295,9 @@ void VeskContent::resized()
         outputMeter->setBounds (w - 210, h - 49, 80, 6);
     latencyLabel.setBounds (24, h - 70, 58, 24);
     latencyBox.setBounds (84, h - 70, 150, 24);
+    // Beside the "TRIGGER" heading, on the line of the lamp, above the detector knobs it feeds.
+    sourceLabel.setBounds (152, h - 197, 58, 24);
+    sourceBox.setBounds (212, h - 197, 150, 24);
 }
 
 void VeskContent::paint (juce::Graphics& g)

@@ -14,7 +14,8 @@
 class VeskAudioProcessor;
 
 /** Everything the plug-in window shows, laid out once for 760 x 634 design pixels: header, onset view,
-    both module panels, the trigger knob row, output gain, meters, preset, bypass and latency controls.
+    both module panels, the trigger row (source box and knobs), output gain, meters, preset, bypass and
+    latency controls.
     The editor scales it as a whole. Polls the processor at 30 Hz for the onset lamp. */
 class VeskContent : public juce::Component, public juce::Timer
 {
@@ -23,6 +24,7 @@ public:
     static constexpr int designHeight = 634;
 
     using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
+    using ComboBoxAttachment = juce::AudioProcessorValueTreeState::ComboBoxAttachment;
 
     explicit VeskContent (VeskAudioProcessor& processorToControl);
     ~VeskContent() override;
@@ -55,9 +57,9 @@ public:
     PresetBox presetBox { processor };
     juce::TextButton bypassButton;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> bypassAttachment;
-    juce::ComboBox latencyBox;
-    juce::Label latencyLabel;
-    std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> latencyAttachment;
+    juce::ComboBox latencyBox, sourceBox;
+    juce::Label latencyLabel, sourceLabel;
+    std::unique_ptr<ComboBoxAttachment> latencyAttachment, sourceAttachment;
 
     std::unique_ptr<LevelMeter> inputMeter, outputMeter;
 
@@ -87,7 +89,11 @@ private:
     void configureKnob (juce::Slider& slider, juce::Label& label, const juce::String& labelText, const FloatSpec& definition,
                         std::unique_ptr<SliderAttachment>& attachment, const juce::String& suffix, juce::Colour fill);
     void configurePresetBox();
-    void configureBypassAndLatency();
+    void configureBypass();
+    /** A box for a choice parameter, with its caption on its left. */
+    void configureChoiceBox (juce::ComboBox& box, juce::Label& caption, const juce::String& captionText, const juce::String& title,
+                             const ChoiceSpec& definition, const juce::StringArray& items, const juce::String& tooltip,
+                             std::unique_ptr<ComboBoxAttachment>& attachment);
     /** A factory preset, its curves and every parameter it writes as one undoable step. */
     void applyFactoryPresetAsOneStep (int index);
 

@@ -1,6 +1,7 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
 #include "state/FactoryPresets.h"
+#include "ui/MissingKeyNotice.h"
 #include "ui/ReadingOrderTraverser.h"
 #include "ui/SwellControls.h"
 #include "ui/Theme.h"
@@ -107,7 +108,8 @@ TEST_F (VeskContentTest, HeaderControlsPanelsMetersAndLatencyAtTheDesignSize)
         { "onsets", c.onsetVisualizer.get(), { 24, 60, 712, 64 } }, { "swell", c.swellPanel.get(), { 24, 134, 352, 256 } },
         { "shape", c.shapePanel.get(), { 384, 134, 352, 256 } },   { "input", c.inputMeter.get(), { 550, 567, 80, 6 } },
         { "output", c.outputMeter.get(), { 550, 585, 80, 6 } },    { "latency caption", &c.latencyLabel, { 24, 564, 58, 24 } },
-        { "latency", &c.latencyBox, { 84, 564, 150, 24 } },
+        { "latency", &c.latencyBox, { 84, 564, 150, 24 } },   { "source caption", &c.sourceLabel, { 152, 437, 58, 24 } },
+        { "source", &c.sourceBox, { 212, 437, 150, 24 } },
     };
     for (const auto& placement : placements)
     {
@@ -140,6 +142,98 @@ TEST_F (VeskContentTest, LatencyAndBypassAreBoundToTheirParameters)
     harness.set ("bypass", 0.0f);
     EXPECT_FALSE (content.bypassButton.getToggleState());
     EXPECT_EQ (content.bypassButton.getButtonText(), "BYPASS");
+}
+
+TEST_F (VeskContentTest, TheSourceBoxListsTheThreeSourcesAndFollowsItsParameterBothWays)
+{
+    auto& box = content.sourceBox;
+    ASSERT_EQ (box.getNumItems(), 3);
+    EXPECT_EQ (box.getItemText (0), "Input");
+    EXPECT_EQ (box.getItemText (1), "Key Input");
+    EXPECT_EQ (box.getItemText (2), "MIDI Notes");
+    EXPECT_EQ (box.getSelectedItemIndex(), 0); // the default: the track itself
+    EXPECT_EQ (box.getTitle(), "Trigger Source");
+    EXPECT_EQ (content.sourceLabel.getText(), "SOURCE");
+    for (const char* choice : { "Input:", "Key Input:", "MIDI Notes:" })
+        EXPECT_TRUE (box.getTooltip().contains (choice)) << choice;
+
+    for (const int index : { 2, 1, 0 })
+    {
+        box.setSelectedItemIndex (index, juce::sendNotificationSync);
+        EXPECT_EQ (harness.get ("triggerSource"), (float) index);
+    }
+    for (const int index : { 1, 2, 0 })
+    {
+        harness.set ("triggerSource", (float) index);
+        EXPECT_EQ (box.getSelectedItemIndex(), index);
+    }
+}
+
+TEST_F (VeskContentTest, TheSourceBoxSitsInTheTriggerRowClearOfEverythingAtEverySize)
+{
+    // The row between the divider under the panels and the knob captions, the "TRIGGER" heading and the
+    // lamp painted into it.
+    const int dividerBottom = 435;
+    const int captionsTop = content.thresholdLabel.getY();
+    const juce::Rectangle<int> heading (24, 442, 120, 18), lamp (710, 444, 10, 10);
+    struct Size
+    {
+        int width, height;
+    };
+    for (const auto size : { Size { 520, 434 }, Size { 760, 634 }, Size { 1140, 951 }, Size { 1600, 1335 }, Size { 1200, 634 } })
+    {
+        SCOPED_TRACE (juce::String (size.width) + " x " + juce::String (size.height));
+        editor.setSize (size.width, size.height);
+        for (auto* part : { static_cast<juce::Component*> (&content.sourceBox), static_cast<juce::Component*> (&content.sourceLabel) })
+        {
+            const auto bounds = part->getBounds();
+            EXPECT_TRUE (part->isVisible());
+            EXPECT_GE (bounds.getY(), dividerBottom);
+            EXPECT_LE (bounds.getBottom(), captionsTop);
+            EXPECT_FALSE (bounds.intersects (heading));
+            EXPECT_FALSE (bounds.intersects (lamp));
+            EXPECT_TRUE (editor.getLocalBounds().contains (editor.getLocalArea (&content, bounds)));
+            for (auto* other : content.getChildren())
+                if (other != part && other->isVisible())
+                    EXPECT_FALSE (bounds.intersects (other->getBounds())) << part->getTitle() << part->getName() << " and " << typeid (*other).name();
+        }
+        // The longest choice fits the box beside its arrow.
+        auto& box = content.sourceBox;
+        const auto font = box.getLookAndFeel().getComboBoxFont (box);
+        for (int i = 0; i < box.getNumItems(); ++i)
+            EXPECT_LT (font.getStringWidthFloat (box.getItemText (i)), (float) (box.getWidth() - box.getHeight() - 8)) << box.getItemText (i);
+    }
+}
+
+TEST_F (VeskContentTest, TheOnsetViewSaysWhenTheKeyInputChosenInTheBoxBringsNoKey)
+{
+    // A block as a host hands it over: the track's two channels, then the key's two, or no key at all.
+    const auto playBlock = [this] (bool withKey)
+    {
+        juce::AudioBuffer<float> block (withKey ? 4 : 2, 512);
+        block.clear();
+        if (withKey)
+            block.setSample (2, 0, 0.5f);
+        juce::MidiBuffer midi;
+        harness.processor.processBlock (block, midi);
+    };
+    struct Case
+    {
+        int source;
+        bool withKey;
+        const char* notice;
+    };
+    const Case cases[] = { { 1, false, MissingKeyNotice::noKeyText }, { 1, true, "" }, { 0, false, "" }, { 2, false, "" },
+                           { 1, false, MissingKeyNotice::noKeyText } };
+    auto& view = *content.onsetVisualizer;
+    for (const auto& c : cases)
+    {
+        content.sourceBox.setSelectedItemIndex (c.source, juce::sendNotificationSync);
+        playBlock (c.withKey);
+        ASSERT_EQ (harness.processor.telemetry().keyArrived.load(), c.withKey);
+        view.advance (0.0);
+        EXPECT_EQ (view.keyNotice(), c.notice) << content.sourceBox.getText() << (c.withKey ? " with a key" : " without a key");
+    }
 }
 
 TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
@@ -306,7 +400,7 @@ TEST_F (VeskContentTest, ResizingKeepsTheAspectWithinItsLimitsAndScalesTheConten
 
 TEST_F (VeskContentTest, EveryControlCarriesATooltip)
 {
-    std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox };
+    std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox, &content.sourceBox };
     for (auto* panel : { content.swellPanel.get(), content.shapePanel.get() })
         for (auto* parent : { static_cast<juce::Component*> (panel), static_cast<juce::Component*> (panel->controls.get()) })
             for (auto* child : parent->getChildren())
@@ -340,6 +434,8 @@ TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromIts
         { "ONSET ACTIVITY", juce::Rectangle<int> (10, 6, 160, 14) + content.onsetVisualizer->getPosition(), Theme::surface },
         { "preset name", content.presetBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
         { "latency choice", content.latencyBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
+        { "SOURCE", content.sourceLabel.getBounds(), Theme::background },
+        { "source choice", content.sourceBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
     };
     for (auto* label : { &content.thresholdLabel, &content.sensitivityLabel, &content.kneeLabel, &content.minIntervalLabel,
                          &content.loHzLabel, &content.hiHzLabel, &content.probabilityLabel, &content.mutationLabel,
@@ -493,6 +589,21 @@ TEST_F (EditorUndoTest, APresetIsOneStepOfEveryParameterAndBothCurves)
     EXPECT_EQ (content.shapePanel->curveEditor.points, curveTemplatePoints (CurveKind::shape, 0));
 }
 
+TEST_F (EditorUndoTest, APickOfTheSourceIsOneHostGestureAndOneStep)
+{
+    UiTest::GestureRecorder host (*harness.processor.parameters.getParameter ("triggerSource"));
+    content.sourceBox.setSelectedItemIndex (2, juce::sendNotificationSync); // "MIDI Notes"
+    EXPECT_EQ (host.events, UiTest::oneGesture);
+    ASSERT_EQ (harness.get ("triggerSource"), 2.0f);
+
+    undo();
+    EXPECT_EQ (harness.get ("triggerSource"), 0.0f);
+    EXPECT_EQ (content.sourceBox.getSelectedItemIndex(), 0);
+    redo();
+    EXPECT_EQ (harness.get ("triggerSource"), 2.0f);
+    EXPECT_EQ (content.sourceBox.getSelectedItemIndex(), 2);
+}
+
 TEST_F (EditorUndoTest, ADragOfTheBandIsOneStep)
 {
     auto& band = content.swellPanel->bandSlider;
@@ -525,8 +636,8 @@ TEST_F (VeskContentTest, TabGoesThroughTheControlsInReadingOrder)
         "Reverse Swell on", "LENGTH", "PITCH", "REVERB", "MIX", "COLOR", "Reverse Swell target band", "Direction", "Harmony",
         "Reverse Swell template", "Swell engine", "Volume Shape on", "LENGTH", "INTENSITY", "MIX", "Volume Shape target band",
         "Volume Shape template",
-        // The trigger row, then latency and gain.
-        "THRESHOLD", "SENSITIVITY", "KNEE", "MIN INT", "LOW HZ", "HIGH HZ", "PROBABILITY", "MUTATION", "DYNAMICS", "Latency", "GAIN"
+        // The trigger row, its source first, then latency and gain.
+        "Trigger Source", "THRESHOLD", "SENSITIVITY", "KNEE", "MIN INT", "LOW HZ", "HIGH HZ", "PROBABILITY", "MUTATION", "DYNAMICS", "Latency", "GAIN"
     };
     EXPECT_EQ (titles, expected);
 
@@ -572,12 +683,16 @@ TEST_F (VeskContentWindowTest, EveryControlCarriesItsTitleValueAndRoleForScreenR
 TEST_F (VeskContentWindowTest, EnterOpensTheFocusedBox)
 {
     const UiTest::MenuWindowLock oneMenuAtATime;
-    EXPECT_TRUE (content.latencyBox.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    // The box opens its menu from a queued message, which a loaded machine can hold back for a while.
-    pumpMessagesUntil (10000.0, [] { return UiTest::menuOpen(); });
-    EXPECT_TRUE (UiTest::menuOpen()) << (content.latencyBox.isPopupActive() ? "the box still waits for its menu" : "the menu opened and closed again");
-    juce::PopupMenu::dismissAllActiveMenus();
-    pumpMessagesUntil (2000.0, [] { return ! UiTest::menuOpen(); });
+    for (auto* box : { &content.latencyBox, &content.sourceBox })
+    {
+        SCOPED_TRACE (box->getTitle());
+        EXPECT_TRUE (box->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+        // The box opens its menu from a queued message, which a loaded machine can hold back for a while.
+        pumpMessagesUntil (10000.0, [] { return UiTest::menuOpen(); });
+        EXPECT_TRUE (UiTest::menuOpen()) << (box->isPopupActive() ? "the box still waits for its menu" : "the menu opened and closed again");
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessagesUntil (2000.0, [] { return ! UiTest::menuOpen(); });
+    }
 }
 
 TEST_F (VeskContentTest, TheFocusRingIsInThePalette)
