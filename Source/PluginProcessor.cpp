@@ -121,6 +121,15 @@ juce::AudioBuffer<float> VeskAudioProcessor::channelsOf (juce::AudioBuffer<float
     return { buffer.getArrayOfWritePointers() + first, available, buffer.getNumSamples() };
 }
 
+double VeskAudioProcessor::hostTempo() const noexcept
+{
+    if (auto* playHead = getPlayHead())
+        if (const auto position = playHead->getPosition())
+            if (const auto bpm = position->getBpm())
+                return *bpm;
+    return 0.0;
+}
+
 void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
@@ -130,7 +139,7 @@ void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::M
     const auto* keyBus = getBus (true, PluginBuses::keyBus);
     const int keyChannels = keyBus != nullptr && keyBus->isEnabled() ? keyBus->getNumberOfChannels() : 0;
     const auto key = channelsOf (buffer, getChannelIndexInProcessBlockBuffer (true, PluginBuses::keyBus, 0), keyChannels);
-    const VeskEngine::Block block { track, midi, key.getNumChannels() > 0 ? &key : nullptr };
+    const VeskEngine::Block block { track, midi, key.getNumChannels() > 0 ? &key : nullptr, hostTempo() };
     if (values.isOn<ProcessorParameters::bypass>())
     {
         engine.processBypassed (block);

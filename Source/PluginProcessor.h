@@ -95,6 +95,8 @@ private:
     // often, then tells it.
     std::atomic<bool> latencyReportOwed { false };
     static constexpr int latencyReportPollMs = 20;
+    /** The tempo the host's play head gives for this block; 0 when it gives none. */
+    double hostTempo() const noexcept;
     /** `count` channels of the host's buffer from `first`, or as many of them as it has. */
     static juce::AudioBuffer<float> channelsOf (juce::AudioBuffer<float>& buffer, int first, int count) noexcept;
     // The thread restoring a state, if any. Hosts restore on threads of their own (an LV2 host on its

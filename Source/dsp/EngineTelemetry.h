@@ -30,6 +30,11 @@ struct EngineTelemetry
 
     /** The look-ahead delay in samples, as reported to the host (set through VeskEngine::setLatency). */
     std::atomic<int> latencySamples { 0 };
+    /** The tempo synced lengths follow, in BPM: the host's last usable one, or "ownTempo" while the
+        host has given none (then tempoFromHost is false). */
+    std::atomic<double> tempoBpm { 120.0 };
+    std::atomic<bool> tempoFromHost { false };
+
     /** The rate of the last prepare (0 before the first): turns latencySamples into time. */
     std::atomic<double> preparedSampleRate { 0.0 };
 

@@ -24,6 +24,8 @@ inline constexpr ParameterDeclaration hostOrder[] = {
     ProcessorParameters::outputGain, ProcessorParameters::bypass,    ProcessorParameters::latencyMode,
 
     TriggerParameters::source,
+
+    SwellParameters::sync,          ShapeParameters::sync,           ProcessorParameters::ownTempo,
 };
 
 /** hostOrder as an array, for sizes and positions. */

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/NoteValues.h"
 #include "dsp/ParameterSpec.h"
 
 /** The host parameters ReverseSwell reads, in the order hosts list them. */
@@ -25,6 +26,8 @@ inline constexpr FloatSpec pitch { "rsPitch", "RS Pitch", -24.0f, 24.0f, 0.1f, 1
 inline constexpr ChoiceSpec harmony = choiceSpec ("rsHarmony", "RS Harmony", harmonyNames, 0);
 inline constexpr FloatSpec loHz { "rsLoHz", "RS Target Low", 20.0f, 20000.0f, 1.0f, 0.25f, 20.0f };
 inline constexpr FloatSpec hiHz { "rsHiHz", "RS Target High", 20.0f, 20000.0f, 1.0f, 0.25f, 20000.0f };
+/** "Off": the length is "rsLength"; otherwise a note value at the tempo, kept in the same range. */
+inline constexpr ChoiceSpec sync = choiceSpec ("rsSync", "RS Sync", NoteValues::syncNames, NoteValues::off);
 
-inline constexpr ParameterDeclaration all[] = { enable, templateChoice, mode, length, reverb, mix, colour, direction, pitch, harmony, loHz, hiHz };
+inline constexpr ParameterDeclaration all[] = { enable, templateChoice, mode, length, reverb, mix, colour, direction, pitch, harmony, loHz, hiHz, sync };
 } // namespace SwellParameters

@@ -266,9 +266,35 @@ void VeskEngine::processBypassed (const Block& block) noexcept
     lookahead.swapBlock (block.audio, block.audio.getNumChannels(), block.audio.getNumSamples(), blockLatency());
 }
 
-void VeskEngine::process (const Block& block, const ParameterSnapshot& parameters) noexcept
+void VeskEngine::followTempo (double hostBpm, float ownTempo) noexcept
+{
+    // A host may give the tempo only now and then (JUCE's LV2 wrapper passes it on only in blocks that
+    // carry a position message): the last tempo it gave holds until it gives another.
+    if (NoteValues::isUsableTempo (hostBpm))
+        heldHostBpm = hostBpm;
+    const bool fromHost = heldHostBpm > 0.0;
+    report.tempoFromHost.store (fromHost);
+    report.tempoBpm.store (fromHost ? heldHostBpm : (double) ProcessorParameters::ownTempo.clamp (ownTempo));
+}
+
+ParameterSnapshot VeskEngine::withSyncedLengths (const ParameterSnapshot& parameters) const noexcept
+{
+    // A synced length stands in for the length in milliseconds; the module then keeps it in its range
+    // (and a riser within the look-ahead) as it keeps a length in milliseconds.
+    auto synced = parameters;
+    const double bpm = report.tempoBpm.load();
+    if (const int noteValue = parameters.index<SwellParameters::sync>(); noteValue != NoteValues::off)
+        synced.set<SwellParameters::length> ((float) NoteValues::milliseconds (noteValue, bpm));
+    if (const int noteValue = parameters.index<ShapeParameters::sync>(); noteValue != NoteValues::off)
+        synced.set<ShapeParameters::length> ((float) NoteValues::milliseconds (noteValue, bpm));
+    return synced;
+}
+
+void VeskEngine::process (const Block& block, const ParameterSnapshot& hostParameters) noexcept
 {
     beginBlock (block);
+    followTempo (block.hostBpm, hostParameters.value<ProcessorParameters::ownTempo>());
+    const auto parameters = withSyncedLengths (hostParameters);
     takeParameters (parameters);
     updateMeter (report.inputLevel, peakOf (block.audio));
     const bool keyArrived = keyCovers (block);

@@ -4,6 +4,7 @@
 #include "dsp/EngineTelemetry.h"
 #include "dsp/HeldNoteTracker.h"
 #include "dsp/LookaheadBuffer.h"
+#include "dsp/NoteValues.h"
 #include "dsp/OnsetDetector.h"
 #include "dsp/ParameterSnapshot.h"
 #include "dsp/VolumeShape.h"
@@ -27,6 +28,7 @@ public:
         juce::AudioBuffer<float>& audio;                 // the track's block, replaced by the output
         const juce::MidiBuffer& midi;                    // the block's MIDI, placed at samples of the block
         const juce::AudioBuffer<float>* key = nullptr;   // the key (sidechain) input, if the host gives one
+        double hostBpm = 0.0;                            // the host's tempo; 0 (or anything unusable) when it gives none
     };
 
     /** How long the swell's tails and the Volume Shape ring on after the input ends, at most. */
@@ -70,6 +72,10 @@ private:
     /** Clears the last block's onsets and scrubs non-finite input, bypassed or not. */
     void beginBlock (const Block& block) noexcept;
     void takeParameters (const ParameterSnapshot& parameters) noexcept;
+    /** Takes the host's tempo for this block and publishes the one synced lengths follow. */
+    void followTempo (double hostBpm, float ownTempo) noexcept;
+    /** The parameters with each synced module's length in milliseconds at the tempo followed. */
+    ParameterSnapshot withSyncedLengths (const ParameterSnapshot& parameters) const noexcept;
     /** Where the next range of the block starts, and how far its MIDI has been taken. */
     struct Cursor
     {
@@ -99,4 +105,6 @@ private:
     BlockRamp outputGainRamp;
     // Samples since the last MIDI-note hit, for the minimum interval; starts far in the past.
     juce::int64 samplesSinceMidiHit = std::numeric_limits<int>::max();
+    // The last usable tempo the host gave, in BPM; 0 until it gives one.
+    double heldHostBpm = 0.0;
 };

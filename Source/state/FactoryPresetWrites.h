@@ -84,6 +84,11 @@ inline constexpr Rule rules[] = {
     leftAlone (ProcessorParameters::latencyMode),
     // Where the hits come from is how the track is routed, not a sound.
     leftAlone (TriggerParameters::source),
+    // Lengths in note values belong to the song: a synced length stays synced and takes the place of
+    // the preset's milliseconds.
+    leftAlone (SwellParameters::sync),
+    leftAlone (ShapeParameters::sync),
+    leftAlone (ProcessorParameters::ownTempo),
 };
 
 /** Whether the rules decide for every parameter of allParameters exactly once, and for nothing else. */

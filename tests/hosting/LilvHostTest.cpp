@@ -492,6 +492,8 @@ TEST (LilvHost, EveryScalePointSelectsTheChoiceItNames)
         { "vsPreset", { "Duck", "Pump", "Fade In", "Fade Out", "Sine", "Sawtooth", "Reverse Saw" } },
         { "latencyMode", { "Low (250 ms)", "Medium (600 ms)", "High (1.5 s)" } },
         { "triggerSource", { "Input", "Key Input", "MIDI Notes" } },
+        { "rsSync", { "Off", "1/32", "1/16 T", "1/16", "1/16 D", "1/8 T", "1/8", "1/8 D", "1/4 T", "1/4", "1/4 D", "1/2 T", "1/2", "1/2 D", "1/1" } },
+        { "vsSync", { "Off", "1/32", "1/16 T", "1/16", "1/16 D", "1/8 T", "1/8", "1/8 D", "1/4 T", "1/4", "1/4 D", "1/2 T", "1/2", "1/2 D", "1/1" } },
     };
 
     World world;

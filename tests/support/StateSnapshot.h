@@ -40,6 +40,7 @@ inline const std::map<std::string, float>& nonDefaultParameterValues()
         { "rsHiHz", 5000.0f },   { "vsEnable", 0.0f },      { "vsPreset", 6.0f },      { "vsLength", 1234.0f },
         { "vsIntensity", 0.5f }, { "vsMix", 0.25f },        { "vsLoHz", 60.0f },       { "vsHiHz", 250.0f },
         { "outputGain", -3.5f }, { "bypass", 1.0f },        { "latencyMode", 0.0f }, { "triggerSource", 2.0f },
+        { "rsSync", 7.0f },      { "vsSync", 3.0f },          { "ownTempo", 93.5f },
     };
     return values;
 }
