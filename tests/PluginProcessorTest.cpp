@@ -184,3 +184,51 @@ TEST (Processor, TheKeyStaysOnOnlyInTheStandAlone)
         EXPECT_EQ (processor.getTotalNumInputChannels(), standAlone ? 4 : 2);
     }
 }
+
+namespace
+{
+/** A host's play head: a tempo, or no position at all (0). */
+struct TempoPlayHead : juce::AudioPlayHead
+{
+    double bpm = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (bpm == 0.0)
+            return {};
+        PositionInfo position;
+        position.setBpm (bpm);
+        return position;
+    }
+};
+} // namespace
+
+// The tempo synced lengths follow comes from the host's play head; a block without a position keeps the
+// last tempo given, and with no tempo ever given (no play head: the stand-alone) it is "ownTempo".
+TEST (Processor, SyncedLengthsFollowThePlayHeadsTempo)
+{
+    VeskAudioProcessor processor;
+    processor.parameters.getParameter ("ownTempo")->setValueNotifyingHost (processor.parameters.getParameter ("ownTempo")->convertTo0to1 (93.5f));
+    processor.prepareToPlay (48000.0, 256);
+    const auto tempoAfterABlock = [&processor] {
+        juce::AudioBuffer<float> buffer (4, 256);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        const auto& telemetry = processor.telemetry();
+        return std::pair { telemetry.tempoBpm.load(), telemetry.tempoFromHost.load() };
+    };
+    EXPECT_EQ (tempoAfterABlock(), std::pair (93.5, false)) << "no play head";
+
+    TempoPlayHead playHead;
+    processor.setPlayHead (&playHead);
+    EXPECT_EQ (tempoAfterABlock(), std::pair (93.5, false)) << "a play head without a position";
+    for (const double bpm : { 60.0, 120.0, 174.0 })
+    {
+        playHead.bpm = bpm;
+        EXPECT_EQ (tempoAfterABlock(), std::pair (bpm, true));
+    }
+    playHead.bpm = 0.0;
+    EXPECT_EQ (tempoAfterABlock(), std::pair (174.0, true)) << "a block without a position keeps the last tempo";
+    processor.setPlayHead (nullptr);
+}

@@ -37,7 +37,7 @@ struct EngineHarness
     /** Runs one block through the chain with the snapshot, or down the bypassed path. */
     void process (juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi = {})
     {
-        const VeskEngine::Block block { audio, midi };
+        const VeskEngine::Block block { audio, midi, nullptr, hostBpm };
         if (bypassed)
             engine.processBypassed (block);
         else
@@ -62,6 +62,7 @@ struct EngineHarness
     int blockSize; // what render plays in unless told otherwise
     ParameterSnapshot parameters;
     bool bypassed = false;
+    double hostBpm = 0.0; // the tempo each block comes with; 0: none
     VeskEngine engine;
 };
 

@@ -19,7 +19,7 @@ struct SwellAroundAClick
     int confirmDelay = 0; // samples from the click's peak to the one that confirmed it
 };
 
-SwellAroundAClick renderSwellAroundAClick (float mix)
+SwellAroundAClick renderSwellAroundAClick (float mix, const std::function<void (EngineHarness&)>& configure = {})
 {
     constexpr int block = 512, latency = 12000, click = 20000; // the noise a look-ahead before it makes the swell
     EngineHarness h (48000.0, 1, block);
@@ -28,6 +28,8 @@ SwellAroundAClick renderSwellAroundAClick (float mix)
     h.parameters.set<SwellParameters::length> (1400.0f);
     h.parameters.set<SwellParameters::mix> (mix);
     h.parameters.set<ShapeParameters::enable> (0.0f);
+    if (configure)
+        configure (h);
     h.prepare (EngineHarness::lowLatency);
 
     auto input = quietNoise (click + latency + 67200 + 4000);
@@ -81,6 +83,25 @@ TEST (EngineSwell, SwellParametersPlaceTheEventsAroundTheDelayedHit)
     ASSERT_EQ (half.hitOut, full.hitOut);
     for (size_t i = 0; i < full.wet.size(); ++i)
         ASSERT_NEAR (half.wet[i], 0.5f * full.wet[i], 1e-6f) << i;
+}
+
+// Synced, the swell lasts the note value at the host's tempo: a quarter note at 120 BPM gives a 500 ms
+// tail, while the riser is still cut to the look-ahead.
+TEST (EngineSwell, ASyncedSwellLastsItsNoteValueAndTheRiserStaysWithinTheLookahead)
+{
+    const auto synced = renderSwellAroundAClick (1.0f, [] (EngineHarness& h) {
+        h.parameters.set<SwellParameters::sync> (9.0f); // "1/4"
+        h.hostBpm = 120.0;
+    });
+    ASSERT_STREQ (NoteValues::syncNames[9], "1/4");
+    ASSERT_GT (synced.hitOut, 0);
+    const int riserStart = synced.hitOut - 12000 + synced.confirmDelay, tailEnd = synced.hitOut + 24000;
+    const int first = firstNonZero (synced.wet);
+    const int last = (int) synced.wet.size() - 1 - firstNonZero (std::vector<float> (synced.wet.rbegin(), synced.wet.rend()));
+    EXPECT_GE (first, riserStart);
+    EXPECT_LT (first, riserStart + 48);
+    EXPECT_LT (last, tailEnd);
+    EXPECT_GE (last, tailEnd - 48);
 }
 
 // A hit's waiting tail whose time comes while the swell is switched off or silent is dropped, so

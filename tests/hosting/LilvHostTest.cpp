@@ -5,10 +5,12 @@
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
 #include <lv2/buf-size/buf-size.h>
+#include <lv2/midi/midi.h>
 #include <lv2/options/options.h>
 #include <lv2/parameters/parameters.h>
 #include <lv2/patch/patch.h>
 #include <lv2/state/state.h>
+#include <lv2/time/time.h>
 #include <lv2/urid/urid.h>
 
 #include <algorithm>
@@ -137,7 +139,7 @@ public:
         lilv_instance_connect_port (instance, world.portIndex ("freeWheeling"), &freeWheeling);
         lilv_instance_connect_port (instance, world.portIndex ("enabled"), &enabled);
         lilv_instance_activate (instance);
-        queueParameters ({});
+        queue ({});
     }
 
     ~Instance()
@@ -153,12 +155,32 @@ public:
 
     bool isLoaded() const { return instance != nullptr; }
 
-    /** patch:Set messages for the next run, one per (parameter ID, value in its own units). */
-    void queueParameters (const std::vector<std::pair<const char*, float>>& values)
+    /** Messages for the next run: a patch:Set per (parameter ID, value in its own units), a time:Position
+        with the tempo when `bpm` is above 0 (as a host sends one when its transport or tempo changes),
+        and a note-on at each frame of `noteOns`. */
+    void queue (const std::vector<std::pair<const char*, float>>& values, float bpm = 0.0f, const std::vector<uint32_t>& noteOns = {})
     {
         lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (atomIn.get()), atomCapacity);
         LV2_Atom_Forge_Frame sequence;
         lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+        if (bpm > 0.0f)
+        {
+            LV2_Atom_Forge_Frame position;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &position, 0, uridMap.map (LV2_TIME__Position));
+            lv2_atom_forge_key (&forge, uridMap.map (LV2_TIME__beatsPerMinute));
+            lv2_atom_forge_float (&forge, bpm);
+            lv2_atom_forge_key (&forge, uridMap.map (LV2_TIME__speed));
+            lv2_atom_forge_float (&forge, 1.0f);
+            lv2_atom_forge_pop (&forge, &position);
+        }
+        for (const uint32_t frame : noteOns)
+        {
+            const uint8_t noteOn[] = { 0x90, 60, 100 };
+            lv2_atom_forge_frame_time (&forge, frame);
+            lv2_atom_forge_atom (&forge, sizeof (noteOn), uridMap.map (LV2_MIDI__MidiEvent));
+            lv2_atom_forge_write (&forge, noteOn, sizeof (noteOn));
+        }
         for (const auto& [id, value] : values)
         {
             const std::string property = std::string (VESK_LV2_URI) + ":" + id;
@@ -187,7 +209,7 @@ public:
         out->type = uridMap.map (LV2_ATOM__Chunk);
 
         lilv_instance_run (instance, length);
-        queueParameters ({});
+        queue ({});
 
         for (size_t ch = 0; ch < 2; ++ch)
             std::copy (audioOut[ch].begin(), audioOut[ch].begin() + length, output[ch].begin() + (long) start);
@@ -381,7 +403,7 @@ TEST (LilvHost, DelaysAudioByReportedLatency)
     {
         Instance instance (world, true);
         ASSERT_TRUE (instance.isLoaded());
-        instance.queueParameters ({ { "rsEnable", 0.0f }, { "vsEnable", 0.0f }, { "latencyMode", 0.0f } });
+        instance.queue ({ { "rsEnable", 0.0f }, { "vsEnable", 0.0f }, { "latencyMode", 0.0f } });
         const auto input = noiseBursts (48000);
         const auto output = process (instance, input, blocks);
 
@@ -448,7 +470,7 @@ TEST (LilvHost, KeyClicksFireHitsAndTheTracksOwnClicksDoNot)
         SCOPED_TRACE (c.name);
         Instance instance (world, true, c.keyConnected);
         ASSERT_TRUE (instance.isLoaded());
-        instance.queueParameters ({ { "triggerSource", 1.0f }, { "rsEnable", 0.0f }, { "latencyMode", 0.0f } });
+        instance.queue ({ { "triggerSource", 1.0f }, { "rsEnable", 0.0f }, { "latencyMode", 0.0f } });
         const auto track = signal (true, c.trackClicks), key = signal (false, c.keyClicks);
         const std::vector<std::vector<float>> input { track, track, key, key };
         const auto output = process (instance, input, { 512 });
@@ -467,13 +489,47 @@ TEST (LilvHost, KeyClicksFireHitsAndTheTracksOwnClicksDoNot)
     }
 }
 
+// Hosts send the tempo in a time:Position only when the transport or the tempo changes, and JUCE's LV2
+// wrapper forgets it at the next block: a synced length still follows the tempo sent once, blocks
+// earlier. Measured on a steady 0.5 through "Fade Out", whose gain comes back to exactly 1 when the
+// voice ends, with the hit a MIDI note-on.
+TEST (LilvHost, ASyncedLengthFollowsATempoSentOnceBlocksBefore)
+{
+    World world;
+    ASSERT_NE (world.plugin, nullptr);
+    constexpr uint32_t block = 512;
+    constexpr size_t delay = 12000, hit = 20000, length = 118 * block;
+    for (const float bpm : { 174.0f, 60.0f })
+    {
+        SCOPED_TRACE (testing::Message() << bpm << " BPM");
+        Instance instance (world, true);
+        ASSERT_TRUE (instance.isLoaded());
+        instance.queue ({ { "triggerSource", 2.0f }, { "rsEnable", 0.0f }, { "vsPreset", 3.0f }, { "vsSync", 6.0f }, { "latencyMode", 0.0f } }, bpm);
+        const std::vector<std::vector<float>> input (2, std::vector<float> (length, 0.5f));
+        std::vector<std::vector<float>> output (2, std::vector<float> (length, 0.0f));
+        for (size_t start = 0; start < length; start += block)
+        {
+            if (hit >= start && hit < start + block)
+                instance.queue ({}, 0.0f, { (uint32_t) (hit - start) });
+            instance.run (input, output, start, block);
+        }
+        ASSERT_EQ (latencyOnceReported (instance, (float) delay), (float) delay);
+        size_t last = 0;
+        for (size_t i = delay; i < length; ++i)
+            if (output[0][i] != 0.5f)
+                last = i;
+        const auto eighth = (size_t) std::lround (30.0 / bpm * sampleRate); // "1/8"
+        EXPECT_EQ (last + 1 - (hit + delay), eighth);
+    }
+}
+
 TEST (LilvHost, DefaultSettingsGiveFiniteOutput)
 {
     World world;
     ASSERT_NE (world.plugin, nullptr);
     Instance instance (world, true);
     ASSERT_TRUE (instance.isLoaded());
-    instance.queueParameters ({ { "latencyMode", 0.0f } });
+    instance.queue ({ { "latencyMode", 0.0f } });
     const auto output = process (instance, noiseBursts (96000), { 256 });
     for (const auto& channel : output)
         for (const float sample : channel)
@@ -510,7 +566,7 @@ TEST (LilvHost, EveryScalePointSelectsTheChoiceItNames)
         {
             Instance instance (world, true);
             ASSERT_TRUE (instance.isLoaded());
-            instance.queueParameters ({ { id.c_str(), value } });
+            instance.queue ({ { id.c_str(), value } });
             process (instance, noiseBursts (64), { 64 });
 
             const float held = savedValue (instance.savedState(), id);
