@@ -12,6 +12,21 @@ using namespace TestSignals;
 
 namespace
 {
+/** A host's play head: a tempo, or no position at all (0). */
+struct TempoPlayHead : juce::AudioPlayHead
+{
+    double bpm = 0.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (bpm == 0.0)
+            return {};
+        PositionInfo position;
+        position.setBpm (bpm);
+        return position;
+    }
+};
+
 /** Parameters at which neither module touches the dry signal. */
 void makeDryOnly (ProcessorHarness& h)
 {
@@ -151,22 +166,38 @@ TEST (Processor, ProcessBlockDoesNotAllocate)
     if (! AllocationScope::isAvailable())
         GTEST_SKIP() << "allocations are not countable in this build";
 
-    ProcessorHarness h;
-    h.prepare();
-    juce::AudioBuffer<float> buffer (2, 512);
-    juce::MidiBuffer midi;
-    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
-    juce::Random random (3);
-
-    AllocationScope scope;
-    for (int block = 0; block < 200; ++block)
+    // The track alone, then hits from clicks on the key with both lengths synced to the play head's tempo.
+    for (const bool fromKey : { false, true })
     {
-        for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 512; ++i)
-                buffer.setSample (ch, i, (i % 4800 == 0) ? 0.9f : random.nextFloat() * 0.01f);
-        h.processor.processBlock (buffer, midi);
+        SCOPED_TRACE (fromKey ? "hits from the key, lengths synced" : "hits from the track");
+        ProcessorHarness h;
+        TempoPlayHead playHead;
+        playHead.bpm = 128.0;
+        if (fromKey)
+        {
+            h.set ("triggerSource", 1.0f);
+            h.set ("rsSync", 9.0f);
+            h.set ("vsSync", 6.0f);
+            h.processor.setPlayHead (&playHead);
+        }
+        h.prepare();
+        juce::AudioBuffer<float> buffer (fromKey ? 4 : 2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 3);
+        juce::Random random (3);
+
+        AllocationScope scope;
+        for (int block = 0; block < 200; ++block)
+        {
+            for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (ch, i, ((block * 512 + i) % 4800 == 0 && (ch >= 2) == fromKey) ? 0.9f : random.nextFloat() * 0.01f);
+            h.processor.processBlock (buffer, midi);
+        }
+        EXPECT_EQ (scope.allocations(), 0);
+        EXPECT_GT (h.processor.telemetry().onsetCount.load(), 10);
+        h.processor.setPlayHead (nullptr);
     }
-    EXPECT_EQ (scope.allocations(), 0);
 }
 
 // JUCE's stand-alone switches every bus but the main ones off; there the key must stay on, as two more
@@ -185,23 +216,6 @@ TEST (Processor, TheKeyStaysOnOnlyInTheStandAlone)
     }
 }
 
-namespace
-{
-/** A host's play head: a tempo, or no position at all (0). */
-struct TempoPlayHead : juce::AudioPlayHead
-{
-    double bpm = 0.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (bpm == 0.0)
-            return {};
-        PositionInfo position;
-        position.setBpm (bpm);
-        return position;
-    }
-};
-} // namespace
 
 // The tempo synced lengths follow comes from the host's play head; a block without a position keeps the
 // last tempo given, and with no tempo ever given (no play head: the stand-alone) it is "ownTempo".
