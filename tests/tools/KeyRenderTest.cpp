@@ -36,17 +36,6 @@ juce::AudioBuffer<float> steadyTone()
     return audio;
 }
 
-/** The rows of a hit report as sample positions in the input. */
-std::vector<int> reportedHits (const juce::File& report)
-{
-    juce::StringArray rows;
-    rows.addLines (report.loadFileAsString().trimEnd());
-    std::vector<int> hits;
-    for (int row = 1; row < rows.size(); ++row)
-        hits.push_back (juce::roundToInt (rows[row].upToFirstOccurrenceOf (",", false, false).getDoubleValue() * rate));
-    return hits;
-}
-
 void expectHitsNear (const std::vector<int>& found, const std::vector<int>& expected, const juce::String& description)
 {
     ASSERT_EQ (found.size(), expected.size()) << description << ": " << juce::String (found.size()) << " hits, the first at "
@@ -70,7 +59,7 @@ protected:
         return result;
     }
 
-    std::vector<int> hits() const { return reportedHits (scratch.file ("hits.csv")); }
+    std::vector<int> hits() const { return reportedHits (scratch.file ("hits.csv"), rate); }
 
     ScratchFolder scratch;
 };

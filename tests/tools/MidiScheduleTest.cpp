@@ -108,6 +108,45 @@ TEST (MidiSchedule, SimultaneousEventsOfSeveralTracksAllArrive)
     }
 }
 
+// The tempo in force at a sample is that of the last change at or before it, wherever the file keeps
+// its changes; the last of several at one time wins, as it does for the timing of the notes.
+TEST (MidiSchedule, TempoAtEachSampleFollowsTheTempoMap)
+{
+    juce::MidiFile noTempo;
+    noTempo.setTicksPerQuarterNote (ticksPerQuarter);
+    noTempo.addTrack ({});
+
+    // 90 bpm from the start, from beat 3 (2 s) 150 and then 100 at the same tick, in the notes' track.
+    juce::MidiFile changesInTheNotes;
+    changesInTheNotes.setTicksPerQuarterNote (ticksPerQuarter);
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (666667), 0);
+    track.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), ticksPerQuarter);
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (400000), 3 * ticksPerQuarter);
+    track.addEvent (juce::MidiMessage::tempoMetaEvent (600000), 3 * ticksPerQuarter);
+    changesInTheNotes.addTrack (track);
+
+    struct Case
+    {
+        const char* name;
+        juce::MidiFile file;
+        juce::int64 sample;
+        double bpm;
+    };
+    const Case cases[] = {
+        { "before the change to 60", tempoChangeFile(), 0, 120.0 },
+        { "the sample before the change", tempoChangeFile(), 47999, 120.0 },
+        { "the change's own sample", tempoChangeFile(), 48000, 60.0 },
+        { "long after the change", tempoChangeFile(), 100 * 48000, 60.0 },
+        { "a file without tempo events", noTempo, 0, 120.0 },
+        { "a file without tempo events, later", noTempo, 5 * 48000, 120.0 },
+        { "a change at the start of a notes track", changesInTheNotes, 95999, 60000000.0 / 666667 },
+        { "the last of two changes at one tick", changesInTheNotes, 96001, 100.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (MidiSchedule (c.file, 48000.0).tempoAt (c.sample), c.bpm) << c.name;
+}
+
 TEST (MidiSchedule, ReadsFilesAndNamesWhatIsWrongWithBadOnes)
 {
     RenderTestSupport::ScratchFolder scratch;

@@ -32,6 +32,7 @@ TEST (RenderOptions, PlainRenderTakesDefaultsAndResolvesPaths)
     EXPECT_TRUE (options.compensateLatency);
     EXPECT_FALSE (options.quiet);
     EXPECT_FALSE (options.seed.has_value());
+    EXPECT_FALSE (options.bpm.has_value());
     EXPECT_TRUE (options.settings.empty());
     EXPECT_TRUE (options.preset.isEmpty());
     EXPECT_EQ (options.stateFile, juce::File());
@@ -42,7 +43,7 @@ TEST (RenderOptions, PlainRenderTakesDefaultsAndResolvesPaths)
 TEST (RenderOptions, EveryOptionInBothSpellings)
 {
     const auto parsed = parse ("--bits=16 in.wav --block 64 --seed -3 --no-compensation out.wav --quiet --preset 'Vocal Ghost' "
-                               "--state=saved.bin --midi chords.mid --key=kick.wav");
+                               "--state=saved.bin --midi chords.mid --key=kick.wav --bpm 174");
     ASSERT_TRUE (parsed.error.isEmpty()) << parsed.error;
     const auto& options = parsed.options;
     EXPECT_EQ (options.input, workingDirectory.getChildFile ("in.wav"));
@@ -57,6 +58,21 @@ TEST (RenderOptions, EveryOptionInBothSpellings)
     EXPECT_EQ (options.stateFile, workingDirectory.getChildFile ("saved.bin"));
     EXPECT_EQ (options.midiFile, workingDirectory.getChildFile ("chords.mid"));
     EXPECT_EQ (options.keyFile, workingDirectory.getChildFile ("kick.wav"));
+    EXPECT_EQ (options.bpm, 174.0);
+}
+
+TEST (RenderOptions, TemposFromOneTo999Bpm)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "1", 1.0 }, { "--bpm=999", 999.0 }, { "128.5", 128.5 }, { "+90", 90.0 }, { "1.2e2", 120.0 }
+    };
+    for (const auto& [text, bpm] : cases)
+    {
+        const auto argument = juce::String (text);
+        const auto parsed = parse ("a.wav b.wav " + (argument.startsWith ("--") ? argument : "--bpm " + argument));
+        ASSERT_TRUE (parsed.error.isEmpty()) << text << ": " << parsed.error;
+        EXPECT_EQ (parsed.options.bpm, bpm) << text;
+    }
 }
 
 TEST (RenderOptions, BitDepths)
@@ -150,6 +166,14 @@ TEST (RenderOptions, MalformedCommandLinesAreRefusedWithTheReason)
         { "a.wav b.wav --seed 9223372036854775808", "--seed takes a whole number from -9223372036854775808 to 9223372036854775807" },
         { "a.wav b.wav --seed -9223372036854775809", "--seed takes a whole number from -9223372036854775808 to 9223372036854775807" },
         { "a.wav b.wav --latency fast", "--latency takes low, medium or high" },
+        { "a.wav b.wav --bpm 0", "--bpm takes a tempo in BPM from 1 to 999 (got \"0\")" },
+        { "a.wav b.wav --bpm -5", "--bpm takes a tempo in BPM from 1 to 999 (got \"-5\")" },
+        { "a.wav b.wav --bpm nan", "--bpm takes a tempo in BPM from 1 to 999 (got \"nan\")" },
+        { "a.wav b.wav --bpm 1000", "--bpm takes a tempo in BPM from 1 to 999 (got \"1000\")" },
+        { "a.wav b.wav --bpm 0.999", "--bpm takes a tempo in BPM from 1 to 999" },
+        { "a.wav b.wav --bpm 120bpm", "--bpm takes a tempo in BPM from 1 to 999" },
+        { "a.wav b.wav --bpm=", "--bpm takes a tempo in BPM from 1 to 999" },
+        { "a.wav b.wav --bpm", "--bpm needs a value" },
         { "a.wav b.wav --set rsMix", "--set takes ID=VALUE" },
         { "a.wav b.wav --set =0.5", "--set takes ID=VALUE" },
         { "a.wav b.wav --quiet=yes", "--quiet takes no value" },
@@ -170,8 +194,8 @@ TEST (RenderOptions, MalformedCommandLinesAreRefusedWithTheReason)
 TEST (RenderOptions, UsageNamesEveryOption)
 {
     const auto usage = usageText();
-    for (const auto* option : { "--preset", "--state", "--set", "--latency", "--midi", "--key", "--seed", "--bits", "--no-compensation",
-                                "--block", "--quiet", "--list-presets", "--list-params", "--help", "--version" })
+    for (const auto* option : { "--preset", "--state", "--set", "--latency", "--midi", "--bpm", "--key", "--seed", "--bits",
+                                "--no-compensation", "--block", "--quiet", "--list-presets", "--list-params", "--help", "--version" })
         EXPECT_TRUE (usage.contains (option)) << option;
 }
 

@@ -130,6 +130,16 @@ juce::AudioBuffer<float> clickTrain (int channels, int length, int interval, flo
     return buffer;
 }
 
+std::vector<int> reportedHits (const juce::File& report, double sampleRate)
+{
+    juce::StringArray rows;
+    rows.addLines (report.loadFileAsString().trimEnd());
+    std::vector<int> hits;
+    for (int row = 1; row < rows.size(); ++row)
+        hits.push_back (juce::roundToInt (rows[row].upToFirstOccurrenceOf (",", false, false).getDoubleValue() * sampleRate));
+    return hits;
+}
+
 namespace
 {
 bool setLimit (int resource, std::optional<rlim_t> value)

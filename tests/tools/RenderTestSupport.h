@@ -5,6 +5,7 @@
 #include <optional>
 #include <sys/resource.h>
 #include <sys/types.h>
+#include <vector>
 
 /** Support for testing vesk-render from outside: a scratch folder, audio files in and out, and
     the built program run as a child process. */
@@ -63,6 +64,9 @@ juce::AudioBuffer<float> impulse (int channels, int length, int position, float 
 /** A buffer of `length` zeros with a sample of `value` every `interval` samples from the first, in
     every channel: a click the trigger detects each time. */
 juce::AudioBuffer<float> clickTrain (int channels, int length, int interval, float value = 0.5f);
+
+/** The rows of a hit report (--onsets) as sample positions in the input at `sampleRate`. */
+std::vector<int> reportedHits (const juce::File& report, double sampleRate);
 
 struct CommandResult
 {

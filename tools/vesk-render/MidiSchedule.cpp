@@ -20,6 +20,13 @@ MidiSchedule::MidiSchedule (juce::MidiFile file, double sampleRate)
                 events.push_back ({ std::llround (event->message.getTimeStamp() * sampleRate), event->message });
 
     std::stable_sort (events.begin(), events.end(), [] (const TimedEvent& a, const TimedEvent& b) { return a.sample < b.sample; });
+
+    // In the order the ticks were timed by: of several changes at one time the last is in force.
+    juce::MidiMessageSequence tempoEvents;
+    file.findAllTempoEvents (tempoEvents);
+    for (const auto* event : tempoEvents)
+        tempoChanges.push_back (
+            { std::llround (event->message.getTimeStamp() * sampleRate), 60.0 / event->message.getTempoSecondsPerQuarterNote() });
 }
 
 juce::String MidiSchedule::read (const juce::File& file, juce::MidiFile& result)
@@ -41,4 +48,11 @@ void MidiSchedule::addBlockEvents (juce::MidiBuffer& midi, juce::int64 blockStar
     const auto last = std::lower_bound (first, events.end(), blockStart + numSamples, bySample);
     for (auto event = first; event != last; ++event)
         midi.addEvent (event->message, (int) (event->sample - blockStart));
+}
+
+double MidiSchedule::tempoAt (juce::int64 sample) const noexcept
+{
+    const auto after = std::upper_bound (tempoChanges.begin(), tempoChanges.end(), sample,
+                                         [] (juce::int64 position, const TempoChange& change) { return position < change.sample; });
+    return after == tempoChanges.begin() ? defaultBpm : std::prev (after)->bpm;
 }

@@ -21,6 +21,14 @@ juce::int64 countClipped (const juce::AudioBuffer<float>& buffer, int start, int
     }
     return clipped;
 }
+
+/** The host's tempo for the block that starts at `position`: 0 when there is none to give. */
+double tempoOfBlock (const OfflineRender::Settings& settings, juce::int64 position)
+{
+    if (settings.bpm)
+        return *settings.bpm;
+    return settings.midi != nullptr ? settings.midi->tempoAt (position) : 0.0;
+}
 } // namespace
 
 namespace OfflineRender
@@ -94,7 +102,9 @@ Report run (RenderSession& session, juce::AudioFormatReader& reader, juce::Audio
             report.outcome = Outcome::keyReadFailed;
             break;
         }
-        session.play (*engine, block, midi, key ? &key->block() : nullptr);
+        session.play (*engine, block, midi, key ? &key->block() : nullptr, tempoOfBlock (settings, position));
+        const double followedBpm = telemetry.tempoBpm.load();
+        report.tempoBpm = position == 0 ? juce::Range<double>::emptyRange (followedBpm) : report.tempoBpm.getUnionWith (followedBpm);
         if (settings.onsets != nullptr)
             settings.onsets->addBlock (telemetry.blockOnsets, position, reader.sampleRate); // the input starts at stream position 0
 

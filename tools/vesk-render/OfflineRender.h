@@ -18,7 +18,8 @@ struct Settings
     int blockSize = 512;
     bool compensateLatency = true;          // drop the look-ahead so the output lines up with the input
     std::optional<juce::int64> seed;        // reseeds the random draws after prepare when given
-    const MidiSchedule* midi = nullptr;     // note events to deliver, or none
+    const MidiSchedule* midi = nullptr;     // note events to deliver, and the tempo map to follow, or none
+    std::optional<double> bpm;              // the tempo handed to the engine in every block, over the MIDI file's
     juce::AudioFormatReader* key = nullptr; // the key (sidechain) at the input's rate, any channel count, or none
     OnsetReport* onsets = nullptr;          // receives every block's onsets, or none
 };
@@ -45,6 +46,7 @@ struct Report
     int onsets = 0;
     int swellEvents = 0;
     int shapeVoices = 0;
+    juce::Range<double> tempoBpm; // the slowest and fastest tempo the engine followed (the host's, or "ownTempo")
     double wallSeconds = 0.0;
 };
 
@@ -63,7 +65,9 @@ using Progress = std::function<bool (double fractionDone)>;
     stereo), then renders the whole input plus the tail into `writer`, which must have the
     reader's channel count; without compensation the look-ahead's worth of samples is written too.
     With no writer the render runs all the same (for the onsets) and writes nothing. A key goes to
-    the engine with every block, sample for sample with the input, silent past either's end. */
+    the engine with every block, sample for sample with the input, silent past either's end. Each
+    block hands the engine a tempo as a host would: the given bpm, else the MIDI file's tempo at the
+    block's first sample, else none. */
 Report run (RenderSession& session, juce::AudioFormatReader& reader, juce::AudioFormatWriter* writer, const Settings& settings,
             const Progress& progress = {});
 } // namespace OfflineRender

@@ -1,6 +1,7 @@
 #include "vesk-render/RenderOptions.h"
 
 #include "dsp/BlockOnsets.h"
+#include "dsp/NoteValues.h"
 #include "dsp/ProcessorParameters.h"
 #include "vesk-render/NumberText.h"
 
@@ -84,6 +85,16 @@ juce::String parseSeed (RenderOptions& options, const juce::String& text)
     return {};
 }
 
+juce::String parseTempo (RenderOptions& options, const juce::String& text)
+{
+    const auto bpm = NumberText::parseNumber (text);
+    if (! bpm || ! NoteValues::isUsableTempo (*bpm))
+        return "--bpm takes a tempo in BPM from " + juce::String ((int) NoteValues::slowestBpm) + " to "
+               + juce::String ((int) NoteValues::fastestBpm) + " (got \"" + text + "\")";
+    options.bpm = *bpm;
+    return {};
+}
+
 juce::String requireText (juce::String& destination, const char* option, const juce::String& text)
 {
     if (text.trim().isEmpty())
@@ -113,6 +124,7 @@ std::vector<OptionSpec> optionTable (const juce::File& workingDirectory)
         { "--set", true, parseSetting },
         { "--latency", true, parseLatency },
         { "--midi", true, fileOption (&Options::midiFile, "--midi") },
+        { "--bpm", true, parseTempo },
         { "--key", true, fileOption (&Options::keyFile, "--key") },
         { "--onsets", true, fileOption (&Options::onsetsFile, "--onsets") },
         { "--seed", true, parseSeed },
@@ -276,6 +288,10 @@ Settings, applied in this order:
                          the later of the two wins)
   --midi FILE.mid        play the note events of a standard MIDI file along with INPUT, at their
                          times from the file's tempo map (the chord for "Played (MIDI)")
+  --bpm N                the song's tempo, 1 to 999 BPM, for the lengths set to follow it (rsSync,
+                         vsSync): the tempo a host would give. Without it the tempo of the --midi
+                         file at each block, from its tempo map (120 BPM when it has none), and
+                         without either the "ownTempo" parameter
   --key FILE             a key (sidechain) signal played along with INPUT, sample for sample: with
                          --set "triggerSource=Key Input" the hits come from it rather than from
                          INPUT (without it the key is not listened to, and a warning says so). WAV,
@@ -317,5 +333,6 @@ Examples:
   vesk-render drums.wav --onsets hits.csv --preset "Drum Bus Movement" --set threshold=-30
   vesk-render pads.wav pads-chords.wav --set rsMode=Spectral --set "rsHarmony=Played (MIDI)" --midi chords.mid --seed 7
   vesk-render bass.wav bass-pumped.wav --preset "Kick Pumper" --key kick.wav --set "triggerSource=Key Input"
+  vesk-render vox.wav vox-gated.wav --set "vsPreset=Fade Out" --set vsSync=1/8 --bpm 174
 )text";
 }

@@ -43,6 +43,7 @@ struct RenderOptions
     juce::File onsetsFile; // the hit report (CSV) to write, or juce::File()
     std::vector<Setting> settings;
     std::optional<juce::int64> seed;
+    std::optional<double> bpm; // the song's tempo handed to the engine, or none: the MIDI file's, or "ownTempo"
     bool compensateLatency = true;
     int blockSize = 512;
     SampleFormat sampleFormat = SampleFormat::int24;

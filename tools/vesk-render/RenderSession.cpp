@@ -44,10 +44,10 @@ void RenderSession::restoreCurves (CurvePoints swell, CurvePoints shape)
 }
 
 void RenderSession::play (VeskEngine& engine, juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi,
-                          const juce::AudioBuffer<float>* key) noexcept
+                          const juce::AudioBuffer<float>* key, double hostBpm) noexcept
 {
     juce::ScopedNoDenormals noDenormals;
-    const VeskEngine::Block block { audio, midi, key };
+    const VeskEngine::Block block { audio, midi, key, hostBpm };
     const auto values = parameters.snapshot();
     if (values.isOn<ProcessorParameters::bypass>())
     {

@@ -23,9 +23,9 @@ public:
 
     /** Plays one block through the engine as the plug-in does: with the curves restored or applied
         since the last block and the parameters' values, or only delayed while bypassed; with the key's
-        block when a key is given. */
+        block when a key is given, and the host's tempo in BPM when one is given (0: none). */
     void play (VeskEngine& engine, juce::AudioBuffer<float>& audio, const juce::MidiBuffer& midi,
-               const juce::AudioBuffer<float>* key = nullptr) noexcept;
+               const juce::AudioBuffer<float>* key = nullptr, double hostBpm = 0.0) noexcept;
 
     const CurveState& curves() const noexcept { return curveState; }
 

@@ -1,4 +1,6 @@
 // vesk-render: runs audio files through Vesk offline, for batch processing of stems.
+#include "dsp/ShapeParameters.h"
+#include "dsp/SwellParameters.h"
 #include "dsp/TriggerParameters.h"
 #include "vesk-render/MidiSchedule.h"
 #include "vesk-render/OfflineRender.h"
@@ -219,15 +221,37 @@ juce::String outcomeError (OfflineRender::Outcome outcome, const RenderOptions& 
     return {};
 }
 
-juce::String summaryLine (const RenderOptions& options, const OfflineRender::Report& report, juce::int64 inputLength)
+/** A tempo to two decimals at most: "174", "128.5". */
+juce::String bpmText (double bpm) { return juce::String (bpm, 2).trimCharactersAtEnd ("0").trimCharactersAtEnd ("."); }
+
+/** The tempo the synced lengths followed and where it came from, as the summary line says it. */
+juce::String tempoText (const RenderOptions& options, const OfflineRender::Report& report)
+{
+    const auto range = report.tempoBpm;
+    const auto bpm = range.isEmpty() ? bpmText (range.getStart()) : bpmText (range.getStart()) + " to " + bpmText (range.getEnd());
+    const auto source = options.bpm ? "--bpm" : options.midiFile != juce::File() ? "the MIDI file" : "ownTempo";
+    return bpm + " BPM (" + source + ")";
+}
+
+/** Whether the swell's or the Volume Shape's length follows the tempo. */
+bool lengthsFollowTempo (const RenderSession& session)
+{
+    const auto values = session.parameters.snapshot();
+    return values.index<SwellParameters::sync>() != NoteValues::off || values.index<ShapeParameters::sync>() != NoteValues::off;
+}
+
+/** The summary line; it names the tempo only when a length followed it, so that other renders keep
+    their line. */
+juce::String summaryLine (const RenderOptions& options, const OfflineRender::Report& report, juce::int64 inputLength, bool tempoFollowed)
 {
     // Without an output file the render still ran over the input and the tail; its length is the input's.
     const bool audioWritten = options.output != juce::File();
     const double seconds = (double) (audioWritten ? report.samplesWritten : inputLength) / report.sampleRate;
     const double realTimeFactor = seconds / juce::jmax (report.wallSeconds, 0.000001);
     const auto name = audioWritten ? options.output.getFileName() : options.onsetsFile.getFileName();
+    const auto tempo = tempoFollowed ? "lengths synced to " + tempoText (options, report) + ", " : juce::String();
     return name + ": " + juce::String (seconds, 2) + " s, " + juce::String (report.onsets) + " onsets detected, "
-           + juce::String (report.swellEvents) + " swell events, " + juce::String (report.shapeVoices) + " Volume Shape voices, "
+           + juce::String (report.swellEvents) + " swell events, " + juce::String (report.shapeVoices) + " Volume Shape voices, " + tempo
            + juce::String (realTimeFactor, 1) + "x real time";
 }
 
@@ -283,7 +307,8 @@ int render (RenderSession& session, const RenderOptions& options)
     settings.blockSize = options.blockSize;
     settings.compensateLatency = options.compensateLatency;
     settings.seed = options.seed;
-    settings.midi = &midi;
+    settings.midi = options.midiFile != juce::File() ? &midi : nullptr;
+    settings.bpm = options.bpm;
     settings.key = key.get();
     OnsetReport onsets;
     if (options.onsetsFile != juce::File())
@@ -330,8 +355,12 @@ int render (RenderSession& session, const RenderOptions& options)
     if (key != nullptr && session.parameters.snapshot().index<TriggerParameters::source>() != TriggerParameters::sourceKey)
         std::cerr << "vesk-render: warning: the key was not listened to; --set \"triggerSource=Key Input\" takes the hits from it"
                   << std::endl;
+    const bool tempoFollowed = lengthsFollowTempo (session);
+    if (options.bpm && ! tempoFollowed)
+        std::cerr << "vesk-render: warning: no length followed the tempo of --bpm; --set vsSync=1/8 (or rsSync) makes one follow it"
+                  << std::endl;
     if (! options.quiet)
-        std::cout << summaryLine (options, report, reader->lengthInSamples) << std::endl;
+        std::cout << summaryLine (options, report, reader->lengthInSamples, tempoFollowed) << std::endl;
     return EXIT_SUCCESS;
 }
 } // namespace
