@@ -5,6 +5,11 @@
 #    48 kHz in blocks of 256, 96 kHz in blocks of 64 and 44.1 kHz in blocks of 1024; the output must
 #    equal vesk-render's output of the recorded input (to 1e-6), and Ardour must see the 1.5 s
 #    look-ahead as latency;
+#  - with "Trigger Source" at "Key Input", a steady tone through Vesk and short bursts on another track
+#    sent to Vesk's sidechain input (as Ardour's Pin Configuration window routes a key), at 48 kHz in
+#    blocks of 256: the output must equal vesk-render's output of the recorded tone and key (to 1e-6),
+#    differ from the delayed tone around each burst and equal it elsewhere, and a Vesk with no key
+#    routed to it must give the delayed tone throughout;
 #  - VST3 parameters set in a session must come back after saving and loading it;
 #  - the LV2 choice parameter "latencyMode", set to the value of each of its scale points (as a host's
 #    drop-down sends it), must take the choice the point is labelled with, read back through the
@@ -30,7 +35,7 @@ cat >"$home/.config/ardour7/config" <<'XML'
 <?xml version="1.0" encoding="UTF-8"?>
 <Ardour><Config><Option name="hide-dummy-backend" value="0"/></Config></Ardour>
 XML
-cp "$here/bursts.lua" "$home/.config/ardour7/scripts/"
+cp "$here/bursts.lua" "$here/tone.lua" "$home/.config/ardour7/scripts/"
 cp -r "$artefacts/LV2/Vesk.lv2" "$home/.lv2/"
 cp -r "$artefacts/VST3/Vesk.vst3" "$home/.vst3/"
 export HOME="$home"
@@ -40,32 +45,41 @@ LD_LIBRARY_PATH=/usr/lib/ardour7 /usr/lib/ardour7/ardour-vst3-scanner -q "$home/
 
 # Ardour's own chatter goes to a log; the script's lines and errors are shown.
 status=0
+# Records a session with one of the record scripts and compares its takes with vesk-render's output.
+# Usage: record_and_compare NAME SCRIPT FORMAT RATE BLOCK TAG [--key]; TAG names the session's files.
+record_and_compare() {
+  local name="$1" script="$2" format="$3" rate="$4" block="$5" tag="$6"
+  local session="$home/session-$tag" log="$home/ardour-$tag.log" latency result failure="NOT the output of vesk-render"
+  local expected=$(( (rate * 3 + 1) / 2 )) # the 1.5 s look-ahead, rounded
+  if ! ardour7-lua "$here/$script" "$format" "$session" "$rate" "$block" >"$log" 2>&1 || ! grep -q "latency reported" "$log"; then
+    echo "$name: Ardour did not record the session:" >&2
+    grep -iE "error|assert" "$log" >&2 || tail -5 "$log" >&2
+    status=1
+    return
+  fi
+  latency="$(grep -o "latency reported to Ardour: [0-9]* samples" "$log")"
+  echo "$name: $latency (expected $expected)"
+  [ "$latency" = "latency reported to Ardour: $expected samples" ] || status=1
+  mkdir -p "$home/work-$tag"
+  [ "${7:-}" = --key ] && failure="NOT what the key should give"
+  if result="$(python3 "$here/compare.py" "$session" "$build/tools/vesk-render" "$home/work-$tag" "$rate" "$block" "${@:7}")"; then
+    echo "$name: same output as vesk-render; ${result//$'\n'/$'\n'"$name: "}"
+  else
+    echo "$name: $failure; ${result//$'\n'/$'\n'"$name: "}" >&2
+    status=1
+  fi
+}
 # Sample rate and block size: the usual setting, then a fast rate with small blocks and a CD rate with
 # large ones.
 for setting in "48000 256" "96000 64" "44100 1024"; do
   read -r rate block <<<"$setting"
-  expected=$(( (rate * 3 + 1) / 2 )) # the 1.5 s look-ahead, rounded
   for format in lv2 vst3; do
-    name="$format at $rate Hz, blocks of $block"
-    session="$home/session-$format-$rate"
-    log="$home/ardour-$format-$rate.log"
-    if ! ardour7-lua "$here/record.lua" "$format" "$session" "$rate" "$block" >"$log" 2>&1 || ! grep -q "latency reported" "$log"; then
-      echo "$name: Ardour did not record the session:" >&2
-      grep -iE "error|assert" "$log" >&2 || tail -5 "$log" >&2
-      status=1
-      continue
-    fi
-    latency="$(grep -o "latency reported to Ardour: [0-9]* samples" "$log")"
-    echo "$name: $latency (expected $expected)"
-    [ "$latency" = "latency reported to Ardour: $expected samples" ] || status=1
-    mkdir -p "$home/work-$format-$rate"
-    if result="$(python3 "$here/compare.py" "$session" "$build/tools/vesk-render" "$home/work-$format-$rate" "$rate" "$block")"; then
-      echo "$name: same output as vesk-render; $result"
-    else
-      echo "$name: NOT the output of vesk-render; $result" >&2
-      status=1
-    fi
+    record_and_compare "$format at $rate Hz, blocks of $block" record.lua "$format" "$rate" "$block" "$format-$rate"
   done
+done
+# A key routed to Vesk's sidechain, at the usual setting.
+for format in lv2 vst3; do
+  record_and_compare "$format with a key at 48000 Hz, blocks of 256" record-key.lua "$format" 48000 256 "$format-key" --key
 done
 
 ardour7-lua "$here/state.lua" "$home/session-state" >"$home/ardour-state.log" 2>&1 || true
