@@ -369,6 +369,54 @@ TEST_P (HostedPlugin, HitsComeFromTheKeyBusWhenTheHostEnablesIt)
     }
 }
 
+/** A host's play head at a steady tempo, its transport rolling. */
+struct SteadyTempo : juce::AudioPlayHead
+{
+    explicit SteadyTempo (double tempo) : bpm (tempo) {}
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo position;
+        position.setBpm (bpm);
+        position.setIsPlaying (true);
+        return position;
+    }
+
+    double bpm;
+};
+
+// A length synced to a note value follows the tempo the host's play head gives: the hosted plug-in
+// renders what the processor in this process renders at the same tempo, and another tempo sounds
+// different.
+TEST_P (HostedPlugin, SyncedLengthsFollowTheHostsTempo)
+{
+    const int length = (int) hostRate * 2;
+    const auto clicks = signalOf (true, { 4000, 40000, 70000 }, length);
+    const Settings synced { { ShapeParameters::sync.id, 6.0f }, { ShapeParameters::templateChoice.id, 3.0f }, { ProcessorParameters::latencyMode.id, 0.0f } };
+    std::vector<juce::AudioBuffer<float>> hostedAt;
+    for (const double bpm : { 174.0, 60.0 })
+    {
+        SCOPED_TRACE (testing::Message() << bpm << " BPM");
+        SteadyTempo tempo (bpm);
+        auto plugin = host.load();
+        ASSERT_NE (plugin, nullptr);
+        VeskAudioProcessor reference;
+        plugin->setPlayHead (&tempo);
+        reference.setPlayHead (&tempo);
+        prepareWith (*plugin, synced);
+        prepareWith (reference, synced);
+        const auto expected = render (reference, clicks);
+        hostedAt.push_back (render (*plugin, clicks));
+        EXPECT_EQ (reference.telemetry().tempoBpm.load(), bpm);
+        EXPECT_EQ (reference.telemetry().shapeOnsetCount.load(), 3);
+        int channel = 0;
+        EXPECT_EQ (firstDifference (hostedAt.back(), expected, channel), -1) << "channel " << channel;
+        plugin->setPlayHead (nullptr);
+    }
+    int channel = 0;
+    EXPECT_NE (firstDifference (hostedAt[0], hostedAt[1], channel), -1) << "the tempo changed nothing";
+}
+
 INSTANTIATE_TEST_SUITE_P (Bundles, HostedPlugin, testing::Values (Format::vst3, Format::lv2), formatName);
 
 // The LV2 bundle declares stereo ports only, so mono is checked on the VST3 bundle.
