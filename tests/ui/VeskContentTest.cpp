@@ -104,11 +104,12 @@ TEST_F (VeskContentTest, HeaderControlsPanelsMetersAndLatencyAtTheDesignSize)
         juce::Rectangle<int> bounds;
     };
     const Placement placements[] = {
-        { "preset", &c.presetBox, { 556, 21, 180, 26 } },     { "bypass", &c.bypassButton, { 474, 21, 74, 26 } },
+        { "preset", &c.presetBox, { 556, 21, 180, 26 } },           { "bypass", &c.bypassButton, { 474, 21, 74, 26 } },
         { "onsets", c.onsetVisualizer.get(), { 24, 60, 712, 64 } }, { "swell", c.swellPanel.get(), { 24, 134, 352, 256 } },
-        { "shape", c.shapePanel.get(), { 384, 134, 352, 256 } },   { "input", c.inputMeter.get(), { 550, 567, 80, 6 } },
-        { "output", c.outputMeter.get(), { 550, 585, 80, 6 } },    { "latency caption", &c.latencyLabel, { 24, 564, 58, 24 } },
-        { "latency", &c.latencyBox, { 84, 564, 150, 24 } },   { "source caption", &c.sourceLabel, { 152, 437, 58, 24 } },
+        { "shape", c.shapePanel.get(), { 384, 134, 352, 256 } },    { "input", c.inputMeter.get(), { 550, 567, 80, 6 } },
+        { "output", c.outputMeter.get(), { 550, 585, 80, 6 } },     { "latency caption", &c.latencyLabel, { 24, 564, 58, 24 } },
+        { "latency", &c.latencyBox, { 84, 564, 150, 24 } },         { "tempo caption", &c.tempoLabel, { 250, 564, 50, 24 } },
+        { "tempo", &c.tempoField, { 300, 564, 100, 24 } },          { "source caption", &c.sourceLabel, { 152, 437, 58, 24 } },
         { "source", &c.sourceBox, { 212, 437, 150, 24 } },
     };
     for (const auto& placement : placements)
@@ -633,11 +634,12 @@ TEST_F (VeskContentTest, TabGoesThroughTheControlsInReadingOrder)
     const std::vector<std::string> expected {
         "Bypass", "Preset",
         // The Reverse Swell panel, then the Volume Shape panel, each read row by row.
-        "Reverse Swell on", "LENGTH", "PITCH", "REVERB", "MIX", "COLOR", "Reverse Swell target band", "Direction", "Harmony",
-        "Reverse Swell template", "Swell engine", "Volume Shape on", "LENGTH", "INTENSITY", "MIX", "Volume Shape target band",
-        "Volume Shape template",
-        // The trigger row, its source first, then latency and gain.
-        "Trigger Source", "THRESHOLD", "SENSITIVITY", "KNEE", "MIN INT", "LOW HZ", "HIGH HZ", "PROBABILITY", "MUTATION", "DYNAMICS", "Latency", "GAIN"
+        "Reverse Swell on", "LENGTH", "Reverse Swell length sync", "PITCH", "REVERB", "MIX", "COLOR", "Reverse Swell target band",
+        "Direction", "Harmony", "Reverse Swell template", "Swell engine", "Volume Shape on", "LENGTH", "Volume Shape length sync",
+        "INTENSITY", "MIX", "Volume Shape target band", "Volume Shape template",
+        // The trigger row, its source first, then latency, the own tempo and gain.
+        "Trigger Source", "THRESHOLD", "SENSITIVITY", "KNEE", "MIN INT", "LOW HZ", "HIGH HZ", "PROBABILITY", "MUTATION", "DYNAMICS", "Latency",
+        "Own Tempo", "GAIN"
     };
     EXPECT_EQ (titles, expected);
 
