@@ -146,9 +146,10 @@ void VeskLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int wid
     if (! slider.isBar())
         return juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
 
-    // The choosers' face, corner and border (LookAndFeel_V4::drawComboBox with setBoxColours).
+    // The choosers' face, corner and border (LookAndFeel_V4::drawComboBox with setBoxColours) on the
+    // whole slider, not only the bar inside the framework's 1-pixel border.
     constexpr float corner = 3.0f;
-    const auto box = juce::Rectangle<int> (x, y, width, height).toFloat();
+    const auto box = slider.getLocalBounds().toFloat();
     g.setColour (Theme::surface);
     g.fillRoundedRectangle (box, corner);
     g.setColour (slider.findColour (juce::Slider::trackColourId));

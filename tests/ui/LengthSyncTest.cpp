@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "ui/ShapeControls.h"
 #include "ui/SwellControls.h"
+#include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
 #include "UiTestSupport.h"
@@ -201,7 +202,13 @@ TEST_F (LengthSyncTest, TheTempoFieldEditsTheOwnTempoAndDimsWhileTheHostGivesOne
     EXPECT_EQ (content.tempoLabel.getText(), "TEMPO");
     EXPECT_EQ (field.getTitle(), "Own Tempo");
 
-    UiTest::GestureRecorder host (parameter ("ownTempo"));
+    // A box as the choosers are, filled from the left up to the tempo: 120 BPM is a quarter of 20 to 400.
+    const auto image = UiTest::paint (field);
+    const int middle = field.getHeight() / 2;
+    EXPECT_COLOUR_NEAR (image.getPixelAt (3, middle), Theme::knobTrack);
+    EXPECT_COLOUR_NEAR (image.getPixelAt (field.getWidth() - 3, middle), Theme::surface);
+    EXPECT_COLOUR_NEAR (image.getPixelAt (field.getWidth() / 2, 0), Theme::border);
+
     field.setValue (98.5, juce::sendNotificationSync);
     EXPECT_EQ (harness.get ("ownTempo"), 98.5f);
     harness.set ("ownTempo", 140.0f);

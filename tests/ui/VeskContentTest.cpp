@@ -3,6 +3,7 @@
 #include "state/FactoryPresets.h"
 #include "ui/MissingKeyNotice.h"
 #include "ui/ReadingOrderTraverser.h"
+#include "ui/ShapeControls.h"
 #include "ui/SwellControls.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
@@ -417,8 +418,10 @@ TEST_F (VeskContentTest, EveryControlCarriesATooltip)
 
 TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromItsFace)
 {
-    // A preset has been picked, so its name shows in the box; the Reverse Swell panel shows its engine.
+    // A preset has been picked, so its name shows in the box; the Reverse Swell panel shows its engine
+    // and its length in note values.
     content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync);
+    harness.set ("rsSync", 6.0f);
     const auto image = UiTest::paint (content);
 
     struct Text
@@ -437,6 +440,8 @@ TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromIts
         { "latency choice", content.latencyBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
         { "SOURCE", content.sourceLabel.getBounds(), Theme::background },
         { "source choice", content.sourceBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
+        { "TEMPO", content.tempoLabel.getBounds(), Theme::background },
+        { "own tempo", content.tempoField.getBounds().reduced (3), Theme::surface },
     };
     for (auto* label : { &content.thresholdLabel, &content.sensitivityLabel, &content.kneeLabel, &content.minIntervalLabel,
                          &content.loHzLabel, &content.hiHzLabel, &content.probabilityLabel, &content.mutationLabel,
@@ -447,6 +452,10 @@ TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromIts
     texts.push_back ({ "engine", inSwellPanel (swellControls.modeButton).reduced (3), Theme::surface });
     texts.push_back ({ "LENGTH", inSwellPanel (swellControls.length.caption), Theme::surfaceRaised });
     texts.push_back ({ "TARGET", inSwellPanel (content.swellPanel->targetLabel), Theme::surfaceRaised });
+    // The note buttons' eighth notes: the swell's lit, the shape's off.
+    texts.push_back ({ "swell note", inSwellPanel (swellControls.lengthSync->button).reduced (2), Theme::swellAccent });
+    auto& shapeButton = dynamic_cast<ShapeControls&> (*content.shapePanel->controls).lengthSync->button;
+    texts.push_back ({ "shape note", (shapeButton.getBounds() + content.shapePanel->getPosition()).reduced (2), Theme::surfaceRaised });
 
     for (const auto& text : texts)
         EXPECT_GE (UiTest::inkContrast (image, text.area, text.face), 4.5) << text.name;
