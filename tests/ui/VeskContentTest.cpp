@@ -402,7 +402,8 @@ TEST_F (VeskContentTest, ResizingKeepsTheAspectWithinItsLimitsAndScalesTheConten
 
 TEST_F (VeskContentTest, EveryControlCarriesATooltip)
 {
-    std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox, &content.sourceBox };
+    std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox, &content.sourceBox,
+                                             &content.tempoField };
     for (auto* panel : { content.swellPanel.get(), content.shapePanel.get() })
         for (auto* parent : { static_cast<juce::Component*> (panel), static_cast<juce::Component*> (panel->controls.get()) })
             for (auto* child : parent->getChildren())
