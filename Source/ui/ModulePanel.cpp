@@ -66,9 +66,9 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
     };
 
     if (kind == Kind::Swell)
-        controls = std::make_unique<SwellControls> (tree, accent);
+        controls = std::make_unique<SwellControls> (tree, processor.telemetry(), accent);
     else
-        controls = std::make_unique<ShapeControls> (tree, accent);
+        controls = std::make_unique<ShapeControls> (tree, processor.telemetry(), accent);
     addAndMakeVisible (*controls);
 
     setTitle (title);

@@ -7,6 +7,12 @@
 
 namespace
 {
+// The directions whose hits fire a riser, which has to fit in the look-ahead.
+constexpr int directionAfter = 1;
+constexpr int directionBoth = 2;
+static_assert (sameText (SwellParameters::directionNames[directionAfter], "After")
+               && sameText (SwellParameters::directionNames[directionBoth], "Both"));
+
 /** Removes a strip of `amount` pixels (never negative, never more than is left) from the left. */
 juce::Rectangle<int> takeLeft (juce::Rectangle<int>& area, int amount) { return area.removeFromLeft (juce::jmax (0, amount)); }
 
@@ -27,11 +33,22 @@ std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> configur
 }
 } // namespace
 
-SwellControls::SwellControls (juce::AudioProcessorValueTreeState& tree, juce::Colour accent)
+SwellControls::SwellControls (juce::AudioProcessorValueTreeState& tree, const EngineTelemetry& telemetry, juce::Colour accent)
     : modeParameter (typedParameter<SwellParameters::mode> (tree))
 {
     length.configure (*this, tree, "LENGTH", SwellParameters::length, " ms", accent,
                       "Duration of each reverse swell. Longer = grander build-up, shorter = tighter.");
+    const auto riser = [&direction = typedParameter<SwellParameters::direction> (tree),
+                        &latency = typedParameter<ProcessorParameters::latencyMode> (tree)]() -> std::optional<LengthSync::LookAhead>
+    {
+        if (direction.getIndex() == directionAfter)
+            return std::nullopt;
+        return LengthSync::LookAhead { 1000.0 * ProcessorParameters::latencySeconds[latency.getIndex()], direction.getIndex() == directionBoth };
+    };
+    lengthSync = std::make_unique<LengthSync> (*this, tree, telemetry, length,
+                                               LengthSync::Module { "Reverse Swell", SwellParameters::length,
+                                                                    typedParameter<SwellParameters::sync> (tree), riser },
+                                               accent);
     reverb.configure (*this, tree, "REVERB", SwellParameters::reverb, {}, accent,
                       "Reverb amount baked into the swell. Higher = more ethereal/washy tail.");
     mix.configure (*this, tree, "MIX", SwellParameters::mix, {}, accent, "Wet level of the reverse swell mixed into the output.");
@@ -89,6 +106,7 @@ void SwellControls::relayOutPanel()
 
 void SwellControls::followParameters()
 {
+    lengthSync->updateTooltip();
     if (modeParameter.getIndex() == lastModeIndex)
         return;
     lastModeIndex = modeParameter.getIndex();
@@ -129,4 +147,5 @@ void SwellControls::layOutRowsAboveBottom (juce::Rectangle<int>& area, int inner
 void SwellControls::layOutKnobs (juce::Rectangle<int> block)
 {
     PanelKnob::placeInColumns (block, knobBlockWidth(), 2, { &length, &reverb, &colour, &pitch, &mix });
+    lengthSync->placeBesideKnob();
 }

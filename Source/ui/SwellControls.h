@@ -1,14 +1,19 @@
 #pragma once
 
+#include "dsp/EngineTelemetry.h"
+#include "ui/LengthSync.h"
 #include "ui/ModuleControls.h"
 #include "ui/PanelKnob.h"
 
+#include <memory>
+
 /** The Reverse Swell's own controls: the engine button beside the template box, the direction chooser
-    (and in the Spectral engine the harmony chooser) above the band, and two columns of knobs. */
+    (and in the Spectral engine the harmony chooser) above the band, and two columns of knobs, the
+    length's with its note button. */
 class SwellControls : public ModuleControls
 {
 public:
-    SwellControls (juce::AudioProcessorValueTreeState& tree, juce::Colour accent);
+    SwellControls (juce::AudioProcessorValueTreeState& tree, const EngineTelemetry& telemetry, juce::Colour accent);
 
     juce::Rectangle<int> layOutBottomRow (juce::Rectangle<int> row, int innerWidth) override;
     void layOutRowsAboveBottom (juce::Rectangle<int>& area, int innerWidth) override;
@@ -20,6 +25,7 @@ public:
     void updateModeButtonText();
 
     PanelKnob length, reverb, colour, pitch, mix;
+    std::unique_ptr<LengthSync> lengthSync;
     juce::TextButton modeButton;
     juce::ComboBox directionBox, harmonyBox;
     juce::Label directionLabel, harmonyLabel;

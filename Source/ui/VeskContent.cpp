@@ -5,6 +5,7 @@
 #include "params/TypedParameters.h"
 #include "state/FactoryPresets.h"
 #include "ui/ReadingOrderTraverser.h"
+#include "ui/TempoText.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
 
@@ -67,6 +68,7 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
                         "Where the hits come from. Input: the track itself. Key Input: the plug-in's Key input bus - another track "
                         "routed to it. MIDI Notes: each note-on is a hit, its velocity the hit's loudness.",
                         sourceAttachment);
+    configureTempoField();
 
     for (const auto& knob : knobs())
     {
@@ -189,6 +191,41 @@ void VeskContent::configureChoiceBox (juce::ComboBox& box, juce::Label& caption,
     attachment = std::make_unique<ComboBoxAttachment> (processor.parameters, definition.id, box);
 }
 
+void VeskContent::configureTempoField()
+{
+    tempoLabel.setText ("TEMPO", juce::dontSendNotification);
+    tempoLabel.setJustificationType (juce::Justification::centredLeft);
+    tempoLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
+    addAndMakeVisible (tempoLabel);
+
+    // A box filled up to the tempo, its value written over it; a drag sets it, a click types it.
+    tempoField.setSliderStyle (juce::Slider::LinearBar);
+    tempoField.setTextBoxStyle (juce::Slider::TextBoxLeft, false, 0, 0);
+    tempoField.setColour (juce::Slider::trackColourId, Theme::knobTrack);
+    tempoField.setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
+    tempoField.setTextValueSuffix (" BPM");
+    tempoField.setTitle ("Own Tempo");
+    addAndMakeVisible (tempoField);
+    tempoAttachment = std::make_unique<SliderAttachment> (processor.parameters, ProcessorParameters::ownTempo.id, tempoField);
+    showTempoSource();
+}
+
+void VeskContent::showTempoSource()
+{
+    const auto& telemetry = processor.telemetry();
+    const bool fromHost = telemetry.tempoFromHost.load();
+    juce::String tooltip ("Vesk's own tempo: lengths in note values follow it while the host gives no tempo (the stand-alone, JACK "
+                          "without a timebase master). Drag it, or click it and type.");
+    if (fromHost)
+        tooltip << "\nThe host gives the tempo now (" << tempoText (telemetry.tempoBpm.load()) << "): Vesk follows the host's.";
+    tempoField.setEnabled (! fromHost);
+    tempoLabel.setEnabled (! fromHost);
+    if (tooltip == tempoField.getTooltip())
+        return;
+    tempoField.setTooltip (tooltip);
+    tempoField.setDescription (tooltip);
+}
+
 void VeskContent::applyFactoryPresetAsOneStep (int index)
 {
     const auto& presets = getVeskFactoryPresets();
@@ -224,6 +261,7 @@ bool VeskContent::keyPressed (const juce::KeyPress& key)
 
 void VeskContent::timerCallback()
 {
+    showTempoSource();
     const float shownFlash = onsetFlash;
     const int count = processor.telemetry().onsetCount.load();
     if (count != lastOnsetCount)
@@ -295,6 +333,8 @@ void VeskContent::resized()
         outputMeter->setBounds (w - 210, h - 49, 80, 6);
     latencyLabel.setBounds (24, h - 70, 58, 24);
     latencyBox.setBounds (84, h - 70, 150, 24);
+    tempoLabel.setBounds (250, h - 70, 50, 24);
+    tempoField.setBounds (300, h - 70, 100, 24);
     // Beside the "TRIGGER" heading, on the line of the lamp, above the detector knobs it feeds.
     sourceLabel.setBounds (152, h - 197, 58, 24);
     sourceBox.setBounds (212, h - 197, 150, 24);

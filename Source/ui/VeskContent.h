@@ -14,8 +14,8 @@
 class VeskAudioProcessor;
 
 /** Everything the plug-in window shows, laid out once for 760 x 634 design pixels: header, onset view,
-    both module panels, the trigger row (source box and knobs), output gain, meters, preset, bypass and
-    latency controls.
+    both module panels, the trigger row (source box and knobs), output gain, meters, preset, bypass,
+    latency and own tempo controls.
     The editor scales it as a whole. Polls the processor at 30 Hz for the onset lamp. */
 class VeskContent : public juce::Component, public juce::Timer
 {
@@ -60,6 +60,10 @@ public:
     juce::ComboBox latencyBox, sourceBox;
     juce::Label latencyLabel, sourceLabel;
     std::unique_ptr<ComboBoxAttachment> latencyAttachment, sourceAttachment;
+    /** Vesk's own tempo, dimmed while the host gives one. */
+    Knob tempoField;
+    juce::Label tempoLabel;
+    std::unique_ptr<SliderAttachment> tempoAttachment;
 
     std::unique_ptr<LevelMeter> inputMeter, outputMeter;
 
@@ -94,6 +98,9 @@ private:
     void configureChoiceBox (juce::ComboBox& box, juce::Label& caption, const juce::String& captionText, const juce::String& title,
                              const ChoiceSpec& definition, const juce::StringArray& items, const juce::String& tooltip,
                              std::unique_ptr<ComboBoxAttachment>& attachment);
+    void configureTempoField();
+    /** Enables the tempo field while the engine follows it, and says in its tooltip which tempo it follows. */
+    void showTempoSource();
     /** A factory preset, its curves and every parameter it writes as one undoable step. */
     void applyFactoryPresetAsOneStep (int index);
 

@@ -140,6 +140,24 @@ void VeskLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, ju
                       juce::jmax (1, (int) ((float) textArea.getHeight() / font.getHeight())), label.getMinimumHorizontalScale());
 }
 
+void VeskLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                                        float maxSliderPos, juce::Slider::SliderStyle style, juce::Slider& slider)
+{
+    if (! slider.isBar())
+        return juce::LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
+
+    // The choosers' face, corner and border (LookAndFeel_V4::drawComboBox with setBoxColours) on the
+    // whole slider, not only the bar inside the framework's 1-pixel border.
+    constexpr float corner = 3.0f;
+    const auto box = slider.getLocalBounds().toFloat();
+    g.setColour (Theme::surface);
+    g.fillRoundedRectangle (box, corner);
+    g.setColour (slider.findColour (juce::Slider::trackColourId));
+    g.fillRoundedRectangle (box.withRight (juce::jlimit (box.getX(), box.getRight(), sliderPos)).reduced (1.0f), corner - 1.0f);
+    g.setColour (Theme::border);
+    g.drawRoundedRectangle (box.reduced (0.5f), corner, 1.0f);
+}
+
 juce::Label* VeskLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* textBox = juce::LookAndFeel_V4::createSliderTextBox (slider);

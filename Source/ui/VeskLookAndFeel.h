@@ -16,6 +16,10 @@ public:
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
                            float rotaryEndAngle, juce::Slider& slider) override;
+    /** A bar slider (the tempo field) is a box as the choosers are, filled from the left up to its value;
+        other linear sliders are LookAndFeel_V4's. */
+    void drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float minSliderPos, float maxSliderPos,
+                           juce::Slider::SliderStyle style, juce::Slider& slider) override;
     juce::Label* createSliderTextBox (juce::Slider& slider) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label) override;
     /** The keyboard focus: a dark rounded ring around the focused control. */

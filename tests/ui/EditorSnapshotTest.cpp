@@ -1,5 +1,6 @@
 #include "PluginEditor.h"
 #include "PluginProcessor.h"
+#include "ui/SwellControls.h"
 #include "ui/Theme.h"
 
 #include "UiTestSupport.h"
@@ -63,4 +64,22 @@ TEST (EditorSnapshot, RendersTheDesignSizeAndOneAndAHalfTimesItIntoPngFiles)
         EXPECT_COLOUR_NEAR (at (300.0f, 66.0f), Theme::surface);
         EXPECT_COLOUR_NEAR (at (380.0f, 434.2f), Theme::border);
     }
+}
+
+TEST (EditorSnapshot, RendersTheDesignSizeWithTheSwellLengthInNoteValues)
+{
+    VeskAudioProcessor processor;
+    auto& sync = *processor.parameters.getParameter ("rsSync");
+    sync.setValueNotifyingHost (sync.convertTo0to1 (7.0f)); // "1/8 D"
+    VeskAudioProcessorEditor editor (processor);
+    const auto file = snapshotFolder().getChildFile ("editor-synced.png");
+    writePng (snapshotAt (editor, 760, 634), file);
+
+    // The swell's note button is lit in the swell's accent.
+    const auto reloaded = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_EQ (reloaded.getWidth(), 760);
+    const auto& panel = *editor.getContent().swellPanel;
+    const auto& button = dynamic_cast<SwellControls&> (*panel.controls).lengthSync->button;
+    const auto corner = editor.getContent().getLocalArea (&panel, button.getBounds()).getTopLeft();
+    EXPECT_COLOUR_NEAR (reloaded.getPixelAt (corner.x + 3, corner.y + 3), Theme::swellAccent);
 }

@@ -3,6 +3,7 @@
 #include "state/FactoryPresets.h"
 #include "ui/MissingKeyNotice.h"
 #include "ui/ReadingOrderTraverser.h"
+#include "ui/ShapeControls.h"
 #include "ui/SwellControls.h"
 #include "ui/Theme.h"
 #include "ui/VeskLookAndFeel.h"
@@ -104,11 +105,12 @@ TEST_F (VeskContentTest, HeaderControlsPanelsMetersAndLatencyAtTheDesignSize)
         juce::Rectangle<int> bounds;
     };
     const Placement placements[] = {
-        { "preset", &c.presetBox, { 556, 21, 180, 26 } },     { "bypass", &c.bypassButton, { 474, 21, 74, 26 } },
+        { "preset", &c.presetBox, { 556, 21, 180, 26 } },           { "bypass", &c.bypassButton, { 474, 21, 74, 26 } },
         { "onsets", c.onsetVisualizer.get(), { 24, 60, 712, 64 } }, { "swell", c.swellPanel.get(), { 24, 134, 352, 256 } },
-        { "shape", c.shapePanel.get(), { 384, 134, 352, 256 } },   { "input", c.inputMeter.get(), { 550, 567, 80, 6 } },
-        { "output", c.outputMeter.get(), { 550, 585, 80, 6 } },    { "latency caption", &c.latencyLabel, { 24, 564, 58, 24 } },
-        { "latency", &c.latencyBox, { 84, 564, 150, 24 } },   { "source caption", &c.sourceLabel, { 152, 437, 58, 24 } },
+        { "shape", c.shapePanel.get(), { 384, 134, 352, 256 } },    { "input", c.inputMeter.get(), { 550, 567, 80, 6 } },
+        { "output", c.outputMeter.get(), { 550, 585, 80, 6 } },     { "latency caption", &c.latencyLabel, { 24, 564, 58, 24 } },
+        { "latency", &c.latencyBox, { 84, 564, 150, 24 } },         { "tempo caption", &c.tempoLabel, { 250, 564, 50, 24 } },
+        { "tempo", &c.tempoField, { 300, 564, 100, 24 } },          { "source caption", &c.sourceLabel, { 152, 437, 58, 24 } },
         { "source", &c.sourceBox, { 212, 437, 150, 24 } },
     };
     for (const auto& placement : placements)
@@ -400,7 +402,8 @@ TEST_F (VeskContentTest, ResizingKeepsTheAspectWithinItsLimitsAndScalesTheConten
 
 TEST_F (VeskContentTest, EveryControlCarriesATooltip)
 {
-    std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox, &content.sourceBox };
+    std::vector<juce::Component*> controls { &content.presetBox, &content.bypassButton, &content.latencyBox, &content.sourceBox,
+                                             &content.tempoField };
     for (auto* panel : { content.swellPanel.get(), content.shapePanel.get() })
         for (auto* parent : { static_cast<juce::Component*> (panel), static_cast<juce::Component*> (panel->controls.get()) })
             for (auto* child : parent->getChildren())
@@ -416,8 +419,10 @@ TEST_F (VeskContentTest, EveryControlCarriesATooltip)
 
 TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromItsFace)
 {
-    // A preset has been picked, so its name shows in the box; the Reverse Swell panel shows its engine.
+    // A preset has been picked, so its name shows in the box; the Reverse Swell panel shows its engine
+    // and its length in note values.
     content.presetBox.setSelectedItemIndex (3, juce::sendNotificationSync);
+    harness.set ("rsSync", 6.0f);
     const auto image = UiTest::paint (content);
 
     struct Text
@@ -436,6 +441,8 @@ TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromIts
         { "latency choice", content.latencyBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
         { "SOURCE", content.sourceLabel.getBounds(), Theme::background },
         { "source choice", content.sourceBox.getBounds().reduced (3).withTrimmedRight (26), Theme::surface },
+        { "TEMPO", content.tempoLabel.getBounds(), Theme::background },
+        { "own tempo", content.tempoField.getBounds().reduced (3), Theme::surface },
     };
     for (auto* label : { &content.thresholdLabel, &content.sensitivityLabel, &content.kneeLabel, &content.minIntervalLabel,
                          &content.loHzLabel, &content.hiHzLabel, &content.probabilityLabel, &content.mutationLabel,
@@ -446,6 +453,10 @@ TEST_F (VeskContentTest, TextThePlayerReadsStandsAtLeastFourAndAHalfToOneFromIts
     texts.push_back ({ "engine", inSwellPanel (swellControls.modeButton).reduced (3), Theme::surface });
     texts.push_back ({ "LENGTH", inSwellPanel (swellControls.length.caption), Theme::surfaceRaised });
     texts.push_back ({ "TARGET", inSwellPanel (content.swellPanel->targetLabel), Theme::surfaceRaised });
+    // The note buttons' eighth notes: the swell's lit, the shape's off.
+    texts.push_back ({ "swell note", inSwellPanel (swellControls.lengthSync->button).reduced (2), Theme::swellAccent });
+    auto& shapeButton = dynamic_cast<ShapeControls&> (*content.shapePanel->controls).lengthSync->button;
+    texts.push_back ({ "shape note", (shapeButton.getBounds() + content.shapePanel->getPosition()).reduced (2), Theme::surfaceRaised });
 
     for (const auto& text : texts)
         EXPECT_GE (UiTest::inkContrast (image, text.area, text.face), 4.5) << text.name;
@@ -633,11 +644,12 @@ TEST_F (VeskContentTest, TabGoesThroughTheControlsInReadingOrder)
     const std::vector<std::string> expected {
         "Bypass", "Preset",
         // The Reverse Swell panel, then the Volume Shape panel, each read row by row.
-        "Reverse Swell on", "LENGTH", "PITCH", "REVERB", "MIX", "COLOR", "Reverse Swell target band", "Direction", "Harmony",
-        "Reverse Swell template", "Swell engine", "Volume Shape on", "LENGTH", "INTENSITY", "MIX", "Volume Shape target band",
-        "Volume Shape template",
-        // The trigger row, its source first, then latency and gain.
-        "Trigger Source", "THRESHOLD", "SENSITIVITY", "KNEE", "MIN INT", "LOW HZ", "HIGH HZ", "PROBABILITY", "MUTATION", "DYNAMICS", "Latency", "GAIN"
+        "Reverse Swell on", "LENGTH", "Reverse Swell length sync", "PITCH", "REVERB", "MIX", "COLOR", "Reverse Swell target band",
+        "Direction", "Harmony", "Reverse Swell template", "Swell engine", "Volume Shape on", "LENGTH", "Volume Shape length sync",
+        "INTENSITY", "MIX", "Volume Shape target band", "Volume Shape template",
+        // The trigger row, its source first, then latency, the own tempo and gain.
+        "Trigger Source", "THRESHOLD", "SENSITIVITY", "KNEE", "MIN INT", "LOW HZ", "HIGH HZ", "PROBABILITY", "MUTATION", "DYNAMICS", "Latency",
+        "Own Tempo", "GAIN"
     };
     EXPECT_EQ (titles, expected);
 
