@@ -2,6 +2,7 @@
 // the host calls and the "bypass" parameter it routes, and the work it adds to every block.
 #include "support/AllocationCounter.h"
 #include "support/ProcessorHarness.h"
+#include "support/TempoPlayHead.h"
 #include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
@@ -12,21 +13,6 @@ using namespace TestSignals;
 
 namespace
 {
-/** A host's play head: a tempo, or no position at all (0). */
-struct TempoPlayHead : juce::AudioPlayHead
-{
-    double bpm = 0.0;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        if (bpm == 0.0)
-            return {};
-        PositionInfo position;
-        position.setBpm (bpm);
-        return position;
-    }
-};
-
 /** Parameters at which neither module touches the dry signal. */
 void makeDryOnly (ProcessorHarness& h)
 {
@@ -171,8 +157,7 @@ TEST (Processor, ProcessBlockDoesNotAllocate)
     {
         SCOPED_TRACE (fromKey ? "hits from the key, lengths synced" : "hits from the track");
         ProcessorHarness h;
-        TempoPlayHead playHead;
-        playHead.bpm = 128.0;
+        TempoPlayHead playHead (128.0);
         if (fromKey)
         {
             h.set ("triggerSource", 1.0f);
@@ -234,15 +219,15 @@ TEST (Processor, SyncedLengthsFollowThePlayHeadsTempo)
     };
     EXPECT_EQ (tempoAfterABlock(), std::pair (93.5, false)) << "no play head";
 
-    TempoPlayHead playHead;
+    TempoPlayHead playHead (std::nullopt);
     processor.setPlayHead (&playHead);
-    EXPECT_EQ (tempoAfterABlock(), std::pair (93.5, false)) << "a play head without a position";
+    EXPECT_EQ (tempoAfterABlock(), std::pair (93.5, false)) << "a position without a tempo";
     for (const double bpm : { 60.0, 120.0, 174.0 })
     {
         playHead.bpm = bpm;
         EXPECT_EQ (tempoAfterABlock(), std::pair (bpm, true));
     }
-    playHead.bpm = 0.0;
+    playHead.givesPosition = false;
     EXPECT_EQ (tempoAfterABlock(), std::pair (174.0, true)) << "a block without a position keeps the last tempo";
     processor.setPlayHead (nullptr);
 }

@@ -59,6 +59,19 @@ SwellAroundAClick renderSwellAroundAClick (float mix, const std::function<void (
     EXPECT_EQ (h.telemetry().onsetCount.load(), 1);
     return result;
 }
+/** Whether the swell sounds from the start of a riser as long as the "Low" look-ahead allows (it
+    cannot start before the click is confirmed) to the end of a tail of `tailSamples`: both envelopes
+    open from silence at the far ends, and within a millisecond they are heard. */
+testing::AssertionResult riserAndTailSpan (const SwellAroundAClick& swell, int tailSamples)
+{
+    const int riserStart = swell.hitOut - 12000 + swell.confirmDelay, tailEnd = swell.hitOut + tailSamples;
+    const int first = firstNonZero (swell.wet);
+    const int last = (int) swell.wet.size() - 1 - firstNonZero (std::vector<float> (swell.wet.rbegin(), swell.wet.rend()));
+    if (first < riserStart || first >= riserStart + 48 || last >= tailEnd || last < tailEnd - 48)
+        return testing::AssertionFailure() << "the swell sounds from " << first << " to " << last << "; the riser starts at " << riserStart
+                                           << ", the tail ends at " << tailEnd;
+    return testing::AssertionSuccess();
+}
 } // namespace
 
 // "rsDirection", "rsLength", the look-ahead and "rsMix" reach the swell: a riser as long as the
@@ -70,14 +83,7 @@ TEST (EngineSwell, SwellParametersPlaceTheEventsAroundTheDelayedHit)
     ASSERT_GT (full.hitOut, 0);
     ASSERT_GT (full.confirmDelay, 0);
     ASSERT_LT (full.confirmDelay, 600);
-    const int riserStart = full.hitOut - 12000 + full.confirmDelay, tailEnd = full.hitOut + 67200;
-    // Both envelopes open from silence at the far ends; within a millisecond they are heard.
-    const int first = firstNonZero (full.wet);
-    const int last = (int) full.wet.size() - 1 - firstNonZero (std::vector<float> (full.wet.rbegin(), full.wet.rend()));
-    EXPECT_GE (first, riserStart);
-    EXPECT_LT (first, riserStart + 48);
-    EXPECT_LT (last, tailEnd);
-    EXPECT_GE (last, tailEnd - 48);
+    EXPECT_TRUE (riserAndTailSpan (full, 67200));
 
     const auto half = renderSwellAroundAClick (0.5f);
     ASSERT_EQ (half.hitOut, full.hitOut);
@@ -95,13 +101,7 @@ TEST (EngineSwell, ASyncedSwellLastsItsNoteValueAndTheRiserStaysWithinTheLookahe
     });
     ASSERT_STREQ (NoteValues::syncNames[9], "1/4");
     ASSERT_GT (synced.hitOut, 0);
-    const int riserStart = synced.hitOut - 12000 + synced.confirmDelay, tailEnd = synced.hitOut + 24000;
-    const int first = firstNonZero (synced.wet);
-    const int last = (int) synced.wet.size() - 1 - firstNonZero (std::vector<float> (synced.wet.rbegin(), synced.wet.rend()));
-    EXPECT_GE (first, riserStart);
-    EXPECT_LT (first, riserStart + 48);
-    EXPECT_LT (last, tailEnd);
-    EXPECT_GE (last, tailEnd - 48);
+    EXPECT_TRUE (riserAndTailSpan (synced, 24000));
 }
 
 // A hit's waiting tail whose time comes while the swell is switched off or silent is dropped, so

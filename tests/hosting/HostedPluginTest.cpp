@@ -4,6 +4,7 @@
 #include "dsp/TriggerParameters.h"
 #include "params/ParameterList.h"
 #include "support/DrumLoop.h"
+#include "support/TempoPlayHead.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -369,22 +370,6 @@ TEST_P (HostedPlugin, HitsComeFromTheKeyBusWhenTheHostEnablesIt)
     }
 }
 
-/** A host's play head at a steady tempo, its transport rolling. */
-struct SteadyTempo : juce::AudioPlayHead
-{
-    explicit SteadyTempo (double tempo) : bpm (tempo) {}
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo position;
-        position.setBpm (bpm);
-        position.setIsPlaying (true);
-        return position;
-    }
-
-    double bpm;
-};
-
 // A length synced to a note value follows the tempo the host's play head gives: the hosted plug-in
 // renders what the processor in this process renders at the same tempo, and another tempo sounds
 // different.
@@ -397,7 +382,7 @@ TEST_P (HostedPlugin, SyncedLengthsFollowTheHostsTempo)
     for (const double bpm : { 174.0, 60.0 })
     {
         SCOPED_TRACE (testing::Message() << bpm << " BPM");
-        SteadyTempo tempo (bpm);
+        TempoPlayHead tempo (bpm);
         auto plugin = host.load();
         ASSERT_NE (plugin, nullptr);
         VeskAudioProcessor reference;
