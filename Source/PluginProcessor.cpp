@@ -123,8 +123,8 @@ juce::AudioBuffer<float> VeskAudioProcessor::channelsOf (juce::AudioBuffer<float
 
 double VeskAudioProcessor::hostTempo() const noexcept
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
             if (const auto bpm = position->getBpm())
                 return *bpm;
     return 0.0;
