@@ -1,10 +1,13 @@
 #pragma once
 
+#include "ui/KeySteps.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** A slider for the keyboard: it takes the focus (drawn by the look and feel), and its arrow-key steps
-    reach the host as gestures, as a drag does (the framework's slider changes the value without one),
-    so each step is recordable by the host and undoable in the editor. */
+/** A slider for the keyboard: it takes the focus (drawn by the look and feel) and steps by KeySteps
+    (arrows, Shift+arrows, PageUp and PageDown, Home and End). Each press reaches the host as one gesture,
+    as a drag does (the framework's slider changes the value without one), so each step is recordable
+    by the host and one step of the editor's undo. Other keys go on to the editor and the host. */
 class Knob : public juce::Slider
 {
 public:
@@ -16,11 +19,16 @@ public:
 
     bool keyPressed (const juce::KeyPress& key) override
     {
-        const bool arrow = key.isKeyCode (juce::KeyPress::upKey) || key.isKeyCode (juce::KeyPress::downKey)
-                           || key.isKeyCode (juce::KeyPress::leftKey) || key.isKeyCode (juce::KeyPress::rightKey);
-        if (! arrow || key.getModifiers().isAnyModifierKeyDown())
-            return juce::Slider::keyPressed (key);
-        const ScopedDragNotification asAGesture (*this);
-        return juce::Slider::keyPressed (key);
+        const auto stepped = keySteps.valueAfter (*this, getValue(), key);
+        if (! stepped.has_value())
+            return false;
+        if (*stepped != getValue())
+        {
+            const ScopedDragNotification asAGesture (*this);
+            setValue (*stepped, juce::sendNotificationSync);
+        }
+        return true;
     }
+
+    KeySteps keySteps;
 };

@@ -76,7 +76,6 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
     enableButton.setTitle (moduleName + " on");
     templateBox.setTitle (moduleName + " template");
     bandSlider.setTitle (moduleName + " target band");
-    bandSlider.setWantsKeyboardFocus (true);
     curveEditor.setTitle (moduleName + " curve");
     enableButton.setTooltip (kind == Kind::Swell ? "Enable / bypass the Reverse Swell module." : "Enable / bypass the Volume Shape module.");
     curveEditor.setTooltip (kind == Kind::Swell ? "Drawable swell envelope. Click to add points, drag to move, right-click to delete."
@@ -117,20 +116,20 @@ void ModulePanel::configureTemplateBox()
 
 void ModulePanel::configureBand()
 {
-    bandSlider.setSliderStyle (juce::Slider::TwoValueHorizontal);
     bandSlider.setRange (frame.band.start, frame.band.end, frame.band.interval);
     // 1 kHz at the middle, as the band has always been drawn: the edges' declared skew would put 1.27 kHz there.
     bandSlider.setSkewFactorFromMidPoint (1000.0);
-    bandSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     bandSlider.setColour (juce::Slider::trackColourId, accent.withAlpha ((juce::uint8) 0xa6));
     bandSlider.setColour (juce::Slider::backgroundColourId, Theme::knobTrack);
     bandSlider.setColour (juce::Slider::thumbColourId, accent);
     bandSlider.setPopupDisplayEnabled (true, true, this, 2000);
-    bandSlider.setTooltip (bandTooltip);
+    const auto tooltip = juce::String (bandTooltip) + "\n" + BandSlider::keysHelp;
+    bandSlider.setTooltip (tooltip);
+    bandSlider.setDescription (tooltip);
 
     bandSlider.setMinAndMaxValues (frame.low.get(), frame.high.get(), juce::dontSendNotification);
     bandSlider.onValueChange = [this] { writeBand(); };
-    // A whole drag of the band is one step.
+    // A whole drag of the band is one step, and so is a key press.
     bandSlider.onDragStart = [this]
     {
         if (undo != nullptr)
@@ -203,8 +202,14 @@ void ModulePanel::writeEnable() { ModuleEdits::setAsGesture (frame.enable, enabl
 
 void ModulePanel::writeBand()
 {
-    ModuleEdits::setAsGesture (frame.low, (float) bandSlider.getMinValue());
-    ModuleEdits::setAsGesture (frame.high, (float) bandSlider.getMaxValue());
+    // Only the edge that moved: the host sees no gesture of the other.
+    const auto writeMoved = [] (juce::AudioParameterFloat& edge, double value)
+    {
+        if (edge.get() != (float) value)
+            ModuleEdits::setAsGesture (edge, (float) value);
+    };
+    writeMoved (frame.low, bandSlider.getMinValue());
+    writeMoved (frame.high, bandSlider.getMaxValue());
     updateBandReadout();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "curves/CurveModel.h"
+#include "ui/BandSlider.h"
 #include "dsp/ParameterSpec.h"
 #include "ui/CurveEditor.h"
 #include "ui/EditorUndo.h"
@@ -61,7 +62,7 @@ public:
     CurveEditor curveEditor;
     PowerButton enableButton;
     PickBox templateBox;
-    juce::Slider bandSlider;
+    BandSlider bandSlider;
     juce::Label targetLabel, bandReadout;
     std::unique_ptr<ModuleControls> controls;
 

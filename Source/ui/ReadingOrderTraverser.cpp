@@ -94,11 +94,7 @@ std::vector<juce::Component*> ReadingOrderTraverser::getAllComponents (juce::Com
     return ordered;
 }
 
-juce::Component* ReadingOrderTraverser::getDefaultComponent (juce::Component* parentComponent)
-{
-    const auto all = getAllComponents (parentComponent);
-    return all.empty() ? nullptr : all.front();
-}
+juce::Component* ReadingOrderTraverser::getDefaultComponent (juce::Component*) { return nullptr; }
 
 juce::Component* ReadingOrderTraverser::step (juce::Component* current, int direction)
 {

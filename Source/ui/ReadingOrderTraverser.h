@@ -11,6 +11,10 @@ class ReadingOrderTraverser : public juce::ComponentTraverser
 public:
     explicit ReadingOrderTraverser (juce::Component& rootComponent) : root (rootComponent) {}
 
+    /** None: the framework asks when a click lands on a part that takes no keys (a curve, a panel, the
+        onset view), and the first control of that part would take the focus, a module's power button
+        then switched by Return. Without one the focus goes up to the content, which takes the undo keys
+        and passes every other key on to the host (Space starts its transport). */
     juce::Component* getDefaultComponent (juce::Component* parentComponent) override;
     juce::Component* getNextComponent (juce::Component* current) override;
     juce::Component* getPreviousComponent (juce::Component* current) override;

@@ -52,6 +52,7 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
 
     for (const auto& knob : knobs())
         configureKnob (knob.slider, knob.label, knob.labelText, knob.definition, knob.attachment, knob.suffix, knob.fill);
+    thresholdKnob.keySteps = KeySteps::inUnits (1.0); // whole dB: a 48th of its 60 dB would land between them
 
     configurePresetBox();
     configureBypass();
@@ -205,6 +206,7 @@ void VeskContent::configureTempoField()
     tempoField.setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
     tempoField.setTextValueSuffix (" BPM");
     tempoField.setTitle ("Own Tempo");
+    tempoField.keySteps = KeySteps::inUnits (1.0); // a tempo is set in whole beats per minute
     addAndMakeVisible (tempoField);
     tempoAttachment = std::make_unique<SliderAttachment> (processor.parameters, ProcessorParameters::ownTempo.id, tempoField);
     showTempoSource();
