@@ -1,14 +1,17 @@
 #include "PluginEditor.h"
 
 #include "PluginProcessor.h"
+#include "ui/ScaledContentPicture.h"
 #include "ui/Theme.h"
 
 VeskAudioProcessorEditor::VeskAudioProcessorEditor (VeskAudioProcessor& processorToEdit)
-    : juce::AudioProcessorEditor (processorToEdit), content (processorToEdit)
+    : juce::AudioProcessorEditor (processorToEdit)
+    , content (processorToEdit)
 {
     setLookAndFeel (&lookAndFeel);
     setOpaque (true); // every pixel is painted: the window need not be cleared before each repaint
     addAndMakeVisible (content);
+    content.setCachedComponentImage (new ScaledContentPicture (content)); // owned by the content
     setResizable (true, true);
     getConstrainer()->setFixedAspectRatio ((double) ((float) VeskContent::designWidth / (float) VeskContent::designHeight));
     getConstrainer()->setSizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
