@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/ScreenRoom.h"
 #include "ui/VeskContent.h"
 #include "ui/VeskLookAndFeel.h"
 
@@ -23,8 +24,17 @@ public:
 
     VeskContent& getContent() noexcept { return content; }
 
+    /** The largest window that fits `room` with the content's aspect, within the fixed limits (never
+        below the smallest size). */
+    static juce::Rectangle<int> largestSizeWithin (juce::Rectangle<int> room);
+
+    /** Limits the window to `room` (the user area of the display it is on, less its frame), keeping the
+        aspect; a larger window shrinks to fit. Called whenever the window appears or moves. */
+    void fitWithin (juce::Rectangle<int> room);
+
 private:
     VeskLookAndFeel lookAndFeel;
     VeskContent content;
     juce::TooltipWindow tooltipWindow { this, 700 };
+    ScreenRoom screenRoom { *this, [this] (juce::Rectangle<int> room) { fitWithin (room); } };
 };

@@ -319,7 +319,7 @@ void ModulePanel::resized()
     bandRow.removeFromTop (2);
     bandRow.removeFromBottom (2);
     bandRow = spanInner (bandRow);
-    targetLabel.setBounds (bandRow.removeFromLeft (juce::jmax (0, juce::jmin (innerWidth, 50))));
+    targetLabel.setBounds (bandRow.removeFromLeft (juce::jmax (0, juce::jmin (innerWidth, VeskLookAndFeel::labelWidth (targetLabel)))));
     bandReadout.setBounds (bandRow.removeFromRight (juce::jmin (bandRow.getWidth(), 96)));
     bandSlider.setBounds (bandRow.reduced (4, 0));
 

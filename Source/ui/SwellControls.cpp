@@ -130,11 +130,15 @@ void SwellControls::layOutRowsAboveBottom (juce::Rectangle<int>& area, int inner
     chooserRow = chooserRow.withX (16).withWidth (innerWidth);
     if (currentModeIndex() == SwellParameters::spectralEngine)
     {
-        auto left = takeLeft (chooserRow, juce::jmin (innerWidth, innerWidth / 2 - 4));
-        directionLabel.setBounds (takeLeft (left, juce::jmin (left.getWidth(), 54)));
-        directionBox.setBounds (left);
-        takeLeft (chooserRow, juce::jmin (8, chooserRow.getWidth()));
-        harmonyLabel.setBounds (takeLeft (chooserRow, juce::jmin (chooserRow.getWidth(), 54)));
+        // Each caption as wide as its text, the two boxes sharing the rest.
+        constexpr int gap = 8;
+        const int directionCaption = VeskLookAndFeel::labelWidth (directionLabel);
+        const int harmonyCaption = VeskLookAndFeel::labelWidth (harmonyLabel);
+        const int boxWidth = (chooserRow.getWidth() - directionCaption - gap - harmonyCaption) / 2;
+        directionLabel.setBounds (takeLeft (chooserRow, directionCaption));
+        directionBox.setBounds (takeLeft (chooserRow, boxWidth));
+        takeLeft (chooserRow, gap);
+        harmonyLabel.setBounds (takeLeft (chooserRow, harmonyCaption));
         harmonyBox.setBounds (chooserRow);
     }
     else

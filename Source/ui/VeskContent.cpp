@@ -88,6 +88,7 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     outputMeter = std::make_unique<LevelMeter> ([this] { return processor.telemetry().outputLevel.load(); });
     addAndMakeVisible (*inputMeter);
     addAndMakeVisible (*outputMeter);
+    addAndMakeVisible (lamp);
 
     setWantsKeyboardFocus (true); // a click on the background takes the focus, for undo and redo
     setSize (designWidth, designHeight);
@@ -264,7 +265,6 @@ bool VeskContent::keyPressed (const juce::KeyPress& key)
 void VeskContent::timerCallback()
 {
     showTempoSource();
-    const float shownFlash = onsetFlash;
     const int count = processor.telemetry().onsetCount.load();
     if (count != lastOnsetCount)
     {
@@ -277,17 +277,13 @@ void VeskContent::timerCallback()
         if (onsetFlash < 0.01f)
             onsetFlash = 0.0f;
     }
-    // Only the lamp changes here; everything else repaints itself when it changes.
-    if (onsetFlash != shownFlash)
-        repaint (lampBounds().expanded (1));
+    lamp.setLevel (onsetFlash);
 }
 
 std::unique_ptr<juce::ComponentTraverser> VeskContent::createKeyboardFocusTraverser()
 {
     return std::make_unique<ReadingOrderTraverser> (*this);
 }
-
-juce::Rectangle<int> VeskContent::lampBounds() const { return { getWidth() - 50, getHeight() - 190, 10, 10 }; }
 
 void VeskContent::resized()
 {
@@ -315,7 +311,8 @@ void VeskContent::resized()
         shapePanel->setBounds (row.withWidth (juce::jmax (0, width - leftWidth - 8)));
     }
 
-    // Each caption sits on top of its knob, as wide as the knob's slot less a 4-pixel gap (or the gain knob).
+    // Each caption sits on top of its knob, as wide as the knob's slot less an 8-pixel gap (or the gain
+    // knob): condensed captions side by side stay a gap apart.
     const int slotWidth = knobSlotWidth (w);
     const int captionBoxHeight = 2 + 6 + juce::roundToInt (captionHeight + 0.5f);
     for (const auto& knob : knobs())
@@ -325,10 +322,11 @@ void VeskContent::resized()
         else
             knob.slider.setBounds (30 + knob.slot * slotWidth, h - 150, slotWidth - 12, 72);
         const auto bounds = knob.slider.getBounds();
-        const int captionWidth = juce::jmax (bounds.getWidth(), slotWidth - 4);
+        const int captionWidth = juce::jmax (bounds.getWidth(), slotWidth - 8);
         knob.label.setBounds (bounds.getCentreX() - captionWidth / 2, bounds.getY() - captionBoxHeight, captionWidth, captionBoxHeight);
     }
 
+    lamp.setBounds (w - 50, h - 190, 10, 10);
     if (inputMeter != nullptr)
         inputMeter->setBounds (w - 210, h - 67, 80, 6);
     if (outputMeter != nullptr)
@@ -376,9 +374,6 @@ void VeskContent::paint (juce::Graphics& g)
         g.setColour (Theme::textSecondary);
         g.drawLine (dividerX, (float) (h - 166), dividerX, (float) (h - 74), 2.5f);
     }
-
-    g.setColour (Theme::triggerOff.interpolatedWith (Theme::triggerOn, onsetFlash));
-    g.fillEllipse (lampBounds().toFloat());
 
     if (const juce::Rectangle<int> meterCaptions (w - 242, h - 73, 28, 32); g.clipRegionIntersects (meterCaptions))
     {

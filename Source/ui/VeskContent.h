@@ -6,6 +6,7 @@
 #include "ui/ModulePanel.h"
 #include "ui/OnsetVisualizer.h"
 #include "ui/PresetBox.h"
+#include "ui/TriggerLamp.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -69,6 +70,7 @@ public:
 
     int lastOnsetCount = 0;
     float onsetFlash = 0.0f;
+    TriggerLamp lamp;
 
 private:
     /** One knob of the trigger row (slot 0..8) or the output gain (no slot). */
@@ -104,7 +106,6 @@ private:
     /** A factory preset, its curves and every parameter it writes as one undoable step. */
     void applyFactoryPresetAsOneStep (int index);
 
-    juce::Rectangle<int> lampBounds() const;
     void paintEmblem (juce::Graphics& g, juce::Point<float> origin) const;
     void paintTitle (juce::Graphics& g, juce::Rectangle<float> textArea) const;
 };

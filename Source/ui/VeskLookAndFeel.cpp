@@ -84,6 +84,12 @@ juce::Font VeskLookAndFeel::labelFont (const juce::Label& label)
     return textFont (juce::jmin (13.0f, label.getFont().getHeight()), "Medium", 0.06f);
 }
 
+int VeskLookAndFeel::labelWidth (const juce::Label& label)
+{
+    const auto border = label.getBorderSize();
+    return (int) std::ceil (labelFont (label).getStringWidthFloat (label.getText())) + border.getLeftAndRight();
+}
+
 void VeskLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
 {
     g.fillAll (label.findColour (juce::Label::backgroundColourId));

@@ -30,6 +30,9 @@ public:
         for a smaller height. */
     static juce::Font labelFont (const juce::Label& label);
 
+    /** The width a label needs to show its text whole, uncondensed, in its labelFont. */
+    static int labelWidth (const juce::Label& label);
+
     /** The editor's text face, "Avenir Next", in a named style ("Medium", "Heavy") with extra kerning. */
     static juce::Font textFont (float height, const juce::String& style, float extraKerning = 0.0f);
 

@@ -62,8 +62,8 @@ TEST_F (ModulePanelTest, VolumeShapeLayoutAtItsDesignSize)
     auto& c = shapeControls (p);
     expectPlacements ({ { "enable", &p.enableButton, { 323, 15, 18, 18 } },
                         { "template", &p.templateBox, { 16, 226, 180, 22 } },
-                        { "target", &p.targetLabel, { 16, 198, 50, 20 } },
-                        { "band", &p.bandSlider, { 70, 198, 166, 20 } },
+                        { "target", &p.targetLabel, { 16, 198, 60, 20 } },
+                        { "band", &p.bandSlider, { 80, 198, 156, 20 } },
                         { "readout", &p.bandReadout, { 240, 198, 96, 20 } },
                         { "length", &c.length.knob, { 282, 48, 40, 28 } },
                         { "length sync", &c.lengthSync->button, { 322, 53, 18, 18 } },
@@ -90,8 +90,8 @@ TEST_F (ModulePanelTest, ReverseSwellLayoutForBothEngines)
         expectPlacements ({ { "enable", &p.enableButton, { 323, 15, 18, 18 } },
                             { "template", &p.templateBox, { 16, 226, 216, 22 } },
                             { "mode", &c.modeButton, { 240, 226, 96, 22 } },
-                            { "target", &p.targetLabel, { 16, 174, 50, 20 } },
-                            { "band", &p.bandSlider, { 70, 174, 166, 20 } },
+                            { "target", &p.targetLabel, { 16, 174, 60, 20 } },
+                            { "band", &p.bandSlider, { 80, 174, 156, 20 } },
                             { "readout", &p.bandReadout, { 240, 174, 96, 20 } },
                             { "length", &c.length.knob, { 222, 48, 28, 20 } },
                             { "length sync", &c.lengthSync->button, { 250, 49, 18, 18 } },
@@ -115,10 +115,10 @@ TEST_F (ModulePanelTest, ReverseSwellLayoutForBothEngines)
     harness.set ("rsMode", 1.0f);
     p.timerCallback();
     expectShared();
-    expectPlacements ({ { "direction caption", &c.directionLabel, { 16, 197, 54, 22 } },
-                        { "direction", &c.directionBox, { 70, 197, 102, 22 } },
-                        { "harmony caption", &c.harmonyLabel, { 180, 197, 54, 22 } },
-                        { "harmony", &c.harmonyBox, { 234, 197, 102, 22 } } });
+    expectPlacements ({ { "direction caption", &c.directionLabel, { 16, 197, 32, 22 } },
+                        { "direction", &c.directionBox, { 48, 197, 103, 22 } },
+                        { "harmony caption", &c.harmonyLabel, { 159, 197, 73, 22 } },
+                        { "harmony", &c.harmonyBox, { 232, 197, 104, 22 } } });
     EXPECT_TRUE (c.harmonyBox.isVisible());
     EXPECT_TRUE (c.harmonyLabel.isVisible());
     EXPECT_EQ (c.modeButton.getButtonText(), "SPECTRAL");
@@ -219,7 +219,7 @@ TEST_F (ModulePanelTest, ModeButtonCyclesTheEnginesAndShowsHarmonyOnlyForSpectra
     EXPECT_EQ (mode.events, UiTest::oneGesture);
     EXPECT_EQ (controls->modeButton.getButtonText(), "SPECTRAL");
     EXPECT_TRUE (controls->harmonyBox.isVisible());
-    EXPECT_EQ (controls->directionBox.getBounds(), juce::Rectangle<int> (70, 197, 102, 22));
+    EXPECT_EQ (controls->directionBox.getBounds(), juce::Rectangle<int> (48, 197, 103, 22));
 
     controls->modeButton.onClick();
     EXPECT_EQ (harness.get ("rsMode"), 0.0f); // wraps to the first engine

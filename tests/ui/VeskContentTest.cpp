@@ -80,7 +80,7 @@ TEST_F (VeskContentTest, KnobsSitInTheirSlotsUnderTheirCaptionsAndFollowTheirPar
         EXPECT_EQ (row.label->getText(), row.labelText);
         EXPECT_EQ (row.label->getBounds().getBottom(), row.bounds.getY()); // on top of the knob
         EXPECT_EQ (row.label->getBounds().getCentreX(), row.bounds.getCentreX());
-        EXPECT_EQ (row.label->getWidth(), juce::jmax (60, row.bounds.getWidth())); // the knob's slot less a gap
+        EXPECT_EQ (row.label->getWidth(), juce::jmax (56, row.bounds.getWidth())); // the knob's slot less a gap
         EXPECT_EQ (row.slider->getTextValueSuffix(), row.suffix);
         EXPECT_EQ (row.slider->findColour (juce::Slider::rotarySliderFillColourId), row.fill);
         EXPECT_EQ (row.slider->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
@@ -294,7 +294,7 @@ TEST_F (VeskContentWindowTest, PickingThePresetTheBoxShowsAppliesItAgain)
 
 TEST_F (VeskContentTest, OnsetLampLightsOnANewCountAndFadesBySeventyEightPercentPerTick)
 {
-    const auto lampPixel = [&] { return UiTest::paintOwn (content).getPixelAt (715, 449); };
+    const auto lampPixel = [&] { return UiTest::paint (content).getPixelAt (715, 449); };
     EXPECT_COLOUR_NEAR (lampPixel(), Theme::triggerOff);
 
     ASSERT_TRUE (playHitsNoModuleHears (harness, 4)); // several onsets between ticks give one flash
