@@ -16,6 +16,9 @@ public:
     static juce::Rectangle<int> roomFor (juce::Component& component);
 
 private:
+    // The watcher's own overloads (for the components it listens to) stay as they are.
+    using juce::ComponentMovementWatcher::componentMovedOrResized;
+    using juce::ComponentMovementWatcher::componentVisibilityChanged;
     void componentMovedOrResized (bool wasMoved, bool wasResized) override;
     void componentPeerChanged() override;
     void componentVisibilityChanged() override {}
