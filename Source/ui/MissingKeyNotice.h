@@ -1,8 +1,8 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "ui/QuietSpell.h"
 
-#include <optional>
+#include <juce_core/juce_core.h>
 
 /** The onset view's one-line notice while the hits are to come from the key input and cannot: no key
     arrives at all, or the key has stayed under the quietest threshold for two seconds. */
@@ -17,5 +17,5 @@ public:
     juce::String update (bool listensToKey, bool keyArrived, float keyLevel, double nowMs);
 
 private:
-    std::optional<double> quietSinceMs;
+    QuietSpell silence;
 };

@@ -83,6 +83,7 @@ ModulePanel::ModulePanel (VeskAudioProcessor& processorToControl, Kind panelKind
 
     configureTemplateBox();
     configureBand();
+    showWhetherEdited();
     resized();
 
     pushCurve();
@@ -104,7 +105,8 @@ std::vector<juce::String> ModulePanel::templateNames() const
 
 void ModulePanel::configureTemplateBox()
 {
-    templateBox.setTooltip ("Starting curve template. You can edit the curve afterward.");
+    templateBox.setTooltip ("Starting curve template. You can edit the curve afterward: the box then adds \"(edited)\" to the "
+                            "template's name, and picking the template again brings it back.");
     VeskLookAndFeel::setBoxColours (templateBox, Theme::textPrimary);
     const auto names = templateNames();
     for (size_t i = 0; i < names.size(); ++i)
@@ -167,8 +169,15 @@ void ModulePanel::pushCurve()
     processor.curves().pushTable (curveKind(), moduleTable);
 }
 
+void ModulePanel::showWhetherEdited()
+{
+    const bool edited = curveEditor.points != curveTemplatePoints (curveKind(), templateBox.getSelectedItemIndex());
+    templateBox.showNote (edited ? editedNote : "");
+}
+
 void ModulePanel::takeDrawnCurve()
 {
+    showWhetherEdited(); // every change of the curve passes here, a shown one (an undo, a preset) too
     if (showingStoredCurve)
         return;
     const auto before = processor.curves().copy (curveKind());

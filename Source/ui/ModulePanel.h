@@ -53,6 +53,9 @@ public:
     /** The template the module's choice parameter holds now. */
     int chosenTemplate() const;
 
+    /** What the template box adds to the template's name while the curve is not that template's. */
+    static constexpr const char* editedNote = " (edited)";
+
     // The panel's children, reachable by the editor and the tests.
     VeskAudioProcessor& processor;
     const Kind kind;
@@ -87,6 +90,9 @@ private:
     bool showingStoredCurve = false;
 
     CurveKind curveKind() const noexcept { return static_cast<CurveKind> (kind); }
+    /** Marks the template box's name while the curve differs from the points of the template it shows;
+        derived from the curve each time, never saved. */
+    void showWhetherEdited();
     /** The drawn curve changed: hand it to the processor and record the step. */
     void takeDrawnCurve();
     const std::atomic<int>& fireCounter() const noexcept;

@@ -12,7 +12,7 @@ namespace
 constexpr int ticksPerSecond = 60;
 constexpr double tickMs = 1000.0 / ticksPerSecond;
 
-juce::Font keyNoticeFont() { return VeskLookAndFeel::textFont (12.0f, "Medium"); }
+juce::Font noticeFont() { return VeskLookAndFeel::textFont (12.0f, "Medium"); }
 
 /** The longest a fire waits to be shown: the last, longest look-ahead a host can choose. */
 constexpr double longestLookAheadMs = 1000.0 * ProcessorParameters::latencySeconds[ProcessorParameters::latencyMode.lastIndex()];
@@ -20,8 +20,9 @@ constexpr double longestLookAheadMs = 1000.0 * ProcessorParameters::latencySecon
 static_assert (DelayedFires::capacity > longestLookAheadMs / (1000 / ticksPerSecond), "one fire a tick of the longest look-ahead fits");
 } // namespace
 
-OnsetVisualizer::OnsetVisualizer (const EngineTelemetry& telemetryToShow, std::function<bool()> hitsComeFromKey)
-    : telemetry (telemetryToShow), listensToKey (std::move (hitsComeFromKey))
+OnsetVisualizer::OnsetVisualizer (const EngineTelemetry& telemetryToShow, std::function<bool()> hitsComeFromKey,
+                                  std::function<std::uint32_t()> blocksArrived, bool inStandAlone)
+    : telemetry (telemetryToShow), listensToKey (std::move (hitsComeFromKey)), blockCount (std::move (blocksArrived)), noInput (inStandAlone)
 {
     // It paints the editor's background into its own rounded corners, so that its 60 repaints a second
     // never reach the content behind it.
@@ -61,24 +62,31 @@ void OnsetVisualizer::advance (double nowMs)
     quietTicks = quiet ? quietTicks + 1 : 0;
     if (writeIndex % ticksPerFrame == 0 && quietTicks < historySize + ticksPerFrame)
         repaint();
-    updateKeyNotice (nowMs);
+    updateNotice (nowMs);
 }
 
-void OnsetVisualizer::updateKeyNotice (double nowMs)
+void OnsetVisualizer::updateNotice (double nowMs)
 {
-    const auto notice = missingKey.update (listensToKey(), telemetry.keyArrived.load(), telemetry.keyLevel.load(), nowMs);
-    if (notice == keyNoticeText)
+    auto notice = missingKey.update (listensToKey(), telemetry.keyArrived.load(), telemetry.keyLevel.load(), nowMs);
+    if (blockCount)
+    {
+        // Watched on every tick, so that its time runs while the key's line stands in front of it.
+        const auto inputNotice = noInput.update (blockCount(), telemetry.inputLevel.load(), nowMs);
+        if (notice.isEmpty())
+            notice = inputNotice;
+    }
+    if (notice == noticeText)
         return;
-    keyNoticeText = notice;
-    keyNoticeGlyphs.clear();
+    noticeText = notice;
+    noticeGlyphs.clear();
     repaint();
 }
 
-juce::Rectangle<int> OnsetVisualizer::keyNoticeArea() const
+juce::Rectangle<int> OnsetVisualizer::noticeArea() const
 {
-    if (keyNoticeText.isEmpty())
+    if (noticeText.isEmpty())
         return {};
-    const int textWidth = (int) std::ceil (keyNoticeFont().getStringWidthFloat (keyNoticeText));
+    const int textWidth = (int) std::ceil (noticeFont().getStringWidthFloat (noticeText));
     const int width = textWidth + 16;
     return { getWidth() - 8 - width, 5, width, 18 };
 }
@@ -156,12 +164,12 @@ void OnsetVisualizer::paint (juce::Graphics& g)
         caption.draw (g);
     }
 
-    paintKeyNotice (g);
+    paintNotice (g);
 }
 
-void OnsetVisualizer::paintKeyNotice (juce::Graphics& g)
+void OnsetVisualizer::paintNotice (juce::Graphics& g)
 {
-    const auto area = keyNoticeArea();
+    const auto area = noticeArea();
     if (area.isEmpty() || ! g.clipRegionIntersects (area))
         return;
     // On a face of its own, so that the envelope passing behind it never hides a word.
@@ -169,10 +177,10 @@ void OnsetVisualizer::paintKeyNotice (juce::Graphics& g)
     g.fillRoundedRectangle (area.toFloat(), 4.0f);
     g.setColour (Theme::border);
     g.drawRoundedRectangle (area.toFloat().reduced (0.5f), 4.0f, 1.0f);
-    if (keyNoticeGlyphs.getNumGlyphs() == 0)
-        keyNoticeGlyphs.addJustifiedText (keyNoticeFont(), keyNoticeText, 0.0f, 0.0f, (float) area.getWidth(), juce::Justification::left);
-    keyNoticeGlyphs.justifyGlyphs (0, keyNoticeGlyphs.getNumGlyphs(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
+    if (noticeGlyphs.getNumGlyphs() == 0)
+        noticeGlyphs.addJustifiedText (noticeFont(), noticeText, 0.0f, 0.0f, (float) area.getWidth(), juce::Justification::left);
+    noticeGlyphs.justifyGlyphs (0, noticeGlyphs.getNumGlyphs(), (float) area.getX(), (float) area.getY(), (float) area.getWidth(),
                                    (float) area.getHeight(), juce::Justification::centred);
     g.setColour (Theme::textPrimary);
-    keyNoticeGlyphs.draw (g);
+    noticeGlyphs.draw (g);
 }

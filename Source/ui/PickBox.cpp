@@ -28,7 +28,10 @@ void PickBox::showPopup()
     const int selectedId = getSelectedId();
     for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
         if (auto& item = items.getItem(); item.itemID != 0)
+        {
             item.isTicked = item.itemID == selectedId;
+            item.text = plainItemText (item.itemID);
+        }
 
     auto* label = textLabelOf (*this);
     if (label == nullptr || menu.getNumItems() == 0)
@@ -51,4 +54,32 @@ void PickBox::pickItem (int itemId)
     {
         setSelectedId (itemId, juce::sendNotificationSync);
     }
+}
+
+void PickBox::showNote (const juce::String& note)
+{
+    const int id = getSelectedId(); // read while the shown text is still the item's
+    dropNote();
+    if (id != 0 && note.isNotEmpty())
+    {
+        notedId = id;
+        notedName = plainItemText (id);
+        notedText = notedName + note;
+        changeItemText (id, notedText);
+    }
+    // The box shows an item's text; setting the selection again makes it show the new one.
+    setSelectedId (id, juce::dontSendNotification);
+}
+
+juce::String PickBox::plainItemText (int itemId) const
+{
+    const auto text = getItemText (indexOfItemId (itemId));
+    return itemId != 0 && itemId == notedId && text == notedText ? notedName : text;
+}
+
+void PickBox::dropNote()
+{
+    if (notedId != 0 && indexOfItemId (notedId) >= 0 && getItemText (indexOfItemId (notedId)) == notedText)
+        changeItemText (notedId, notedName);
+    notedId = 0;
 }

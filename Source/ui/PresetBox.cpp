@@ -7,9 +7,10 @@ namespace
 {
 juce::String quoted (const juce::String& name) { return "\"" + name + "\""; }
 
-void askForNameInDialog (const juce::String& title, const juce::String& initialName, std::function<void (const juce::String&)> onName)
+void askForNameInDialog (const juce::String& title, const juce::String& line, const juce::String& initialName,
+                         std::function<void (const juce::String&)> onName)
 {
-    auto* window = new juce::AlertWindow (title, "The preset keeps every setting and both curves.", juce::MessageBoxIconType::NoIcon);
+    auto* window = new juce::AlertWindow (title, line, juce::MessageBoxIconType::NoIcon);
     window->addTextEditor ("name", initialName, "Name:");
     window->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
     window->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -34,9 +35,14 @@ void askToConfirmInDialog (const juce::String& question, const juce::String& con
                                                                              }));
 }
 
-void showProblemInDialog (const juce::String& message)
+void showProblemInDialog (const juce::String& message, std::function<void()> afterwards)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Vesk presets", message);
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Vesk presets", message, {}, nullptr,
+                                            juce::ModalCallbackFunction::create ([afterwards] (int)
+                                                                                 {
+                                                                                     if (afterwards)
+                                                                                         afterwards();
+                                                                                 }));
 }
 } // namespace
 
@@ -46,10 +52,21 @@ PresetBox::PresetBox (VeskAudioProcessor& processorToControl, UserPresetStore st
       showProblem (showProblemInDialog),
       applyFactoryPreset ([&processorToControl] (int index) { processorToControl.applyFactoryPreset (index); }),
       processor (processorToControl),
-      presets (std::move (storeToUse))
+      presets (std::move (storeToUse)),
+      shownSettings (initSettings())
 {
     onChange = [this] { applySelection(); };
     refresh();
+    startTimerHz (8);
+}
+
+PresetSettings PresetBox::settingsNow() const { return PresetSettings::current (processor.parameters, processor.curves()); }
+
+PresetSettings PresetBox::initSettings() const { return PresetSettings::ofFirstStart (processor.parameters); }
+
+void PresetBox::showWhetherChanged()
+{
+    showNote (settingsNow().sameAs (shownSettings) ? "" : changedNote);
 }
 
 void PresetBox::showPopup()
@@ -80,11 +97,12 @@ void PresetBox::refresh()
     {
         const int index = userNames.indexOf (userPresetShown);
         userPresetShown = index < 0 ? juce::String() : userPresetShown;
-        shownId = index < 0 ? 0 : firstUserItemId + index;
+        shownId = index < 0 ? initItemId : firstUserItemId + index;
     }
     setItemEnabled (renameItemId, userPresetShown.isNotEmpty());
     setItemEnabled (deleteItemId, userPresetShown.isNotEmpty());
     showItem (shownId);
+    showWhetherChanged();
 }
 
 bool PresetBox::applySelection()
@@ -98,11 +116,11 @@ bool PresetBox::applySelection()
     {
         case saveItemId:
             showItem (shownId);
-            askForName ("Save preset", userPresetShown, [box] (const juce::String& name) { if (box != nullptr) box->saveAs (name); });
+            openNameDialog (Naming::save, userPresetShown);
             return false;
         case renameItemId:
             showItem (shownId);
-            askForName ("Rename preset", userPresetShown, [box] (const juce::String& name) { if (box != nullptr) box->renameShown (name); });
+            openNameDialog (Naming::rename, userPresetShown);
             return false;
         case deleteItemId:
             showItem (shownId);
@@ -129,29 +147,46 @@ bool PresetBox::applySelection()
         applyFactoryPreset (id - 1);
         userPresetShown = {};
     }
+    shownSettings = settingsNow();
     setItemEnabled (renameItemId, userPresetShown.isNotEmpty());
     setItemEnabled (deleteItemId, userPresetShown.isNotEmpty());
     showItem (id);
+    showWhetherChanged();
     return true;
+}
+
+void PresetBox::openNameDialog (Naming naming, const juce::String& initialName)
+{
+    const juce::Component::SafePointer<PresetBox> box (this); // a dialog may answer after the editor has closed
+    const bool saving = naming == Naming::save;
+    askForName (saving ? "Save preset" : "Rename preset", saving ? saveLine : renameLine, initialName,
+                [box, saving] (const juce::String& name)
+                {
+                    if (box != nullptr)
+                        saving ? box->saveAs (name) : box->renameShown (name);
+                });
 }
 
 void PresetBox::saveAs (const juce::String& name)
 {
     const auto normalised = UserPresetStore::normalisedName (name);
     if (const auto problem = UserPresetStore::problemWithName (normalised); problem.isNotEmpty())
-        return report (juce::Result::fail (problem));
+        return report (juce::Result::fail (problem), Naming::save, name);
 
     const auto existing = presets.fileFor (normalised);
     const auto storedName = UserPresetStore::normalisedName (existing == juce::File() ? normalised : existing.getFileNameWithoutExtension());
-    const auto write = [this, storedName]
+    const auto write = [this, storedName, name]
     {
         juce::MemoryBlock state;
         processor.getStateInformation (state);
         const auto saved = presets.save (storedName, state);
         if (saved.wasOk())
+        {
             userPresetShown = storedName;
+            shownSettings = settingsNow();
+        }
         refresh();
-        report (saved);
+        report (saved, Naming::save, name);
     };
 
     // Saving over the preset being shown is how it is updated; any other preset of that name is asked about.
@@ -172,7 +207,7 @@ void PresetBox::renameShown (const juce::String& newName)
     if (renamed.wasOk())
         userPresetShown = UserPresetStore::normalisedName (newName);
     refresh();
-    report (renamed);
+    report (renamed, Naming::rename, newName);
 }
 
 void PresetBox::deleteShown()
@@ -181,7 +216,8 @@ void PresetBox::deleteShown()
     if (removed.wasOk())
     {
         userPresetShown = {};
-        shownId = 0;
+        shownId = initItemId;
+        shownSettings = initSettings();
     }
     refresh();
     report (removed);
@@ -193,8 +229,20 @@ void PresetBox::showItem (int id)
     setSelectedId (id, juce::dontSendNotification);
 }
 
+void PresetBox::report (const juce::Result& result, Naming retry, const juce::String& typedName)
+{
+    if (result.wasOk() || ! showProblem)
+        return;
+    const juce::Component::SafePointer<PresetBox> box (this);
+    showProblem (result.getErrorMessage(), [box, retry, typedName]
+                 {
+                     if (box != nullptr)
+                         box->openNameDialog (retry, typedName);
+                 });
+}
+
 void PresetBox::report (const juce::Result& result)
 {
     if (result.failed() && showProblem)
-        showProblem (result.getErrorMessage());
+        showProblem (result.getErrorMessage(), {});
 }

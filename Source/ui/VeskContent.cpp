@@ -45,9 +45,10 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     addAndMakeVisible (*swellPanel);
     addAndMakeVisible (*shapePanel);
 
-    onsetVisualizer = std::make_unique<OnsetVisualizer> (processor.telemetry(),
-                                                         [&source = typedParameter<TriggerParameters::source> (processor.parameters)]
-                                                         { return source.getIndex() == TriggerParameters::sourceKey; });
+    onsetVisualizer = std::make_unique<OnsetVisualizer> (
+        processor.telemetry(),
+        [&source = typedParameter<TriggerParameters::source> (processor.parameters)] { return source.getIndex() == TriggerParameters::sourceKey; },
+        [this] { return processor.blockCount(); }, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
     addAndMakeVisible (*onsetVisualizer);
 
     for (const auto& knob : knobs())
@@ -155,9 +156,10 @@ void VeskContent::configurePresetBox()
 {
     VeskLookAndFeel::setBoxColours (presetBox, Theme::textPrimary);
     presetBox.applyFactoryPreset = [this] (int index) { applyFactoryPresetAsOneStep (index); };
-    presetBox.setTextWhenNothingSelected ("Preset");
     presetBox.setTooltip ("Factory presets - full plugin states curated per source type. Each preset sets every parameter and both curves. "
-                          "Your own presets follow them: Save preset... keeps the current settings under a name.");
+                          "Your own presets follow them: Save preset... keeps the current settings under a name. A * after the name: "
+                          "settings or curves changed since the preset was loaded; pick it again to go back to it.");
+    presetBox.showWhetherChanged(); // the panels have put the curves they start with in place
     addAndMakeVisible (presetBox);
 }
 

@@ -386,6 +386,60 @@ TEST_F (ModulePanelTest, TemplateBoxListsTheKindsTemplatesAndStartsOnTheFirst)
     EXPECT_EQ (shape->templateBox.getSelectedItemIndex(), 0);
 }
 
+TEST_F (ModulePanelTest, TheTemplateBoxSaysTheCurveIsEditedUntilItIsTheTemplatesAgain)
+{
+    EditorUndo undo (harness.processor);
+    ModulePanel panel (harness.processor, Kind::Shape, &undo);
+    panel.setBounds (0, 0, 352, 256);
+    auto& box = panel.templateBox;
+    const auto duck = curveTemplatePoints (CurveKind::shape, 0);
+    EXPECT_EQ (box.getText(), "Duck");
+
+    // A point drawn: the box says so, still on "Duck", whose item keeps its name.
+    auto& curve = panel.curveEditor;
+    const auto onCurve = curve.pointToPosition (P (0.25f, 0.9f));
+    curve.mouseDown (UiTest::mouseAt (curve, onCurve));
+    curve.mouseUp (UiTest::mouseAt (curve, onCurve));
+    ASSERT_NE (curve.points, duck);
+    EXPECT_EQ (box.getText(), "Duck (edited)");
+    EXPECT_EQ (box.getSelectedId(), 1);
+    EXPECT_EQ (box.plainItemText (1), "Duck");
+
+    // Undone, the curve is the template's again; redone, edited again.
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (curve.points, duck);
+    EXPECT_EQ (box.getText(), "Duck");
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (box.getText(), "Duck (edited)");
+
+    // A curve that came with a restore or a preset counts as it is.
+    const auto restoreShape = [&] (const CurvePoints& shape)
+    {
+        harness.processor.curves().restore (curveTemplatePoints (CurveKind::swell, 0), shape, 0, 0);
+        panel.timerCallback();
+    };
+    restoreShape ({ P (0.0f, 0.5f), P (0.02f, 0.0f), P (0.55f, 0.0f), P (1.0f, 0.5f) });
+    EXPECT_EQ (box.getText(), "Duck (edited)");
+    restoreShape (duck);
+    EXPECT_EQ (box.getText(), "Duck");
+
+    // Another template picked after an edit: its name plain, and "Duck" listed plain.
+    curve.mouseDown (UiTest::mouseAt (curve, onCurve));
+    curve.mouseUp (UiTest::mouseAt (curve, onCurve));
+    box.setSelectedItemIndex (3, juce::sendNotificationSync);
+    EXPECT_EQ (box.getText(), "Fade Out");
+    EXPECT_EQ (box.getItemText (0), "Duck");
+}
+
+TEST_F (ModulePanelTest, APanelOpenedOnADrawnCurveSaysAtOnceThatItIsEdited)
+{
+    // The mark is not saved: it comes from the curve the processor holds.
+    harness.processor.curves().replace (CurveKind::swell, { P (0.0f, 0.0f), P (0.5f, 0.8f), P (1.0f, 1.0f) });
+    EXPECT_EQ (makePanel (Kind::Swell)->templateBox.getText(), "Bloom (edited)");
+    harness.processor.curves().replace (CurveKind::swell, curveTemplatePoints (CurveKind::swell, 0));
+    EXPECT_EQ (makePanel (Kind::Swell)->templateBox.getText(), "Bloom");
+}
+
 TEST_F (ModulePanelWindowTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDrawnCurve)
 {
     auto panel = makePanel (Kind::Shape);
@@ -399,9 +453,14 @@ TEST_F (ModulePanelWindowTest, PickingTheTemplateTheBoxAlreadyShowsDiscardsTheDr
     curve.mouseDown (UiTest::mouseAt (curve, onCurve));
     curve.mouseUp (UiTest::mouseAt (curve, onCurve));
     ASSERT_NE (harness.processor.curves().copy (CurveKind::shape), duck);
+    EXPECT_EQ (panel->templateBox.getText(), "Duck (edited)");
+    const auto listed = UiTest::menuItemTitles (panel->templateBox);
+    ASSERT_FALSE (listed.empty());
+    EXPECT_EQ (listed.front(), "Duck") << "the menu lists the template by its name";
 
     ASSERT_TRUE (UiTest::pickWithMouse (panel->templateBox, 0));
     EXPECT_EQ (curve.points, duck);
+    EXPECT_EQ (panel->templateBox.getText(), "Duck");
     EXPECT_EQ (harness.processor.curves().copy (CurveKind::shape), duck);
     EXPECT_EQ (handedOver.latest (CurveKind::shape).table, moduleTableFromPoints (CurveKind::shape, duck));
 

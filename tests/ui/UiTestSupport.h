@@ -223,6 +223,26 @@ inline bool tryPickWithMouse (juce::ComboBox& box, int itemIndex)
     return ! menuOpen();
 }
 
+/** The titles of the items of a combo box's menu, as the menu window reads them to assistive
+    technology; the menu is opened with a click on the box and closed again. Empty when it did not open. */
+inline std::vector<juce::String> menuItemTitles (juce::ComboBox& box)
+{
+    const MenuWindowLock oneMenuAtATime;
+    const auto centre = box.getLocalBounds().getCentre().toFloat();
+    box.mouseDown (mouseAt (box, centre));
+    box.mouseUp (mouseAt (box, centre, {}));
+    pumpMessagesUntil (2000.0, [] { return menuOpen(); });
+
+    std::vector<juce::String> titles;
+    if (auto* menu = juce::Component::getCurrentlyModalComponent())
+        for (auto* item : menu->getChildren())
+            if (auto* handler = item->getAccessibilityHandler())
+                titles.push_back (handler->getTitle());
+    juce::PopupMenu::dismissAllActiveMenus();
+    pumpMessagesUntil (2000.0, [] { return ! menuOpen(); });
+    return titles;
+}
+
 /** Picks item `itemIndex` of a combo box the way a player does: a click on the box opens its menu (a
     real window on the display), then the mouse goes down and up on the item. A menu that closed
     before the pick (its window lost the focus) is opened again, up to three times. Returns false when

@@ -2,6 +2,7 @@
 #include "PluginProcessor.h"
 #include "state/FactoryPresets.h"
 #include "ui/MissingKeyNotice.h"
+#include "ui/NoInputNotice.h"
 #include "ui/ReadingOrderTraverser.h"
 #include "ui/ShapeControls.h"
 #include "ui/SwellControls.h"
@@ -234,8 +235,52 @@ TEST_F (VeskContentTest, TheOnsetViewSaysWhenTheKeyInputChosenInTheBoxBringsNoKe
         playBlock (c.withKey);
         ASSERT_EQ (harness.processor.telemetry().keyArrived.load(), c.withKey);
         view.advance (0.0);
-        EXPECT_EQ (view.keyNotice(), c.notice) << content.sourceBox.getText() << (c.withKey ? " with a key" : " without a key");
+        EXPECT_EQ (view.notice(), c.notice) << content.sourceBox.getText() << (c.withKey ? " with a key" : " without a key");
     }
+}
+
+TEST (VeskContentOfAProcessor, TheOnsetViewSaysWhereToTurnTheInputOnOnlyInTheStandAlone)
+{
+    for (const auto type : { juce::AudioProcessor::wrapperType_Standalone, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+        ProcessorHarness harness;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        harness.prepare();
+        VeskAudioProcessorEditor editor { harness.processor };
+        auto& view = *editor.getContent().onsetVisualizer;
+
+        // No block ever arrives: the audio does not run.
+        view.advance (0.0);
+        EXPECT_EQ (view.notice(), "");
+        view.advance (NoInputNotice::shownAfterMs);
+        const bool standAlone = type == juce::AudioProcessor::wrapperType_Standalone;
+        EXPECT_EQ (view.notice(), standAlone ? NoInputNotice::standAloneText : NoInputNotice::plugInText);
+    }
+}
+
+TEST_F (VeskContentTest, ThePresetBoxMarksInitOnceAnEditChangesItsSettingsOrCurves)
+{
+    auto& box = content.presetBox;
+    EXPECT_EQ (box.getText(), "Init");
+
+    // A curve drawn in a panel, then undone.
+    auto& curve = content.shapePanel->curveEditor;
+    const auto onCurve = curve.pointToPosition (P (0.25f, 0.9f));
+    curve.mouseDown (UiTest::mouseAt (curve, onCurve));
+    curve.mouseUp (UiTest::mouseAt (curve, onCurve));
+    box.showWhetherChanged();
+    EXPECT_EQ (box.getText(), "Init *");
+    ASSERT_TRUE (content.undo.undo());
+    box.showWhetherChanged();
+    EXPECT_EQ (box.getText(), "Init");
+
+    // A knob turned; the preset picked again brings it back.
+    ASSERT_TRUE (content.thresholdKnob.keyPressed (juce::KeyPress (juce::KeyPress::upKey)));
+    box.showWhetherChanged();
+    EXPECT_EQ (box.getText(), "Init *");
+    box.pickItem (PresetBox::initItemId);
+    EXPECT_EQ (box.getText(), "Init");
 }
 
 TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
@@ -249,8 +294,8 @@ TEST_F (VeskContentTest, PresetBoxListsTheFactoryPresetsAndAppliesThePickedOne)
         EXPECT_EQ (content.presetBox.getItemId ((int) i), (int) i + 1);
     }
     EXPECT_EQ (content.presetBox.getItemText ((int) presets.size()), "Save preset...");
-    EXPECT_EQ (content.presetBox.getSelectedItemIndex(), -1);
-    EXPECT_EQ (content.presetBox.getTextWhenNothingSelected(), "Preset");
+    EXPECT_EQ (content.presetBox.getSelectedItemIndex(), 0);
+    EXPECT_EQ (content.presetBox.getText(), "Init") << "a first start is Init";
 
     const int versionBefore = harness.processor.curves().version();
     HandedOverCurves handedOver (harness.processor.curves());
