@@ -33,13 +33,13 @@ void PickBox::showPopup()
             item.text = plainItemText (item.itemID);
         }
 
-    auto* label = textLabelOf (*this);
-    if (label == nullptr || menu.getNumItems() == 0)
+    auto* textLabel = textLabelOf (*this);
+    if (textLabel == nullptr || menu.getNumItems() == 0)
         return juce::ComboBox::showPopup();
 
-    auto& lookAndFeel = getLookAndFeel();
-    menu.setLookAndFeel (&lookAndFeel);
-    menu.showMenuAsync (lookAndFeel.getOptionsForComboBoxPopupMenu (*this, *label),
+    auto& boxLookAndFeel = getLookAndFeel();
+    menu.setLookAndFeel (&boxLookAndFeel);
+    menu.showMenuAsync (boxLookAndFeel.getOptionsForComboBoxPopupMenu (*this, *textLabel),
                         juce::ModalCallbackFunction::forComponent (pickFinished, this));
 }
 
