@@ -33,7 +33,7 @@ void writePng (const juce::Image& image, const juce::File& file)
 }
 } // namespace
 
-TEST (EditorSnapshot, RendersTheDesignSizeAndOneAndAHalfTimesItIntoPngFiles)
+TEST (EditorSnapshot, RendersTheSmallestDesignOneAndAHalfAndLargestSizesIntoPngFiles)
 {
     VeskAudioProcessor processor;
     VeskAudioProcessorEditor editor (processor);
@@ -41,15 +41,16 @@ TEST (EditorSnapshot, RendersTheDesignSizeAndOneAndAHalfTimesItIntoPngFiles)
 
     struct Case
     {
-        float scale;
+        int width, height;
         const char* fileName;
     };
-    for (const auto& c : { Case { 1.0f, "editor.png" }, Case { 1.5f, "editor@1.5x.png" } })
+    for (const auto& c : { Case { 760, 634, "editor.png" }, Case { 1140, 951, "editor@1.5x.png" }, Case { 520, 434, "editor-smallest.png" },
+                           Case { 1600, 1335, "editor-largest.png" } })
     {
-        const int width = juce::roundToInt (760.0f * c.scale);
-        const int height = juce::roundToInt (634.0f * c.scale);
+        const auto [width, height, fileName] = c;
+        const float scale = (float) width / 760.0f;
         const auto image = snapshotAt (editor, width, height);
-        const auto file = folder.getChildFile (c.fileName);
+        const auto file = folder.getChildFile (fileName);
         writePng (image, file);
 
         const auto reloaded = juce::ImageFileFormat::loadFrom (file);
@@ -58,7 +59,7 @@ TEST (EditorSnapshot, RendersTheDesignSizeAndOneAndAHalfTimesItIntoPngFiles)
 
         // Design points that land on known surfaces at every scale: the content background between the
         // panels, the swell panel's body below its title, the onset view's face and the separator line.
-        const auto at = [&] (float x, float y) { return reloaded.getPixelAt ((int) (x * c.scale), (int) (y * c.scale)); };
+        const auto at = [&] (float x, float y) { return reloaded.getPixelAt ((int) (x * scale), (int) (y * scale)); };
         EXPECT_COLOUR_NEAR (at (380.0f, 300.0f), Theme::background);
         EXPECT_COLOUR_NEAR (at (120.0f, 142.5f), Theme::surfaceRaised);
         EXPECT_COLOUR_NEAR (at (300.0f, 66.0f), Theme::surface);
