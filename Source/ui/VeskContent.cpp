@@ -180,10 +180,7 @@ void VeskContent::configureChoiceBox (juce::ComboBox& box, juce::Label& caption,
                                       const ChoiceSpec& definition, const juce::StringArray& items, const juce::String& tooltip,
                                       std::unique_ptr<ComboBoxAttachment>& attachment)
 {
-    caption.setText (captionText, juce::dontSendNotification);
-    caption.setJustificationType (juce::Justification::centredLeft);
-    caption.setColour (juce::Label::textColourId, Theme::textPrimary);
-    addAndMakeVisible (caption);
+    addCaption (caption, captionText);
 
     jassert (items.size() == definition.count);
     box.addItemList (items, 1);
@@ -195,12 +192,17 @@ void VeskContent::configureChoiceBox (juce::ComboBox& box, juce::Label& caption,
     attachment = std::make_unique<ComboBoxAttachment> (processor.parameters, definition.id, box);
 }
 
+void VeskContent::addCaption (juce::Label& caption, const juce::String& text)
+{
+    caption.setText (text, juce::dontSendNotification);
+    caption.setJustificationType (juce::Justification::centredLeft);
+    caption.setColour (juce::Label::textColourId, Theme::textPrimary);
+    addAndMakeVisible (caption);
+}
+
 void VeskContent::configureTempoField()
 {
-    tempoLabel.setText ("TEMPO", juce::dontSendNotification);
-    tempoLabel.setJustificationType (juce::Justification::centredLeft);
-    tempoLabel.setColour (juce::Label::textColourId, Theme::textPrimary);
-    addAndMakeVisible (tempoLabel);
+    addCaption (tempoLabel, "TEMPO");
 
     // A box filled up to the tempo, its value written over it; a drag sets it, a click types it.
     tempoField.setSliderStyle (juce::Slider::LinearBar);

@@ -100,6 +100,8 @@ private:
     void configureChoiceBox (juce::ComboBox& box, juce::Label& caption, const juce::String& captionText, const juce::String& title,
                              const ChoiceSpec& definition, const juce::StringArray& items, const juce::String& tooltip,
                              std::unique_ptr<ComboBoxAttachment>& attachment);
+    /** A caption left of the control it names, in the text colour. */
+    void addCaption (juce::Label& caption, const juce::String& text);
     void configureTempoField();
     /** Enables the tempo field while the engine follows it, and says in its tooltip which tempo it follows. */
     void showTempoSource();
