@@ -133,7 +133,6 @@ double VeskAudioProcessor::hostTempo() const noexcept
 void VeskAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     juce::ScopedNoDenormals noDenormals;
-    blocksProcessed.fetch_add (1, std::memory_order_relaxed);
     // The track's channels come first and leave as the output; the key's, if the host enabled the
     // bus, follow them and are only listened to.
     auto track = channelsOf (buffer, 0, getMainBusNumOutputChannels());

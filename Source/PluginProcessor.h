@@ -8,7 +8,6 @@
 
 #include <array>
 #include <atomic>
-#include <cstdint>
 
 /** Vesk's audio processor: hosts the engine. It owns the parameters, the state and the drawn curves,
     reports the latency, routes bypass, and hands the engine each block with the parameters' values.
@@ -59,9 +58,6 @@ public:
     /** Meters, hit and event counts, the latency and the last block's onsets. */
     const EngineTelemetry& telemetry() const noexcept { return engine.telemetry(); }
 
-    /** How many blocks processBlock has had (it wraps): the editor tells from it whether audio runs. */
-    std::uint32_t blockCount() const noexcept { return blocksProcessed.load (std::memory_order_relaxed); }
-
     /** The drawn curves: their point lists, version and table hand-over. */
     CurveState& curves() noexcept { return curveState; }
     const CurveState& curves() const noexcept { return curveState; }
@@ -86,7 +82,6 @@ private:
 
     ParameterValues values { parameters };
     CurveState curveState;
-    std::atomic<std::uint32_t> blocksProcessed { 0 };
     VeskEngine engine;
 
     // The look-ahead of each latency mode at the prepared rate, 0 until prepared: what a latency change

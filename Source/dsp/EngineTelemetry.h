@@ -30,6 +30,9 @@ struct EngineTelemetry
 
     /** The look-ahead delay in samples, as reported to the host (set through VeskEngine::setLatency). */
     std::atomic<int> latencySamples { 0 };
+    /** How many blocks have come through, bypassed or not (it wraps): whether audio runs at all. */
+    std::atomic<std::uint32_t> blocksProcessed { 0 };
+
     /** The tempo synced lengths follow, in BPM: the host's last usable one, or "ownTempo" while the
         host has given none (then tempoFromHost is false). */
     std::atomic<double> tempoBpm { 120.0 };

@@ -256,6 +256,7 @@ void VeskEngine::detectAndRender (const Block& block, const ParameterSnapshot& p
 void VeskEngine::beginBlock (const Block& block) noexcept
 {
     report.blockOnsets.clear();
+    report.blocksProcessed.fetch_add (1, std::memory_order_relaxed);
     silenceNonFiniteSamples (block.audio);
 }
 

@@ -48,7 +48,7 @@ VeskContent::VeskContent (VeskAudioProcessor& processorToControl) : processor (p
     onsetVisualizer = std::make_unique<OnsetVisualizer> (
         processor.telemetry(),
         [&source = typedParameter<TriggerParameters::source> (processor.parameters)] { return source.getIndex() == TriggerParameters::sourceKey; },
-        [this] { return processor.blockCount(); }, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
+        [this] { return processor.telemetry().blocksProcessed.load(); }, processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone);
     addAndMakeVisible (*onsetVisualizer);
 
     for (const auto& knob : knobs())

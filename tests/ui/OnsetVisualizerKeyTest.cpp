@@ -31,7 +31,7 @@ struct ProcessorWithView
 {
     explicit ProcessorWithView (int hitSource, bool watchesInput = false, bool inStandAlone = false)
         : view (harness.processor.telemetry(), [this] { return source() == TriggerParameters::sourceKey; },
-                watchesInput ? std::function<std::uint32_t()> ([this] { return harness.processor.blockCount(); }) : nullptr, inStandAlone)
+                watchesInput ? std::function<std::uint32_t()> ([this] { return harness.processor.telemetry().blocksProcessed.load(); }) : nullptr, inStandAlone)
     {
         harness.set ("triggerSource", (float) hitSource);
         harness.set ("latencyMode", 0.0f); // 250 ms
