@@ -89,6 +89,10 @@ TEST (DspMath, ReadLinearEqualsReadingEachPositionAlone)
 
 TEST (DspMath, Exp2GivesTheCLibrarysFloats)
 {
+#if defined(_WIN32)
+    GTEST_SKIP() << "the floats are those of the GNU C library's exp2f, which Windows' C library does not give "
+                    "(the Windows renders are compared with the Linux ones instead)";
+#endif
     // Every 41st float pattern with |x| < 64, ordinary and subnormal results alike, and the pitch
     // steps a read map takes: the same float as std::exp2, to the bit.
     int compared = 0;

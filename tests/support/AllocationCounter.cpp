@@ -32,6 +32,18 @@ int AllocationScope::allocations() const noexcept { return allocationCount - sta
 bool AllocationScope::isAvailable() noexcept { return VESK_COUNT_ALLOCATIONS != 0; }
 
 #if VESK_COUNT_ALLOCATIONS
+ #if defined(_WIN32)
+// Windows' C library cannot be stood in for: there only operator new is counted (the Linux build
+// counts the C allocator too). Aligned blocks come from _aligned_malloc and must go back to
+// _aligned_free.
+namespace
+{
+void* allocate (size_t size) noexcept { return std::malloc (size); }
+void* allocateAligned (size_t alignment, size_t size) noexcept { return _aligned_malloc (size, alignment); }
+void release (void* p) noexcept { std::free (p); }
+void releaseAligned (void* p) noexcept { _aligned_free (p); }
+} // namespace
+ #else
 extern "C"
 {
 void* __libc_malloc (size_t);
@@ -79,10 +91,19 @@ void* memalign (size_t alignment, size_t size)
 
 namespace
 {
+void* allocate (size_t size) noexcept { return __libc_malloc (size); }
+void* allocateAligned (size_t alignment, size_t size) noexcept { return __libc_memalign (alignment, size); }
+void release (void* p) noexcept { std::free (p); }
+void releaseAligned (void* p) noexcept { std::free (p); }
+} // namespace
+ #endif
+
+namespace
+{
 void* allocateOrThrow (std::size_t size)
 {
     noteAllocation();
-    if (void* p = __libc_malloc (size == 0 ? 1 : size))
+    if (void* p = allocate (size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
@@ -90,7 +111,7 @@ void* allocateOrThrow (std::size_t size)
 void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 {
     noteAllocation();
-    if (void* p = __libc_memalign (static_cast<size_t> (alignment), size == 0 ? 1 : size))
+    if (void* p = allocateAligned (static_cast<size_t> (alignment), size == 0 ? 1 : size))
         return p;
     throw std::bad_alloc();
 }
@@ -98,16 +119,16 @@ void* allocateAlignedOrThrow (std::size_t size, std::align_val_t alignment)
 
 void* operator new (std::size_t size) { return allocateOrThrow (size); }
 void* operator new[] (std::size_t size) { return allocateOrThrow (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return __libc_malloc (size == 0 ? 1 : size); }
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return allocate (size == 0 ? 1 : size); }
+void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { noteAllocation(); return allocate (size == 0 ? 1 : size); }
 void* operator new (std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
 void* operator new[] (std::size_t size, std::align_val_t alignment) { return allocateAlignedOrThrow (size, alignment); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
+void operator delete (void* p) noexcept { release (p); }
+void operator delete[] (void* p) noexcept { release (p); }
+void operator delete (void* p, std::size_t) noexcept { release (p); }
+void operator delete[] (void* p, std::size_t) noexcept { release (p); }
+void operator delete (void* p, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p); }
+void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { releaseAligned (p); }
 #endif
