@@ -4,8 +4,26 @@
 
 #include <cmath>
 
+namespace
+{
+const juce::String steadyFamily ("DejaVu Sans"), steadyStyle ("Book");
+
+bool hasSteadyTypeface() { return juce::Font::findAllTypefaceStyles (steadyFamily).contains (steadyStyle); }
+} // namespace
+
 VeskLookAndFeel::VeskLookAndFeel()
 {
+    // The editor's typefaces are rarely installed, so its text is drawn glyph by glyph in the fallback
+    // typeface. Left to JUCE, that is whichever of its preferred sans-serif families the system has
+    // (Liberation Sans, which Wine brings, before DejaVu Sans), so the captions' widths would change
+    // with the fonts a user happens to install. Where DejaVu Sans is present it is the fallback, and
+    // the buttons' typeface (getTextButtonFont).
+    if (hasSteadyTypeface())
+    {
+        juce::Font::setFallbackFontName (steadyFamily);
+        juce::Font::setFallbackFontStyle (steadyStyle);
+    }
+
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
@@ -61,6 +79,14 @@ std::unique_ptr<juce::FocusOutline> VeskLookAndFeel::createFocusOutlineForCompon
 }
 
 VeskLookAndFeel::~VeskLookAndFeel() = default;
+
+juce::Font VeskLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
+{
+    static const bool steady = hasSteadyTypeface();
+    if (! steady)
+        return LookAndFeel_V4::getTextButtonFont (button, buttonHeight);
+    return juce::Font (steadyFamily, steadyStyle, juce::jmin (16.0f, (float) buttonHeight * 0.6f));
+}
 
 juce::Font VeskLookAndFeel::textFont (float height, const juce::String& style, float extraKerning)
 {

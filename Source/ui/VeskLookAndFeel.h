@@ -14,6 +14,7 @@ public:
     ~VeskLookAndFeel() override;
 
     void drawLabel (juce::Graphics& g, juce::Label& label) override;
+    juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
     void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float rotaryStartAngle,
                            float rotaryEndAngle, juce::Slider& slider) override;
     /** A bar slider (the tempo field) is a box as the choosers are, filled from the left up to its value;
