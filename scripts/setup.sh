@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing, fuzzing and benchmarking Vesk need.
+# Installs every Debian package that building, testing, fuzzing and benchmarking Vesk need; with
+# `windows`, also those of the Windows cross-build and its tests under Wine.
 # Quick when everything is present: apt is only touched when a package is missing.
 set -euo pipefail
 
@@ -16,6 +17,11 @@ packages=(
   xvfb xauth fonts-dejavu-core
   hydrogen-drumkits sox
 )
+
+# `setup.sh windows`: also what cross-building for Windows and testing under Wine need.
+if [ "${1:-}" = windows ]; then
+  packages+=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev wine wine64 xdotool imagemagick)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
