@@ -113,6 +113,15 @@ fails() { # status pattern description command...
 host "$input" "$work/mix-host.wav" 512 72000 rsMix=1 > /dev/null
 render "$input" "$work/mix-render.wav" 512 rsMix=0.9
 fails 1 "largest difference" "a render with rsMix=1 differs from vesk-render's with rsMix=0.9" same "$work/mix-host.wav" "$work/mix-render.wav" /dev/stdout
+# The last bit of one sample of the second channel flipped: the smallest difference there is.
+python3 - "$work/case-1-render.wav" "$work/nudged.wav" <<'FLIP'
+import sys
+data = bytearray(open(sys.argv[1], 'rb').read())
+data[data.index(b'data') + 8 + 4 * (2 * 1000 + 1)] ^= 1  # frame 1000, channel 1, little-endian
+open(sys.argv[2], 'wb').write(data)
+FLIP
+fails 1 "channel 1, frame 1000" "a one-bit difference in one sample of the second channel is found" \
+    python3 "$compare" "$work/case-1-render.wav" "$work/nudged.wav"
 fails 1 "check latency: FAILED" "a latency other than the plug-in's fails the latency check" host "$input" "$work/latency.wav" 512 71999
 fails 1 "check parameters: FAILED" "a parameter count other than the plug-in's fails the parameter check" \
     env -u DISPLAY "$tool" "$bundle" --expect-parameters $((parameters + 1))

@@ -4,10 +4,10 @@
 
 #include <juce_core/juce_core.h>
 
-/** Reading a parameter's value typed on the command line in the parameter's own units, from what any
-    host knows of it (its range, the names of its values): vesk-render reads values for the plug-in's
-    own parameters, vst3-check for a hosted plug-in's, and the two must read the same text as the same
-    value. */
+/** Reading a parameter's setting typed on the command line ("ID=VALUE", the value in the parameter's
+    own units) from what any host knows of the parameter (its range, the names of its values):
+    vesk-render reads settings for the plug-in's own parameters, vst3-check for a hosted plug-in's, and
+    the two must read the same text as the same value. */
 namespace ValueText
 {
 template <typename Value> struct Picked
@@ -32,6 +32,23 @@ inline int findName (const juce::StringArray& names, const juce::String& text, j
     return candidates.size() == 1 ? names.indexOf (candidates[0]) : -1;
 }
 } // namespace detail
+
+/** A "--set ID=VALUE" assignment, split at its first "=" with the ID trimmed. */
+struct Assignment
+{
+    juce::String parameterID;
+    juce::String value;
+    juce::String error; // empty when the text was an assignment
+};
+
+inline Assignment splitAssignment (const juce::String& text)
+{
+    const int equals = text.indexOfChar ('=');
+    const auto id = text.substring (0, juce::jmax (0, equals)).trim();
+    if (equals < 0 || id.isEmpty())
+        return { {}, {}, "--set takes ID=VALUE, for example --set rsMix=0.8 (got \"" + text + "\")" };
+    return { id, text.substring (equals + 1), {} };
+}
 
 /** A number from `lowest` to `highest`; the error names the range as `range` writes it. */
 inline Picked<double> pickNumber (const juce::String& text, double lowest, double highest, const juce::String& range)

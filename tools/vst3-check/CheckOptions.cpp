@@ -1,6 +1,7 @@
 #include "CheckOptions.h"
 
 #include "vesk-render/NumberText.h"
+#include "vesk-render/ValueText.h"
 
 #include <limits>
 
@@ -31,12 +32,10 @@ juce::String readOptional (const juce::String& option, const juce::String& text,
 
 juce::String readSetting (const juce::String& assignment, CheckOptions& options)
 {
-    const int equals = assignment.indexOfChar ('=');
-    const auto id = assignment.substring (0, juce::jmax (0, equals)).trim();
-    if (equals < 0 || id.isEmpty())
-        return "--set takes ID=VALUE, for example --set rsMix=0.8 (got \"" + assignment + "\")";
-    options.settings.push_back ({ id, assignment.substring (equals + 1) });
-    return {};
+    const auto split = ValueText::splitAssignment (assignment);
+    if (split.error.isEmpty())
+        options.settings.push_back ({ split.parameterID, split.value });
+    return split.error;
 }
 
 juce::String readRate (const juce::String& text, CheckOptions& options)
