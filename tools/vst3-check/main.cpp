@@ -54,7 +54,7 @@ bool reportBuses (const juce::AudioProcessor& plugin)
     report ("main input channels", juce::String (inputs));
     report ("main output channels", juce::String (outputs));
     report ("key input bus", key != nullptr ? "yes" : "no");
-    report ("key input channels", juce::String (key != nullptr ? key->getLastEnabledLayout().size() : 0));
+    report ("key input channels", juce::String (key != nullptr ? key->getNumberOfChannels() : 0));
 
     bool passed =
         check ("main bus", inputs == 2 && outputs == 2,
@@ -174,7 +174,7 @@ int run (const CheckOptions& options)
     if (input != nullptr && ! setRenderLayout (*plugin, (int) input->numChannels))
         return fail ("the plug-in refuses " + juce::String (input->numChannels) + " channels in and out with the key bus off");
 
-    plugin->setNonRealtime (input != nullptr);
+    plugin->setNonRealtime (true); // a render of files, as vesk-render's
     plugin->prepareToPlay (sampleRate, options.blockSize);
     serveMessages();
     const int latency = plugin->getLatencySamples();
