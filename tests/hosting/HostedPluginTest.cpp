@@ -5,6 +5,7 @@
 #include "params/ParameterList.h"
 #include "support/DrumLoop.h"
 #include "support/TempoPlayHead.h"
+#include "vst3-check/JuceVst3Ids.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -71,20 +72,16 @@ struct Host
     std::unique_ptr<juce::AudioPluginFormat> pluginFormat;
 };
 
-/** True for parameters a format adds by itself: JUCE's VST3 wrapper emulates MIDI controllers (which
-    VST3 has no events for) with 16 x 130 parameters from ID 0x6d636d00, and JUCE's LV2 host shows the
-    lv2:enabled port as a parameter with a "sym:" ID (the plug-in's own have "des:" IDs). */
+/** True for parameters a format adds by itself: JUCE's VST3 wrapper stands in for MIDI controllers
+    (which VST3 has no events for) with parameters, and JUCE's LV2 host shows the lv2:enabled port as a
+    parameter with a "sym:" ID (the plug-in's own have "des:" IDs). */
 bool isAddedByFormat (const juce::AudioProcessorParameter& parameter)
 {
     const auto* hosted = dynamic_cast<const juce::HostedAudioProcessorParameter*> (&parameter);
     if (hosted == nullptr)
         return false;
     const auto id = hosted->getParameterID();
-    if (id.startsWith ("sym:"))
-        return true;
-    constexpr juce::int64 firstMidiControllerId = 0x6d636d00;
-    const auto number = id.getLargeIntValue();
-    return id.containsOnly ("0123456789") && number >= firstMidiControllerId && number < firstMidiControllerId + 16 * 130;
+    return id.startsWith ("sym:") || JuceVst3Ids::isMidiControllerStandIn (id);
 }
 
 /** The plug-in's own parameters as the host sees them. */

@@ -1,14 +1,12 @@
 #include "vesk-render/ParameterText.h"
 
-#include "vesk-render/NumberText.h"
+#include "vesk-render/ValueText.h"
 
 namespace
 {
 using ParsedValue = ParameterText::ParsedValue;
 
 ParsedValue failure (const juce::String& message) { return { 0.0f, message }; }
-
-juce::String quoted (const juce::String& text) { return "\"" + text + "\""; }
 
 /** The host text of a normalised value: as many decimals as the step has, or the choice name. */
 juce::String textAt (std::size_t position, float normalised) { return ParameterStore::text (position, normalised); }
@@ -35,61 +33,31 @@ juce::String rangeText (std::size_t position)
 
 juce::StringArray choiceNames (const ChoiceSpec& choice) { return juce::StringArray (choice.choices, choice.count); }
 
+/** The value picked, turned into 0..1 by `normalise`, or the reason none was picked. */
+template <typename Value, typename Normalise>
+ParsedValue normalisedOrFailure (const ValueText::Picked<Value>& picked, Normalise&& normalise)
+{
+    if (picked.error.isNotEmpty())
+        return failure (picked.error);
+    return { normalise (picked.value), {} };
+}
+
 ParsedValue parseFloat (std::size_t position, const juce::String& text)
 {
     const auto& declared = *allParameters[position].floating;
-    const auto number = NumberText::parseNumber (text);
-    if (! number)
-        return failure (quoted (text) + " is not a number (the range is " + rangeText (position) + ")");
-    if (*number < (double) declared.start || *number > (double) declared.end)
-        return failure (text.trim() + " is out of range (the range is " + rangeText (position) + ")");
-    return { ParameterStore::normalise (position, (float) *number), {} };
-}
-
-/** The choice named exactly (ignoring case), else the only one that begins with `text`; -1 when
-    none. Several beginnings that fit are reported through `candidates`. */
-int findChoice (const juce::StringArray& names, const juce::String& text, juce::StringArray& candidates)
-{
-    if (const int exact = names.indexOf (text, true); exact >= 0)
-        return exact;
-    for (const auto& name : names)
-        if (name.startsWithIgnoreCase (text))
-            candidates.add (name);
-    return candidates.size() == 1 ? names.indexOf (candidates[0]) : -1;
+    return normalisedOrFailure (ValueText::pickNumber (text, declared.start, declared.end, rangeText (position)),
+                                [position] (double number) { return ParameterStore::normalise (position, (float) number); });
 }
 
 ParsedValue parseChoice (std::size_t position, const juce::String& text)
 {
-    const auto names = choiceNames (*asChoice (position));
-    const auto expected = "an index 0 .. " + juce::String (names.size() - 1) + " or one of: " + names.joinIntoString (", ");
-    const auto trimmed = text.trim();
-
-    if (const auto index = NumberText::parseInteger (trimmed))
-    {
-        if (*index < 0 || *index >= names.size())
-            return failure (trimmed + " is out of range (expected " + expected + ")");
-        return { ParameterStore::normalise (position, (float) *index), {} };
-    }
-
-    juce::StringArray candidates;
-    const int index = trimmed.isEmpty() ? -1 : findChoice (names, trimmed, candidates);
-    if (index >= 0)
-        return { ParameterStore::normalise (position, (float) index), {} };
-    if (candidates.size() > 1)
-        return failure (quoted (trimmed) + " fits several choices: " + candidates.joinIntoString (", "));
-    return failure (quoted (trimmed) + " is not a choice (expected " + expected + ")");
+    return normalisedOrFailure (ValueText::pickChoice (choiceNames (*asChoice (position)), text),
+                                [position] (int index) { return ParameterStore::normalise (position, (float) index); });
 }
 
 ParsedValue parseSwitch (const juce::String& text)
 {
-    const juce::StringArray onWords { "on", "true", "1" };
-    const juce::StringArray offWords { "off", "false", "0" };
-    const auto word = text.trim();
-    if (onWords.contains (word, true))
-        return { 1.0f, {} };
-    if (offWords.contains (word, true))
-        return { 0.0f, {} };
-    return failure (quoted (word) + " is not a switch value (expected on, off, true, false, 1 or 0)");
+    return normalisedOrFailure (ValueText::pickSwitch (text), [] (bool on) { return on ? 1.0f : 0.0f; });
 }
 
 /** Lines of space-aligned columns; the last column is left ragged. */

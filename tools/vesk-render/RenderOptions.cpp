@@ -4,6 +4,7 @@
 #include "dsp/NoteValues.h"
 #include "dsp/ProcessorParameters.h"
 #include "vesk-render/NumberText.h"
+#include "vesk-render/ValueText.h"
 
 #include <functional>
 #include <limits>
@@ -33,12 +34,10 @@ juce::String setListing (RenderOptions& options, RenderOptions::Action listing)
 
 juce::String parseSetting (RenderOptions& options, const juce::String& assignment)
 {
-    const int equals = assignment.indexOfChar ('=');
-    const auto id = assignment.substring (0, juce::jmax (0, equals)).trim();
-    if (equals < 0 || id.isEmpty())
-        return "--set takes ID=VALUE, for example --set rsMix=0.8 (got \"" + assignment + "\")";
-    options.settings.push_back ({ id, assignment.substring (equals + 1) });
-    return {};
+    const auto split = ValueText::splitAssignment (assignment);
+    if (split.error.isEmpty())
+        options.settings.push_back ({ split.parameterID, split.value });
+    return split.error;
 }
 
 juce::String parseLatency (RenderOptions& options, const juce::String& text)
