@@ -50,26 +50,28 @@ void ReverbEngine::advance (int units) noexcept
         turnRound (backwards);
 }
 
-VESK_VECTOR_CLONES void ReverbEngine::render (int count) noexcept
+void ReverbEngine::render (int count) noexcept
 {
-    if (count <= 0)
-        return;
+    VectorDispatch::run ([&] {
+        if (count <= 0)
+            return;
 
-    // The segment backwards, then silence while the reverb decays; every event starts from a clear reverb.
-    if (renderedCount == 0)
-        reverb.clear();
-    const int from = renderedCount;
-    const int to = from + count;
-    for (int ch = 0; ch < numChannels; ++ch)
-    {
-        const float* input = segment[(size_t) ch];
-        float* out = rendered[(size_t) ch];
-        for (int i = from; i < std::min (to, segmentLength); ++i)
-            out[i] = input[segmentLength - 1 - i];
-        std::fill (out + std::max (from, std::min (to, segmentLength)), out + to, 0.0f);
-    }
-    reverb.processBlock ({ rendered[0] + from, rendered[1] + from }, count);
-    renderedCount = to;
+        // The segment backwards, then silence while the reverb decays; every event starts from a clear reverb.
+        if (renderedCount == 0)
+            reverb.clear();
+        const int from = renderedCount;
+        const int to = from + count;
+        for (int ch = 0; ch < numChannels; ++ch)
+        {
+            const float* input = segment[(size_t) ch];
+            float* out = rendered[(size_t) ch];
+            for (int i = from; i < std::min (to, segmentLength); ++i)
+                out[i] = input[segmentLength - 1 - i];
+            std::fill (out + std::max (from, std::min (to, segmentLength)), out + to, 0.0f);
+        }
+        reverb.processBlock ({ rendered[0] + from, rendered[1] + from }, count);
+        renderedCount = to;
+    });
 }
 
 // The map's step is the playback speed: a riser reaches speed 1 (true pitch) on the hit, starting near
@@ -89,47 +91,51 @@ void ReverbEngine::turnRound (int pairs) noexcept
     backwardsDone += pairs;
 }
 
-VESK_VECTOR_CLONES void ReverbEngine::readBackwards (int count) noexcept
+void ReverbEngine::readBackwards (int count) noexcept
 {
-    const float p = pitchSemitones;
-    const float span = static_cast<float> (std::max (length - 1, 1));
-    const float last = static_cast<float> (length - 1);
-    float positions[pieceLength];
-    while (count > 0)
-    {
-        // Samples end - n .. end - 1, the next ones back from those already read.
-        const int end = length - backwardsDone;
-        const int n = std::min (count, pieceLength);
-        const int from = end - n;
-        for (int i = end - 1; i >= from; --i)
+    VectorDispatch::run ([&] {
+        const float p = pitchSemitones;
+        const float span = static_cast<float> (std::max (length - 1, 1));
+        const float last = static_cast<float> (length - 1);
+        float positions[pieceLength];
+        while (count > 0)
         {
-            if (i < length - 1)
-                positionSum = positionSum + DspMath::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
-            positions[i - from] = std::min (positionSum, last);
+            // Samples end - n .. end - 1, the next ones back from those already read.
+            const int end = length - backwardsDone;
+            const int n = std::min (count, pieceLength);
+            const int from = end - n;
+            for (int i = end - 1; i >= from; --i)
+            {
+                if (i < length - 1)
+                    positionSum = positionSum + DspMath::exp2 ((static_cast<float> (i + 1) / span * p - p) / 12.0f);
+                positions[i - from] = std::min (positionSum, last);
+            }
+            readThroughMap (positions, from, n);
+            backwardsDone += n;
+            count -= n;
         }
-        readThroughMap (positions, from, n);
-        backwardsDone += n;
-        count -= n;
-    }
+    });
 }
 
-VESK_VECTOR_CLONES void ReverbEngine::readForwards (int from, int to) noexcept
+void ReverbEngine::readForwards (int from, int to) noexcept
 {
-    const float p = pitchSemitones;
-    const float span = static_cast<float> (std::max (length - 1, 1));
-    const float last = static_cast<float> (length - 1);
-    float positions[pieceLength];
-    for (int start = from; start < to; start += pieceLength)
-    {
-        const int n = std::min (pieceLength, to - start);
-        for (int i = start; i < start + n; ++i)
+    VectorDispatch::run ([&] {
+        const float p = pitchSemitones;
+        const float span = static_cast<float> (std::max (length - 1, 1));
+        const float last = static_cast<float> (length - 1);
+        float positions[pieceLength];
+        for (int start = from; start < to; start += pieceLength)
         {
-            if (i > 0)
-                positionSum = positionSum + DspMath::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
-            positions[i - start] = std::min (positionSum, last);
+            const int n = std::min (pieceLength, to - start);
+            for (int i = start; i < start + n; ++i)
+            {
+                if (i > 0)
+                    positionSum = positionSum + DspMath::exp2 ((static_cast<float> (i) / span * p) / 12.0f);
+                positions[i - start] = std::min (positionSum, last);
+            }
+            readThroughMap (positions, start, n);
         }
-        readThroughMap (positions, start, n);
-    }
+    });
 }
 
 void ReverbEngine::readThroughMap (const float* positions, int from, int count) const noexcept

@@ -146,59 +146,61 @@ void SpectralBloom::drawFrame (juce::Random& phaseRandom, MagnitudeOfBin magnitu
     frameIm[(size_t) hopSize] = 0.0f;
 }
 
-VESK_VECTOR_CLONES void SpectralBloom::synthesise (Render& render, const std::array<float*, 2>& outputs, int units) noexcept
+void SpectralBloom::synthesise (Render& render, const std::array<float*, 2>& outputs, int units) noexcept
 {
-    if (! render.analysed && units > 0)
-    {
-        analyse (render);
-        --units;
-    }
-
-    const int length = render.length;
-    const float startSemitones = render.startSemitones;
-    const float endSemitones = render.endSemitones;
-    const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
-    const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
-
-    for (int made = 0; made < units && render.nextHop < length; ++made)
-    {
-        const int hop = render.nextHop;
-
-        // The pitch is constant within a frame and steps once per hop; a swept frame reads the chord
-        // stretched as resampleSpectrum stretches it, bin by bin as the phases are drawn.
-        int inside = numBins;
-        if (sweeping)
+    VectorDispatch::run ([&] {
+        if (! render.analysed && units > 0)
         {
-            const float semitones = startSemitones + (static_cast<float> (hop) / sweepSpan) * (endSemitones - startSemitones);
-            inside = stretchPositions (std::exp2 (semitones / 12.0f), sweptPositions);
+            analyse (render);
+            --units;
         }
 
-        for (int ch = 0; ch < numChannels; ++ch)
+        const int length = render.length;
+        const float startSemitones = render.startSemitones;
+        const float endSemitones = render.endSemitones;
+        const bool sweeping = std::abs (startSemitones) > sweepThreshold || std::abs (endSemitones) > sweepThreshold;
+        const float sweepSpan = static_cast<float> (std::max (length - 1, 1));
+
+        for (int made = 0; made < units && render.nextHop < length; ++made)
         {
-            const auto& chord = render.chord[(size_t) ch];
+            const int hop = render.nextHop;
+
+            // The pitch is constant within a frame and steps once per hop; a swept frame reads the chord
+            // stretched as resampleSpectrum stretches it, bin by bin as the phases are drawn.
+            int inside = numBins;
             if (sweeping)
-                drawFrame (render.channelRandom[(size_t) ch], [&] (int k) { return DspMath::readLinearAt (chord.data(), lastBin, sweptPositions[(size_t) k]); }, inside);
-            else
-                drawFrame (render.channelRandom[(size_t) ch], [&] (int k) { return chord[(size_t) k]; }, numBins);
-            fft.inverse (frameRe.data(), frameIm.data());
+            {
+                const float semitones = startSemitones + (static_cast<float> (hop) / sweepSpan) * (endSemitones - startSemitones);
+                inside = stretchPositions (std::exp2 (semitones / 12.0f), sweptPositions);
+            }
 
-            // Overlap-add: the frame's first half adds to the previous frame's second half, its second
-            // half (the first frame: all of it) is new.
-            float* output = outputs[(size_t) ch];
-            const float* frame = fft.output();
-            const int count = std::min (fftSize, length - hop);
-            const int overlapping = hop == 0 ? 0 : std::min (hopSize, count);
-            for (int j = 0; j < overlapping; ++j)
-                output[hop + j] += frame[j] * synthesisWindow[(size_t) j];
-            for (int j = overlapping; j < count; ++j)
-                output[hop + j] = frame[j] * synthesisWindow[(size_t) j];
+            for (int ch = 0; ch < numChannels; ++ch)
+            {
+                const auto& chord = render.chord[(size_t) ch];
+                if (sweeping)
+                    drawFrame (render.channelRandom[(size_t) ch], [&] (int k) { return DspMath::readLinearAt (chord.data(), lastBin, sweptPositions[(size_t) k]); }, inside);
+                else
+                    drawFrame (render.channelRandom[(size_t) ch], [&] (int k) { return chord[(size_t) k]; }, numBins);
+                fft.inverse (frameRe.data(), frameIm.data());
 
-            // No later frame reaches back before the next hop.
-            const int finalEnd = hop + hopSize < length ? hop + hopSize : length;
-            render.energies[(size_t) ch].add (output + hop, finalEnd - hop);
+                // Overlap-add: the frame's first half adds to the previous frame's second half, its second
+                // half (the first frame: all of it) is new.
+                float* output = outputs[(size_t) ch];
+                const float* frame = fft.output();
+                const int count = std::min (fftSize, length - hop);
+                const int overlapping = hop == 0 ? 0 : std::min (hopSize, count);
+                for (int j = 0; j < overlapping; ++j)
+                    output[hop + j] += frame[j] * synthesisWindow[(size_t) j];
+                for (int j = overlapping; j < count; ++j)
+                    output[hop + j] = frame[j] * synthesisWindow[(size_t) j];
+
+                // No later frame reaches back before the next hop.
+                const int finalEnd = hop + hopSize < length ? hop + hopSize : length;
+                render.energies[(size_t) ch].add (output + hop, finalEnd - hop);
+            }
+            render.nextHop = hop + hopSize;
         }
-        render.nextHop = hop + hopSize;
-    }
+    });
 }
 
 std::array<float, 2> SpectralBloom::levellingGains (const Render& render) const noexcept

@@ -27,51 +27,53 @@ void SwellShaper::begin (const Settings& newSettings, const CurveTable& envelope
     filterState = EventFilter::start (lanes);
 }
 
-VESK_VECTOR_CLONES void SwellShaper::shape (int from, int to) noexcept
+void SwellShaper::shape (int from, int to) noexcept
 {
-    constexpr int lastEntry = curveTableSize - 1;
-    const float span = static_cast<float> (std::max (length - 1, 1));
-    const bool isTail = settings.isTail;
-    const float depth = settings.depth;
-    const int fade = settings.fade;
+    VectorDispatch::run ([&] {
+        constexpr int lastEntry = curveTableSize - 1;
+        const float span = static_cast<float> (std::max (length - 1, 1));
+        const bool isTail = settings.isTail;
+        const float depth = settings.depth;
+        const int fade = settings.fade;
 
-    float envelope[pieceLength];
-    for (int start = from; start < to; start += pieceLength)
-    {
-        const int n = std::min (pieceLength, to - start);
-
-        // The table positions first, then the table read at them. A tail reads the envelope
-        // backwards, so a rising curve becomes a decay out of the hit; either way the positions only
-        // move one way.
-        for (int i = 0; i < n; ++i)
+        float envelope[pieceLength];
+        for (int start = from; start < to; start += pieceLength)
         {
-            const float progress = static_cast<float> (start + i) / span;
-            envelope[i] = (isTail ? 1.0f - progress : progress) * static_cast<float> (lastEntry);
-        }
-        DspMath::readLinearMonotonic (envelopeTable.data(), lastEntry, envelope, envelope, n);
+            const int n = std::min (pieceLength, to - start);
 
-        for (int ch = 0; ch < numChannels; ++ch)
-        {
-            float* output = outputs[(size_t) ch];
-            const float gain = settings.gains[(size_t) ch];
-
-            // The first and last `fade` samples are faded in and out; the rest only scaled.
-            const int plainFrom = std::max (start, std::min (fade, start + n));
-            const int plainTo = std::min (start + n, std::max (length - fade, plainFrom));
-            for (int i = start; i < plainFrom; ++i)
+            // The table positions first, then the table read at them. A tail reads the envelope
+            // backwards, so a rising curve becomes a decay out of the hit; either way the positions only
+            // move one way.
+            for (int i = 0; i < n; ++i)
             {
-                const float ramp = static_cast<float> (i) / static_cast<float> (fade);
-                output[i] = output[i] * gain * ramp * envelope[i - start] * depth;
+                const float progress = static_cast<float> (start + i) / span;
+                envelope[i] = (isTail ? 1.0f - progress : progress) * static_cast<float> (lastEntry);
             }
-            for (int i = plainFrom; i < plainTo; ++i)
-                output[i] = output[i] * gain * envelope[i - start] * depth;
-            for (int i = plainTo; i < start + n; ++i)
+            DspMath::readLinearMonotonic (envelopeTable.data(), lastEntry, envelope, envelope, n);
+
+            for (int ch = 0; ch < numChannels; ++ch)
             {
-                const float ramp = static_cast<float> (length - 1 - i) / static_cast<float> (fade);
-                output[i] = output[i] * gain * ramp * envelope[i - start] * depth;
+                float* output = outputs[(size_t) ch];
+                const float gain = settings.gains[(size_t) ch];
+
+                // The first and last `fade` samples are faded in and out; the rest only scaled.
+                const int plainFrom = std::max (start, std::min (fade, start + n));
+                const int plainTo = std::min (start + n, std::max (length - fade, plainFrom));
+                for (int i = start; i < plainFrom; ++i)
+                {
+                    const float ramp = static_cast<float> (i) / static_cast<float> (fade);
+                    output[i] = output[i] * gain * ramp * envelope[i - start] * depth;
+                }
+                for (int i = plainFrom; i < plainTo; ++i)
+                    output[i] = output[i] * gain * envelope[i - start] * depth;
+                for (int i = plainTo; i < start + n; ++i)
+                {
+                    const float ramp = static_cast<float> (length - 1 - i) / static_cast<float> (fade);
+                    output[i] = output[i] * gain * ramp * envelope[i - start] * depth;
+                }
             }
         }
-    }
 
-    settings.filter.process (filterState, numChannels, from, to);
+        settings.filter.process (filterState, numChannels, from, to);
+    });
 }
