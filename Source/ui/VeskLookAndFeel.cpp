@@ -8,22 +8,34 @@ namespace
 {
 const juce::String steadyFamily ("DejaVu Sans"), steadyStyle ("Book");
 
-bool hasSteadyTypeface() { return juce::Font::findAllTypefaceStyles (steadyFamily).contains (steadyStyle); }
+bool hasSteadyTypeface()
+{
+    static const bool installed = juce::Font::findAllTypefaceStyles (steadyFamily).contains (steadyStyle);
+    return installed;
+}
+
+/** The editor's typefaces are rarely installed, so its text is drawn glyph by glyph in the fallback
+    typeface. Left to JUCE, that is whichever of its preferred sans-serif families the system has
+    (Liberation Sans, which Wine brings, before DejaVu Sans), so the captions' widths would change with
+    the fonts a user happens to install. Where DejaVu Sans is present it is the fallback, and the
+    buttons' typeface (getTextButtonFont). Done before the first font is made, whoever makes it. */
+void pinFallbackTypeface()
+{
+    static const bool pinned = []
+    {
+        if (! hasSteadyTypeface())
+            return false;
+        juce::Font::setFallbackFontName (steadyFamily);
+        juce::Font::setFallbackFontStyle (steadyStyle);
+        return true;
+    }();
+    juce::ignoreUnused (pinned);
+}
 } // namespace
 
 VeskLookAndFeel::VeskLookAndFeel()
 {
-    // The editor's typefaces are rarely installed, so its text is drawn glyph by glyph in the fallback
-    // typeface. Left to JUCE, that is whichever of its preferred sans-serif families the system has
-    // (Liberation Sans, which Wine brings, before DejaVu Sans), so the captions' widths would change
-    // with the fonts a user happens to install. Where DejaVu Sans is present it is the fallback, and
-    // the buttons' typeface (getTextButtonFont).
-    if (hasSteadyTypeface())
-    {
-        juce::Font::setFallbackFontName (steadyFamily);
-        juce::Font::setFallbackFontStyle (steadyStyle);
-    }
-
+    pinFallbackTypeface();
     setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
     setColour (juce::Slider::textBoxTextColourId, Theme::textPrimary);
@@ -82,14 +94,14 @@ VeskLookAndFeel::~VeskLookAndFeel() = default;
 
 juce::Font VeskLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
-    static const bool steady = hasSteadyTypeface();
-    if (! steady)
+    if (! hasSteadyTypeface())
         return LookAndFeel_V4::getTextButtonFont (button, buttonHeight);
     return juce::Font (steadyFamily, steadyStyle, juce::jmin (16.0f, (float) buttonHeight * 0.6f));
 }
 
 juce::Font VeskLookAndFeel::textFont (float height, const juce::String& style, float extraKerning)
 {
+    pinFallbackTypeface();
     juce::Font font = juce::FontOptions (14.0f, juce::Font::plain).withName ("Avenir Next").withHeight (height).withStyle (style);
     font.setExtraKerningFactor (extraKerning);
     return font;
