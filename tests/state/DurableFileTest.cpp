@@ -1,0 +1,90 @@
+// Durable writes and renames: the target holds its old whole file or its new whole file, and a failure
+// leaves nothing behind and says why in the system's words.
+#include "state/DurableFile.h"
+#include "support/OnThisSystem.h"
+#include "tools/ScratchFolder.h"
+
+#include <gtest/gtest.h>
+
+using RenderTestSupport::bytesOf;
+using RenderTestSupport::ScratchFolder;
+
+namespace
+{
+/** Bytes with zeros and every other value in them, several times a disk block. */
+juce::MemoryBlock pattern (size_t size)
+{
+    juce::MemoryBlock block (size);
+    for (size_t i = 0; i < size; ++i)
+        block[i] = (char) (i * 7 % 256);
+    return block;
+}
+
+class DurableFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE (target.replaceWithText ("the old preset")); }
+
+    ScratchFolder scratch;
+    juce::File target = scratch.file ("Kick.vpreset");
+};
+} // namespace
+
+TEST_F (DurableFileTest, AReplacedFileHoldsTheNewBytesAndNothingIsLeftBeside)
+{
+    const auto bytes = pattern (100000);
+    const auto replaced = DurableFile::replace (target, bytes);
+    ASSERT_TRUE (replaced.wasOk()) << replaced.getErrorMessage();
+    EXPECT_EQ (bytesOf (target), bytes);
+
+    // A new file, and a shorter one over a longer one: no old byte stays at the end.
+    const auto created = DurableFile::replace (scratch.file ("Snare.vpreset"), bytes);
+    ASSERT_TRUE (created.wasOk()) << created.getErrorMessage();
+    EXPECT_EQ (bytesOf (scratch.file ("Snare.vpreset")), bytes);
+    ASSERT_TRUE (DurableFile::replace (target, juce::MemoryBlock ("short", 5)).wasOk());
+    EXPECT_EQ (target.loadFileAsString(), "short");
+
+    EXPECT_EQ (scratch.contents(), juce::StringArray ({ "Kick.vpreset", "Snare.vpreset" }));
+}
+
+TEST_F (DurableFileTest, AReplaceThatFailsLeavesTheTargetAsItWasAndNoTemporaryFile)
+{
+    ASSERT_TRUE (scratch.file ("Folder").createDirectory().wasOk());
+    ASSERT_TRUE (scratch.file ("Folder/inside").replaceWithText ("kept"));
+    struct Case
+    {
+        const char* what;
+        juce::File target;
+        const char* systemReason;
+    };
+    const Case cases[] = {
+        { "the target is a folder", scratch.file ("Folder"), onThisSystem ("Is a directory", "Access is denied") },
+        { "the folder is missing", scratch.file ("missing/Kick.vpreset"),
+          onThisSystem ("No such file or directory", "The system cannot find the path specified") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        EXPECT_EQ (DurableFile::replace (c.target, pattern (100000)).getErrorMessage(), c.systemReason);
+        EXPECT_EQ (scratch.contents(), juce::StringArray ({ "Folder", "Kick.vpreset" })) << "nothing half-written is left behind";
+        EXPECT_EQ (scratch.file ("Folder/inside").loadFileAsString(), "kept");
+        EXPECT_EQ (target.loadFileAsString(), "the old preset");
+    }
+}
+
+TEST_F (DurableFileTest, ARenameReplacesTheTargetAndKeepsAFileWhoseNameChangesCaseOnly)
+{
+    ASSERT_TRUE (scratch.file ("Snare.vpreset").replaceWithText ("the snare"));
+    ASSERT_TRUE (DurableFile::rename (scratch.file ("Snare.vpreset"), target).wasOk());
+    EXPECT_EQ (target.loadFileAsString(), "the snare");
+    EXPECT_EQ (scratch.contents(), juce::StringArray ({ "Kick.vpreset" }));
+
+    const auto renamed = DurableFile::rename (target, scratch.file ("kick.vpreset"));
+    ASSERT_TRUE (renamed.wasOk()) << renamed.getErrorMessage();
+    EXPECT_EQ (scratch.contents(), juce::StringArray ({ "kick.vpreset" }));
+    EXPECT_EQ (scratch.file ("kick.vpreset").loadFileAsString(), "the snare");
+
+    EXPECT_EQ (DurableFile::rename (scratch.file ("Tom.vpreset"), target).getErrorMessage(),
+               onThisSystem ("No such file or directory", "The system cannot find the file specified"));
+    EXPECT_EQ (scratch.contents(), juce::StringArray ({ "kick.vpreset" }));
+}
