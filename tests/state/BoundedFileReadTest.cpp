@@ -1,6 +1,6 @@
 // Reading a file whole, never past a size limit, and telling apart why a file cannot be read.
 #include "state/BoundedFileRead.h"
-#include "support/OnThisSystem.h"
+#include "support/SystemWords.h"
 #include "tools/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -46,8 +46,13 @@ Read readOf (const juce::File& file, Sources sources)
     return read;
 }
 
-/** The system's empty device: always there, never a regular file. */
-const juce::File emptyDevice (onThisSystem ("/dev/null", "\\\\.\\NUL"));
+/** The system's empty device: always there, never a regular file. (JUCE takes the dot of Windows'
+    usual \\.\NUL for the current folder and drops it; \\?\NUL names the device too.) */
+#if JUCE_WINDOWS
+const juce::File emptyDevice ("\\\\?\\NUL");
+#else
+const juce::File emptyDevice ("/dev/null");
+#endif
 } // namespace
 
 TEST (BoundedFileRead, FilesAreReadWholeUpToTheLimitAndMissingFoldersAndDevicesAreToldApart)
@@ -72,10 +77,11 @@ TEST (BoundedFileRead, FilesAreReadWholeUpToTheLimitAndMissingFoldersAndDevicesA
         { "an empty file", scratch.file ("empty"), Sources::regularFilesOnly, Problem::none, 0 },
         { "a missing file", scratch.file ("missing"), Sources::regularFilesOnly, Problem::missing, 0 },
         { "a file in a missing folder", scratch.file ("missing/10"), Sources::regularFilesOnly, Problem::missing, 0 },
+        { "a file under a file", scratch.file ("10/10"), Sources::regularFilesOnly, Problem::missing, 0 },
         { "a folder", scratch.folder(), Sources::regularFilesOnly, Problem::directory, 0 },
         { "a device where files only are wanted", emptyDevice, Sources::regularFilesOnly, Problem::notRegularFile, 0 },
         { "a file where streams are wanted too", scratch.file (juce::String (limit)), Sources::streamsToo, Problem::none, limit },
-        { "a file too large where streams are wanted too", scratch.file (juce::String (limit + 1)), Sources::streamsToo, Problem::tooLarge, 0 },
+        { "a file too large, streams wanted too", scratch.file (juce::String (limit + 1)), Sources::streamsToo, Problem::tooLarge, 0 },
         { "a folder where streams are wanted too", scratch.folder(), Sources::streamsToo, Problem::directory, 0 },
         { "a device where streams are wanted too", emptyDevice, Sources::streamsToo, Problem::none, 0 },
     };
@@ -89,24 +95,31 @@ TEST (BoundedFileRead, FilesAreReadWholeUpToTheLimitAndMissingFoldersAndDevicesA
     }
 }
 
-#if JUCE_WINDOWS
-TEST (BoundedFileRead, AFileAnotherProgramHoldsIsUnreadableInTheSystemsWords)
+TEST (BoundedFileRead, AFileThatCannotBeOpenedIsUnreadableInTheSystemsWords)
 {
     ScratchFolder scratch;
+#if JUCE_WINDOWS
+    // Held open by another program, which shares it with nobody.
     const auto file = scratch.file ("held");
     ASSERT_TRUE (file.replaceWithText ("held"));
     const auto held = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE (held, INVALID_HANDLE_VALUE);
     const auto read = readOf (file, Sources::regularFilesOnly);
     ::CloseHandle (held);
+#else
+    // A name longer than the file system holds.
+    const auto read = readOf (scratch.file (juce::String::repeatedString ("n", 300)), Sources::regularFilesOnly);
+#endif
     EXPECT_EQ (read.problem, Problem::unreadable);
-    EXPECT_EQ (read.systemReason, "The process cannot access the file because it is being used by another process");
+    EXPECT_EQ (read.systemReason, systemWords ("File name too long", WindowsError::sharingViolation));
     EXPECT_EQ (read.bytes, juce::MemoryBlock());
 }
 
+#if JUCE_WINDOWS
 TEST (BoundedFileRead, APipeIsReadToItsEndOrToTheLimitWhereStreamsAreWanted)
 {
-    const juce::File pipe ("\\\\.\\pipe\\vesk-bounded-read-" + juce::String ((int) ::GetCurrentProcessId()));
+    const auto name = "vesk-bounded-read-" + juce::String ((int) ::GetCurrentProcessId());
+    const juce::File pipe ("\\\\?\\pipe\\" + name); // not \\.\pipe, as for the device above
     struct Case
     {
         const char* what;
@@ -123,35 +136,31 @@ TEST (BoundedFileRead, APipeIsReadToItsEndOrToTheLimitWhereStreamsAreWanted)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto server = ::CreateNamedPipeW (pipe.getFullPathName().toWideCharPointer(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
-                                                65536, 65536, 0, nullptr);
+        const auto server = ::CreateNamedPipeW (("\\\\.\\pipe\\" + name).toWideCharPointer(), PIPE_ACCESS_OUTBOUND,
+                                                PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
         ASSERT_NE (server, INVALID_HANDLE_VALUE);
         // The writer waits for the reader to connect, writes what it has (or what the reader takes)
         // and closes its end, which the reader sees as the end of the stream.
-        std::thread writer ([server, bytes = pattern (c.written)]
-                            {
-                                if (::ConnectNamedPipe (server, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED)
-                                {
-                                    DWORD written = 0;
-                                    ::WriteFile (server, bytes.getData(), (DWORD) bytes.getSize(), &written, nullptr);
-                                    ::FlushFileBuffers (server);
-                                }
-                                ::CloseHandle (server);
-                            });
+        std::thread writer (
+            [server, bytes = pattern (c.written)]
+            {
+                if (::ConnectNamedPipe (server, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED)
+                {
+                    DWORD written = 0;
+                    ::WriteFile (server, bytes.getData(), (DWORD) bytes.getSize(), &written, nullptr);
+                    ::FlushFileBuffers (server);
+                }
+                ::CloseHandle (server);
+            });
         Read read;
-        runWithDeadline ("Reading a pipe", 20, [&] { read = readOf (pipe, c.sources); });
-        writer.join();
+        runWithDeadline ("Reading a pipe", 20,
+                         [&]
+                         {
+                             read = readOf (pipe, c.sources);
+                             writer.join();
+                         });
         EXPECT_EQ (read.problem, c.expected);
         EXPECT_EQ (read.bytes, c.bytesRead == 0 ? juce::MemoryBlock() : pattern (c.bytesRead));
     }
-}
-#else
-TEST (BoundedFileRead, ANameTooLongIsUnreadableInTheSystemsWords)
-{
-    ScratchFolder scratch;
-    const auto read = readOf (scratch.file (juce::String::repeatedString ("n", 300)), Sources::regularFilesOnly);
-    EXPECT_EQ (read.problem, Problem::unreadable);
-    EXPECT_EQ (read.systemReason, "File name too long");
-    EXPECT_EQ (read.bytes, juce::MemoryBlock());
 }
 #endif

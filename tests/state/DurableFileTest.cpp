@@ -1,7 +1,7 @@
 // Durable writes and renames: the target holds its old whole file or its new whole file, and a failure
 // leaves nothing behind and says why in the system's words.
 #include "state/DurableFile.h"
-#include "support/OnThisSystem.h"
+#include "support/SystemWords.h"
 #include "tools/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +25,9 @@ class DurableFileTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE (target.replaceWithText ("the old preset")); }
 
+    /** The names in the folder, sorted. */
+    juce::String contents() const { return scratch.contents().joinIntoString (", "); }
+
     ScratchFolder scratch;
     juce::File target = scratch.file ("Kick.vpreset");
 };
@@ -44,7 +47,7 @@ TEST_F (DurableFileTest, AReplacedFileHoldsTheNewBytesAndNothingIsLeftBeside)
     ASSERT_TRUE (DurableFile::replace (target, juce::MemoryBlock ("short", 5)).wasOk());
     EXPECT_EQ (target.loadFileAsString(), "short");
 
-    EXPECT_EQ (scratch.contents(), juce::StringArray ({ "Kick.vpreset", "Snare.vpreset" }));
+    EXPECT_EQ (contents(), "Kick.vpreset, Snare.vpreset");
 }
 
 TEST_F (DurableFileTest, AReplaceThatFailsLeavesTheTargetAsItWasAndNoTemporaryFile)
@@ -55,18 +58,18 @@ TEST_F (DurableFileTest, AReplaceThatFailsLeavesTheTargetAsItWasAndNoTemporaryFi
     {
         const char* what;
         juce::File target;
-        const char* systemReason;
+        juce::String systemReason;
     };
     const Case cases[] = {
-        { "the target is a folder", scratch.file ("Folder"), onThisSystem ("Is a directory", "Access is denied") },
+        { "the target is a folder", scratch.file ("Folder"), systemWords ("Is a directory", WindowsError::accessDenied) },
         { "the folder is missing", scratch.file ("missing/Kick.vpreset"),
-          onThisSystem ("No such file or directory", "The system cannot find the path specified") },
+          systemWords ("No such file or directory", WindowsError::pathNotFound) },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
         EXPECT_EQ (DurableFile::replace (c.target, pattern (100000)).getErrorMessage(), c.systemReason);
-        EXPECT_EQ (scratch.contents(), juce::StringArray ({ "Folder", "Kick.vpreset" })) << "nothing half-written is left behind";
+        EXPECT_EQ (contents(), "Folder, Kick.vpreset") << "nothing half-written is left behind";
         EXPECT_EQ (scratch.file ("Folder/inside").loadFileAsString(), "kept");
         EXPECT_EQ (target.loadFileAsString(), "the old preset");
     }
@@ -77,14 +80,16 @@ TEST_F (DurableFileTest, ARenameReplacesTheTargetAndKeepsAFileWhoseNameChangesCa
     ASSERT_TRUE (scratch.file ("Snare.vpreset").replaceWithText ("the snare"));
     ASSERT_TRUE (DurableFile::rename (scratch.file ("Snare.vpreset"), target).wasOk());
     EXPECT_EQ (target.loadFileAsString(), "the snare");
-    EXPECT_EQ (scratch.contents(), juce::StringArray ({ "Kick.vpreset" }));
+    EXPECT_EQ (contents(), "Kick.vpreset");
 
+    // Found under the new name on a file system that minds case; one that ignores case must not lose
+    // it (Wine keeps the old case, Windows takes the new one).
     const auto renamed = DurableFile::rename (target, scratch.file ("kick.vpreset"));
     ASSERT_TRUE (renamed.wasOk()) << renamed.getErrorMessage();
-    EXPECT_EQ (scratch.contents(), juce::StringArray ({ "kick.vpreset" }));
+    EXPECT_EQ (scratch.contents().size(), 1) << contents();
     EXPECT_EQ (scratch.file ("kick.vpreset").loadFileAsString(), "the snare");
 
     EXPECT_EQ (DurableFile::rename (scratch.file ("Tom.vpreset"), target).getErrorMessage(),
-               onThisSystem ("No such file or directory", "The system cannot find the file specified"));
-    EXPECT_EQ (scratch.contents(), juce::StringArray ({ "kick.vpreset" }));
+               systemWords ("No such file or directory", WindowsError::fileNotFound));
+    EXPECT_EQ (scratch.contents().size(), 1) << contents();
 }

@@ -1,6 +1,6 @@
 // The staged file: its destination changes only once every byte is on disk, and a short write anywhere
 // is caught.
-#include "support/OnThisSystem.h"
+#include "support/SystemWords.h"
 #include "tools/ScratchFolder.h"
 #include "vesk-render/StagedFile.h"
 
@@ -154,7 +154,7 @@ TEST_F (StagedFileTest, EveryShortWriteIsCaught)
 TEST_F (StagedFileTest, AFolderThatCannotTakeTheFileIsReportedAtOnce)
 {
     StagedFile staged (scratch.file ("missing/out.wav"));
-    EXPECT_EQ (staged.status().getErrorMessage(), onThisSystem ("No such file or directory", "The system cannot find the path specified"));
+    EXPECT_EQ (staged.status().getErrorMessage(), systemWords ("No such file or directory", WindowsError::pathNotFound));
     EXPECT_FALSE (staged.write ("x", 1));
     EXPECT_TRUE (staged.moveIntoPlace().failed());
     EXPECT_TRUE (temporaryNames().isEmpty());
