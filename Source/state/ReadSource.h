@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/BoundedFileRead.h"
+#include "state/SystemHandle.h"
 
 #include <optional>
 
@@ -26,10 +27,6 @@ public:
     BoundedFileRead::Outcome readSome (void* into, size_t room, size_t& got);
 
 private:
-#if JUCE_WINDOWS
-    void* handle = nullptr; // a HANDLE, without windows.h in every file that reads
-#else
-    int descriptor = -1;
-#endif
+    SystemHandle handle = noSystemHandle;
     std::optional<juce::uint64> regularSize;
 };

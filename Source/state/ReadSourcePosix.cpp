@@ -18,8 +18,8 @@ Outcome unreadable() { return { Problem::unreadable, lastSystemError() }; }
 
 ReadSource::~ReadSource()
 {
-    if (descriptor >= 0)
-        ::close (descriptor);
+    if (handle != noSystemHandle)
+        ::close (handle);
 }
 
 Outcome ReadSource::open (const juce::File& file, BoundedFileRead::Sources sources)
@@ -35,8 +35,8 @@ Outcome ReadSource::open (const juce::File& file, BoundedFileRead::Sources sourc
         return { Problem::notRegularFile, {} };
 
     // Without O_NONBLOCK, opening a pipe put in the file's place since the check would wait for a writer.
-    descriptor = ::open (path, O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
-    if (descriptor < 0 || ::fstat (descriptor, &info) != 0)
+    handle = ::open (path, O_RDONLY | O_CLOEXEC | (regularOnly ? O_NONBLOCK : 0));
+    if (handle == noSystemHandle || ::fstat (handle, &info) != 0)
         return unreadable();
     if (S_ISDIR (info.st_mode))
         return { Problem::directory, {} };
@@ -52,7 +52,7 @@ Outcome ReadSource::readSome (void* into, size_t room, size_t& got)
 {
     for (;;)
     {
-        const auto count = ::read (descriptor, into, room);
+        const auto count = ::read (handle, into, room);
         if (count < 0 && errno == EINTR)
             continue;
         if (count < 0)

@@ -18,7 +18,7 @@ constexpr size_t largestRead = 1u << 30;
 
 ReadSource::~ReadSource()
 {
-    if (handle != nullptr)
+    if (handle != noSystemHandle)
         ::CloseHandle (handle);
 }
 

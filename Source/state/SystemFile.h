@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include "state/SystemHandle.h"
 
 /** A file opened for writing through the system's own calls (POSIX, or Win32 on Windows), for the
     writers that must see every failure: each step reports one in the system's words ("No space left
@@ -25,7 +25,7 @@ public:
         sets `nameTaken`, so that a caller picking names can tell that from other failures. */
     juce::Result createNew (const juce::File& file, Permissions permissions, bool& nameTaken);
 
-    bool isOpen() const noexcept;
+    bool isOpen() const noexcept { return handle != noSystemHandle; }
 
     /** Writes every byte, going on where a write stopped short (the next write says why it did). */
     juce::Result writeAll (const void* data, size_t size);
@@ -51,9 +51,5 @@ public:
     static void syncFolder (const juce::File& folder);
 
 private:
-#if JUCE_WINDOWS
-    void* handle = nullptr; // a HANDLE, without windows.h in every file that writes
-#else
-    int descriptor = -1;
-#endif
+    SystemHandle handle = noSystemHandle;
 };

@@ -20,19 +20,17 @@ SystemFile::~SystemFile() { close(); }
 juce::Result SystemFile::createNew (const juce::File& file, Permissions permissions, bool& nameTaken)
 {
     const mode_t mode = permissions == Permissions::userDefault ? 0666 : 0644; // the umask is taken off by the system
-    descriptor = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    nameTaken = descriptor < 0 && errno == EEXIST;
-    return descriptor < 0 ? lastFailure() : juce::Result::ok();
+    handle = ::open (pathOf (file), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    nameTaken = handle == noSystemHandle && errno == EEXIST;
+    return handle == noSystemHandle ? lastFailure() : juce::Result::ok();
 }
-
-bool SystemFile::isOpen() const noexcept { return descriptor >= 0; }
 
 juce::Result SystemFile::writeAll (const void* data, size_t size)
 {
     const auto* next = static_cast<const char*> (data);
     while (size > 0)
     {
-        const auto written = ::write (descriptor, next, size);
+        const auto written = ::write (handle, next, size);
         if (written < 0 && errno == EINTR)
             continue;
         if (written == 0) // a disk that takes nothing more without saying why
@@ -47,17 +45,17 @@ juce::Result SystemFile::writeAll (const void* data, size_t size)
 
 juce::Result SystemFile::seek (juce::int64 position)
 {
-    return ::lseek (descriptor, (off_t) position, SEEK_SET) < 0 ? lastFailure() : juce::Result::ok();
+    return ::lseek (handle, (off_t) position, SEEK_SET) < 0 ? lastFailure() : juce::Result::ok();
 }
 
-juce::Result SystemFile::syncToDisk() { return ::fsync (descriptor) != 0 ? lastFailure() : juce::Result::ok(); }
+juce::Result SystemFile::syncToDisk() { return ::fsync (handle) != 0 ? lastFailure() : juce::Result::ok(); }
 
 juce::Result SystemFile::close()
 {
-    if (descriptor < 0)
+    if (handle == noSystemHandle)
         return juce::Result::ok();
-    const bool closed = ::close (descriptor) == 0;
-    descriptor = -1;
+    const bool closed = ::close (handle) == 0;
+    handle = noSystemHandle;
     return closed ? juce::Result::ok() : lastFailure();
 }
 

@@ -33,8 +33,6 @@ juce::Result SystemFile::createNew (const juce::File& file, Permissions, bool& n
     return juce::Result::ok();
 }
 
-bool SystemFile::isOpen() const noexcept { return handle != nullptr; }
-
 juce::Result SystemFile::writeAll (const void* data, size_t size)
 {
     const auto* next = static_cast<const char*> (data);
@@ -65,9 +63,9 @@ juce::Result SystemFile::syncToDisk() { return ::FlushFileBuffers (handle) ? juc
 
 juce::Result SystemFile::close()
 {
-    if (handle == nullptr)
+    if (handle == noSystemHandle)
         return juce::Result::ok();
-    const bool closed = ::CloseHandle (std::exchange (handle, nullptr));
+    const bool closed = ::CloseHandle (std::exchange (handle, noSystemHandle));
     return closed ? juce::Result::ok() : lastFailure();
 }
 

@@ -14,18 +14,11 @@
 
 using BoundedFileRead::Problem;
 using BoundedFileRead::Sources;
+using RenderTestSupport::pattern;
 using RenderTestSupport::ScratchFolder;
 
 namespace
 {
-juce::MemoryBlock pattern (size_t size)
-{
-    juce::MemoryBlock block (size);
-    for (size_t i = 0; i < size; ++i)
-        block[i] = (char) (i * 13 % 256);
-    return block;
-}
-
 constexpr size_t limit = 300000;
 
 /** The bytes read and the problem, as one value to compare. */

@@ -7,19 +7,11 @@
 #include <gtest/gtest.h>
 
 using RenderTestSupport::bytesOf;
+using RenderTestSupport::pattern;
 using RenderTestSupport::ScratchFolder;
 
 namespace
 {
-/** Bytes with zeros and every other value in them, several times a disk block. */
-juce::MemoryBlock pattern (size_t size)
-{
-    juce::MemoryBlock block (size);
-    for (size_t i = 0; i < size; ++i)
-        block[i] = (char) (i * 7 % 256);
-    return block;
-}
-
 class DurableFileTest : public ::testing::Test
 {
 protected:

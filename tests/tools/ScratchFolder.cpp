@@ -40,4 +40,12 @@ juce::MemoryBlock bytesOf (const juce::File& file)
     file.loadFileAsData (bytes);
     return bytes;
 }
+
+juce::MemoryBlock pattern (size_t size)
+{
+    juce::MemoryBlock block (size);
+    for (size_t i = 0; i < size; ++i)
+        block[i] = (char) ('a' + i % 26);
+    return block;
+}
 } // namespace RenderTestSupport

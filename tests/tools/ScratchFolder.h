@@ -23,4 +23,7 @@ private:
 
 /** The bytes a file holds, or an empty block when there is none. */
 juce::MemoryBlock bytesOf (const juce::File& file);
+
+/** `size` bytes of the alphabet over and over, to write into a file and compare with what it holds. */
+juce::MemoryBlock pattern (size_t size);
 } // namespace RenderTestSupport

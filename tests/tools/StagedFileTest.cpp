@@ -11,18 +11,11 @@
 #endif
 
 using RenderTestSupport::bytesOf;
+using RenderTestSupport::pattern;
 using RenderTestSupport::ScratchFolder;
 
 namespace
 {
-juce::MemoryBlock pattern (size_t size)
-{
-    juce::MemoryBlock block (size);
-    for (size_t i = 0; i < size; ++i)
-        block[i] = (char) ('a' + i % 26);
-    return block;
-}
-
 class StagedFileTest : public ::testing::Test
 {
 protected:
