@@ -17,7 +17,7 @@ public:
 
     /** Opens `file` (links followed), or says why not: missing (the file or a folder on its path), a
         directory, not a regular file when only those are wanted, or unreadable in the system's words.
-        Never waits for a writer to open a pipe. */
+        Where only regular files are wanted, never waits for a pipe's writer. */
     BoundedFileRead::Outcome open (const juce::File& file, BoundedFileRead::Sources sources);
 
     /** The size of a regular file; nothing for a stream, whose size shows only as it is read. */

@@ -26,8 +26,9 @@ ReadSource::~ReadSource()
 // the source is looked at once open. FILE_FLAG_BACKUP_SEMANTICS opens a folder too, to tell it apart.
 Outcome ReadSource::open (const juce::File& file, BoundedFileRead::Sources sources)
 {
-    const auto opened = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                       nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    constexpr DWORD everyoneElseMayDoAnything = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const auto opened = ::CreateFileW (file.getFullPathName().toWideCharPointer(), GENERIC_READ, everyoneElseMayDoAnything, nullptr,
+                                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (opened == INVALID_HANDLE_VALUE)
     {
         const auto error = ::GetLastError();

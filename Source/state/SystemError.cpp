@@ -7,8 +7,8 @@ juce::String lastSystemError()
 {
     const auto error = ::GetLastError();
     wchar_t* text = nullptr;
-    const auto length = ::FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                                          0, reinterpret_cast<wchar_t*> (&text), 0, nullptr);
+    const auto length = ::FormatMessageW (FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                          nullptr, error, 0, reinterpret_cast<wchar_t*> (&text), 0, nullptr);
     if (length == 0)
         return "Windows error " + juce::String ((juce::uint64) error);
     juce::String message (text, (size_t) length);

@@ -72,7 +72,8 @@ juce::Result SystemFile::close()
 // MOVEFILE_WRITE_THROUGH returns only once the rename is on disk, which is what syncFolder does on POSIX.
 juce::Result SystemFile::renameReplacing (const juce::File& from, const juce::File& to)
 {
-    return ::MoveFileExW (pathOf (from), pathOf (to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) ? juce::Result::ok() : lastFailure();
+    const bool renamed = ::MoveFileExW (pathOf (from), pathOf (to), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    return renamed ? juce::Result::ok() : lastFailure();
 }
 
 void SystemFile::remove (const juce::File& file) { ::DeleteFileW (pathOf (file)); }

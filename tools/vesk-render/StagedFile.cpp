@@ -35,7 +35,10 @@ bool StagedFile::check (const juce::Result& result, const char* action)
     if (result.wasOk())
         return true;
     if (firstFailure.wasOk())
-        firstFailure = juce::Result::fail (action == nullptr ? result.getErrorMessage() : action + juce::String (": ") + result.getErrorMessage());
+    {
+        const auto reason = result.getErrorMessage();
+        firstFailure = juce::Result::fail (action == nullptr ? reason : juce::String (action) + ": " + reason);
+    }
     return false;
 }
 

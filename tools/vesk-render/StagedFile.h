@@ -49,7 +49,8 @@ public:
 private:
     bool writeBuffered();
     bool writeAll (const char* data, size_t numBytes);
-    /** Keeps the first failure, its reason after what was being done ("seek: ..."), if anything; returns whether `result` was ok. */
+    /** Keeps the first failure, its reason after what was being done ("seek: ..."), if anything;
+        returns whether `result` was ok. */
     bool check (const juce::Result& result, const char* action);
 
     PendingFile pending;
