@@ -8,7 +8,7 @@ namespace BoundedFileRead
 {
 enum class Sources
 {
-    regularFilesOnly, ///< devices, pipes and sockets are refused, before opening and again after
+    regularFilesOnly, ///< devices, pipes and sockets are refused, never waited on
     streamsToo        ///< pipes and devices are read like files, up to the size limit
 };
 

@@ -3,7 +3,6 @@
 #include <csignal>
 #include <fcntl.h>
 #include <linux/capability.h>
-#include <stdexcept>
 #include <string>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,33 +11,6 @@
 
 namespace RenderTestSupport
 {
-namespace
-{
-/** mkdtemp creates the folder under a name no other test process can also pick: ctest runs the
-    tests of this file side by side, and a shared folder would be deleted under a running test. */
-juce::File makeUniqueTemporaryFolder()
-{
-    const auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("vesk-render-test-XXXXXX").getFullPathName();
-    std::string path (pattern.toStdString());
-    if (mkdtemp (path.data()) == nullptr)
-        throw std::runtime_error ("cannot create a scratch folder from " + path);
-    return juce::File (juce::String::fromUTF8 (path.c_str()));
-}
-} // namespace
-
-ScratchFolder::ScratchFolder() : root (makeUniqueTemporaryFolder()) {}
-
-ScratchFolder::~ScratchFolder() { root.deleteRecursively(); }
-
-juce::StringArray ScratchFolder::contents() const
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (root, false, "*", juce::File::findFilesAndDirectories))
-        names.add (entry.getFile().getFileName());
-    names.sort (false);
-    return names;
-}
-
 namespace
 {
 std::unique_ptr<juce::AudioFormat> formatFor (AudioFileType type)
@@ -102,13 +74,6 @@ std::unique_ptr<juce::AudioFormatReader> wavReaderOf (const juce::AudioBuffer<fl
             return {};
     } // the writer completes the header as it goes
     return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (new juce::MemoryInputStream (storage, false), true));
-}
-
-juce::MemoryBlock bytesOf (const juce::File& file)
-{
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    return bytes;
 }
 
 juce::AudioBuffer<float> impulse (int channels, int length, int position, float value)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/ScratchFolder.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <optional>
@@ -11,23 +13,6 @@
     the built program run as a child process. */
 namespace RenderTestSupport
 {
-/** A fresh, empty folder, deleted with everything in it at the end of the test. */
-class ScratchFolder
-{
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-
-    const juce::File& folder() const noexcept { return root; }
-    juce::File file (const juce::String& name) const { return root.getChildFile (name); }
-
-    /** Names of everything in the folder, sorted: shows leftovers such as temporary files. */
-    juce::StringArray contents() const;
-
-private:
-    juce::File root;
-};
-
 enum class AudioFileType
 {
     wav,
@@ -54,9 +39,6 @@ AudioFile readAudio (const juce::File& file);
 /** `audio` written as a WAV file into `storage`, and a reader of it; `storage` must outlive the reader. */
 std::unique_ptr<juce::AudioFormatReader> wavReaderOf (const juce::AudioBuffer<float>& audio, double sampleRate, int bitsPerSample,
                                                       juce::MemoryBlock& storage);
-
-/** The bytes a file holds, or an empty block when there is none. */
-juce::MemoryBlock bytesOf (const juce::File& file);
 
 /** A buffer of `length` zeros with a single sample of `value` at `position` in every channel. */
 juce::AudioBuffer<float> impulse (int channels, int length, int position, float value = 0.5f);

@@ -1,27 +1,21 @@
 // The staged file: its destination changes only once every byte is on disk, and a short write anywhere
 // is caught.
-#include "support/FileSizeLimit.h"
-#include "tools/RenderTestSupport.h"
+#include "support/SystemWords.h"
+#include "tools/ScratchFolder.h"
 #include "vesk-render/StagedFile.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
+#if ! JUCE_WINDOWS
+    #include "support/FileSizeLimit.h"
+#endif
 
 using RenderTestSupport::bytesOf;
+using RenderTestSupport::pattern;
 using RenderTestSupport::ScratchFolder;
 
 namespace
 {
-juce::MemoryBlock pattern (size_t size)
-{
-    juce::MemoryBlock block (size);
-    for (size_t i = 0; i < size; ++i)
-        block[i] = (char) ('a' + i % 26);
-    return block;
-}
-
 class StagedFileTest : public ::testing::Test
 {
 protected:
@@ -101,6 +95,7 @@ TEST_F (StagedFileTest, TemporaryNamesAreShortAndNeverShared)
     EXPECT_EQ (longest.loadFileAsString(), "second");
 }
 
+#if ! JUCE_WINDOWS // a disk that fills is made with a file-size limit, which Windows does not have
 TEST_F (StagedFileTest, EveryShortWriteIsCaught)
 {
     struct Case
@@ -147,11 +142,12 @@ TEST_F (StagedFileTest, EveryShortWriteIsCaught)
     EXPECT_TRUE (staged.moveIntoPlace().wasOk()) << staged.status().getErrorMessage();
     EXPECT_TRUE (bytesOf (destination) == bytes);
 }
+#endif
 
 TEST_F (StagedFileTest, AFolderThatCannotTakeTheFileIsReportedAtOnce)
 {
     StagedFile staged (scratch.file ("missing/out.wav"));
-    EXPECT_EQ (staged.status().getErrorMessage(), "No such file or directory");
+    EXPECT_EQ (staged.status().getErrorMessage(), systemWords ("No such file or directory", WindowsError::pathNotFound));
     EXPECT_FALSE (staged.write ("x", 1));
     EXPECT_TRUE (staged.moveIntoPlace().failed());
     EXPECT_TRUE (temporaryNames().isEmpty());

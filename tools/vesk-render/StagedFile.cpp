@@ -1,10 +1,7 @@
 #include "vesk-render/StagedFile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <random>
-#include <unistd.h>
 #include <utility>
 
 namespace
@@ -22,73 +19,30 @@ juce::String randomName()
     return name;
 }
 
-/** Opens a new file under a fresh random name in `folder`; O_EXCL makes a name another render took
-    at the same moment fail rather than be shared, and the next name is tried. */
-int createUniqueFile (const juce::File& folder, juce::File& created)
-{
-    constexpr int attempts = 100;
-    for (int attempt = 0; attempt < attempts; ++attempt)
-    {
-        created = folder.getChildFile (randomName());
-        // The mode JUCE's FileOutputStream creates files with, so the output's permissions are unchanged.
-        const int descriptor = ::open (created.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (descriptor >= 0 || errno != EEXIST)
-            return descriptor;
-    }
-    return -1;
-}
+// A name another render took at the same moment is not shared: the next name is tried. The
+// permissions are those JUCE's FileOutputStream gives, so the output's are unchanged.
+constexpr PendingFile::Naming naming { randomName, 100, SystemFile::Permissions::likeJuceFiles };
 } // namespace
 
-StagedFile::StagedFile (const juce::File& destinationFile) : destination (destinationFile)
+StagedFile::StagedFile (const juce::File& destination) : pending (destination, naming)
 {
-    descriptor = createUniqueFile (destination.getParentDirectory(), temporary);
-    if (descriptor < 0)
-    {
-        failWithErrno ({});
-        temporary = juce::File();
-        return;
-    }
-    buffer.resize (bufferSize);
+    if (check (pending.creation(), nullptr))
+        buffer.resize (bufferSize);
 }
 
-StagedFile::~StagedFile()
+bool StagedFile::check (const juce::Result& result, const char* action)
 {
-    if (descriptor >= 0)
-        ::close (descriptor);
-    if (! movedIntoPlace && temporary != juce::File())
-        ::unlink (temporary.getFullPathName().toRawUTF8());
-}
-
-bool StagedFile::fail (const juce::String& reason)
-{
+    if (result.wasOk())
+        return true;
     if (firstFailure.wasOk())
-        firstFailure = juce::Result::fail (reason);
+    {
+        const auto reason = result.getErrorMessage();
+        firstFailure = juce::Result::fail (action == nullptr ? reason : juce::String (action) + ": " + reason);
+    }
     return false;
 }
 
-bool StagedFile::failWithErrno (const juce::String& action)
-{
-    const juce::String reason (std::strerror (errno));
-    return fail (action.isEmpty() ? reason : action + ": " + reason);
-}
-
-bool StagedFile::writeAll (const char* data, size_t numBytes)
-{
-    // A write may store fewer bytes than asked (the disk filled part-way); the next one then says why.
-    while (numBytes > 0)
-    {
-        const auto written = ::write (descriptor, data, numBytes);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written < 0)
-            return failWithErrno ({});
-        if (written == 0)
-            return fail ("no byte could be written");
-        data += written;
-        numBytes -= (size_t) written;
-    }
-    return true;
-}
+bool StagedFile::writeAll (const char* data, size_t numBytes) { return check (pending.file().writeAll (data, numBytes), nullptr); }
 
 bool StagedFile::writeBuffered()
 {
@@ -122,35 +76,27 @@ bool StagedFile::write (const void* data, size_t numBytes)
 
 bool StagedFile::setPosition (juce::int64 newPosition)
 {
-    if (! writeBuffered())
+    if (! writeBuffered() || ! check (pending.file().seek (newPosition), "seek"))
         return false;
-    if (::lseek (descriptor, (off_t) newPosition, SEEK_SET) < 0)
-        return failWithErrno ("seek");
     position = newPosition;
     return true;
 }
 
 juce::Result StagedFile::finishWriting()
 {
-    if (descriptor < 0)
+    auto& file = pending.file();
+    if (! file.isOpen())
         return firstFailure;
-    if (writeBuffered() && ::fsync (descriptor) != 0)
-        failWithErrno ("sync to disk");
-    if (::close (descriptor) != 0)
-        failWithErrno ("close");
-    descriptor = -1;
+    if (writeBuffered())
+        check (file.syncToDisk(), "sync to disk");
+    check (file.close(), "close");
     return firstFailure;
 }
 
 juce::Result StagedFile::moveIntoPlace()
 {
-    if (finishWriting().wasOk() && ! movedIntoPlace)
-    {
-        if (::rename (temporary.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) == 0)
-            movedIntoPlace = true;
-        else
-            failWithErrno ("rename");
-    }
+    if (finishWriting().wasOk())
+        check (pending.moveIntoPlace(), "rename");
     return firstFailure;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/PendingFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
@@ -9,9 +11,8 @@
     byte is on disk, so a failed or interrupted write leaves no partial file and an existing
     destination untouched.
 
-    Every write, the final flush, the sync and the close are checked. JUCE's FileOutputStream will not
-    do for this: it drops the result of the flush that its seeks and its destructor make, so a disk
-    that fills while the last buffer is written goes unnoticed, and it never checks close(). */
+    Every write, the final flush, the sync and the close are checked (see SystemFile for why JUCE's
+    FileOutputStream will not do). */
 class StagedFile : public juce::OutputStream
 {
 public:
@@ -21,7 +22,7 @@ public:
     explicit StagedFile (const juce::File& destination);
 
     /** Removes the temporary file unless it was moved into place. */
-    ~StagedFile() override;
+    ~StagedFile() override = default;
 
     /** Ok, or the first failure (of creating, writing, syncing or closing the file), after which every
         write is refused. */
@@ -48,14 +49,13 @@ public:
 private:
     bool writeBuffered();
     bool writeAll (const char* data, size_t numBytes);
-    bool fail (const juce::String& reason);
-    bool failWithErrno (const juce::String& action);
+    /** Keeps the first failure, its reason after what was being done ("seek: ..."), if anything;
+        returns whether `result` was ok. */
+    bool check (const juce::Result& result, const char* action);
 
-    juce::File destination, temporary;
-    int descriptor = -1;
+    PendingFile pending;
     juce::Result firstFailure = juce::Result::ok();
     std::vector<char> buffer;
     size_t bytesBuffered = 0;
     juce::int64 position = 0;
-    bool movedIntoPlace = false;
 };

@@ -368,8 +368,10 @@ int render (RenderSession& session, const RenderOptions& options)
 int main (int argc, char* argv[])
 {
     // Past a file-size limit (ulimit -f) a write then fails and is reported, rather than the signal
-    // killing the render and leaving its temporary file behind.
+    // killing the render and leaving its temporary file behind. Windows has neither.
+#ifdef SIGXFSZ
     std::signal (SIGXFSZ, SIG_IGN);
+#endif
 
     juce::StringArray arguments;
     for (int index = 1; index < argc; ++index)
