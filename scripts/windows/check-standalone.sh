@@ -10,8 +10,13 @@ program=$2 screenshot=$3
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$(dirname "$screenshot")"
 log=$(mktemp)
+export WINEPREFIX="${VESK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vesk/wine}"
+# Wine's desktop belongs to the display of the program that started its server: a server left by a
+# program run without this display would give the window no screen to be on.
+wineserver -k 2>/dev/null || true
+wineserver -w
 bash "$here/wine-run.sh" "$program" > "$log" 2>&1 &
-trap 'kill $! 2>/dev/null || true; WINEPREFIX="${VESK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vesk/wine}" wineserver -k 2>/dev/null || true; rm -f "$log"' EXIT
+trap 'kill $! 2>/dev/null || true; wineserver -k 2>/dev/null || true; rm -f "$log"' EXIT
 
 window=""
 for _ in $(seq 1 120); do
