@@ -26,6 +26,8 @@ windows="$staging/Vesk-$version-windows-x64"
 mkdir -p "$windows"
 cp -r "$windows_build/Vesk_artefacts/Release/VST3/Vesk.vst3" "$windows_build/Vesk_artefacts/Release/Standalone/Vesk.exe" "$windows/"
 x86_64-w64-mingw32-strip "$windows/Vesk.exe" "$windows/Vesk.vst3/Contents/x86_64-win/Vesk.vst3"
+# Both carry DejaVu Sans, whose licence asks to travel with it.
+cp /usr/share/doc/fonts-dejavu-core/copyright "$windows/DejaVu-fonts-licence.txt"
 cat > "$windows/INSTALL.txt" <<EOF
 Vesk $version for Windows (64-bit)
 
@@ -37,7 +39,8 @@ inside it out of it.
 Stand-alone: Vesk.exe runs from wherever you put it. Choose the audio device under Options >
 Audio/MIDI Settings; inputs 3 and 4 are the key (sidechain) input.
 
-Both need nothing else installed: they use only what Windows itself has.
+Both need nothing else installed: they use only what Windows itself has. They carry the DejaVu
+Sans typeface for the editor's text; its licence is in DejaVu-fonts-licence.txt.
 EOF
 pack "$windows"
 

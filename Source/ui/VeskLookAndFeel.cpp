@@ -1,32 +1,26 @@
 #include "ui/VeskLookAndFeel.h"
 
+#include "ui/TextFamily.h"
 #include "ui/Theme.h"
 
 #include <cmath>
 
 namespace
 {
-const juce::String steadyFamily ("DejaVu Sans"), steadyStyle ("Book");
-
-bool hasSteadyTypeface()
-{
-    static const bool installed = juce::Font::findAllTypefaceStyles (steadyFamily).contains (steadyStyle);
-    return installed;
-}
-
 /** The editor's typefaces are rarely installed, so its text is drawn glyph by glyph in the fallback
     typeface. Left to JUCE, that is whichever of its preferred sans-serif families the system has
-    (Liberation Sans, which Wine brings, before DejaVu Sans), so the captions' widths would change with
-    the fonts a user happens to install. Where DejaVu Sans is present it is the fallback, and the
-    buttons' typeface (getTextButtonFont). Done before the first font is made, whoever makes it. */
+    (Liberation Sans, which Wine brings, before DejaVu Sans; on Windows, Verdana), so the captions'
+    widths would change with the system and the fonts a user happens to install. Wherever TextFamily
+    is available it is the fallback, and the buttons' typeface (getTextButtonFont). Done before the
+    first font is made, whoever makes it. */
 void pinFallbackTypeface()
 {
     static const bool pinned = []
     {
-        if (! hasSteadyTypeface())
+        if (! TextFamily::isAvailable())
             return false;
-        juce::Font::setFallbackFontName (steadyFamily);
-        juce::Font::setFallbackFontStyle (steadyStyle);
+        juce::Font::setFallbackFontName (TextFamily::name);
+        juce::Font::setFallbackFontStyle (TextFamily::style);
         return true;
     }();
     juce::ignoreUnused (pinned);
@@ -94,15 +88,22 @@ VeskLookAndFeel::~VeskLookAndFeel() = default;
 
 juce::Font VeskLookAndFeel::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
-    if (! hasSteadyTypeface())
+    if (! TextFamily::isAvailable())
         return LookAndFeel_V4::getTextButtonFont (button, buttonHeight);
-    return juce::Font (steadyFamily, steadyStyle, juce::jmin (16.0f, (float) buttonHeight * 0.6f));
+    return juce::Font (TextFamily::name, TextFamily::style, juce::jmin (16.0f, (float) buttonHeight * 0.6f));
 }
 
 juce::Font VeskLookAndFeel::textFont (float height, const juce::String& style, float extraKerning)
 {
     pinFallbackTypeface();
-    juce::Font font = juce::FontOptions (14.0f, juce::Font::plain).withName ("Avenir Next").withHeight (height).withStyle (style);
+   #if JUCE_WINDOWS
+    // Windows draws a typeface it lacks in a substitute of its own choosing rather than in the fallback
+    // glyph by glyph: there the face is named outright.
+    const auto typeface = TextFamily::isAvailable() ? TextFamily::name : juce::String ("Avenir Next");
+   #else
+    const juce::String typeface ("Avenir Next");
+   #endif
+    juce::Font font = juce::FontOptions (14.0f, juce::Font::plain).withName (typeface).withHeight (height).withStyle (style);
     font.setExtraKerningFactor (extraKerning);
     return font;
 }
