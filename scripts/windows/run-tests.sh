@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the Windows build's tests under Wine: the engine tests, the file tests, the VST3 in a Windows
+# Runs the Windows build's tests under Wine: the engine, file and editor-text tests, the VST3 in a Windows
 # host against the Linux renderer, and the stand-alone's window.
 #   scripts/windows/run-tests.sh [BUILD_DIR]
 set -euo pipefail
