@@ -21,22 +21,23 @@ namespace
 {
 constexpr size_t limit = 300000;
 
+/** A block's bytes as a value to compare: JUCE compares two empty blocks by passing memcmp a null
+    pointer. */
+std::string text (const juce::MemoryBlock& bytes) { return { static_cast<const char*> (bytes.getData()), bytes.getSize() }; }
+
 /** The bytes read and the problem, as one value to compare. */
 struct Read
 {
     Problem problem = Problem::none;
     juce::String systemReason;
-    juce::MemoryBlock bytes;
+    std::string bytes;
 };
 
 Read readOf (const juce::File& file, Sources sources)
 {
-    Read read;
-    read.bytes = juce::MemoryBlock ("stale", 5);
-    const auto outcome = BoundedFileRead::read (file, limit, sources, read.bytes);
-    read.problem = outcome.problem;
-    read.systemReason = outcome.systemReason;
-    return read;
+    juce::MemoryBlock bytes ("stale", 5);
+    const auto outcome = BoundedFileRead::read (file, limit, sources, bytes);
+    return { outcome.problem, outcome.systemReason, text (bytes) };
 }
 
 /** The system's empty device: always there, never a regular file. (JUCE takes the dot of Windows'
@@ -84,7 +85,7 @@ TEST (BoundedFileRead, FilesAreReadWholeUpToTheLimitAndMissingFoldersAndDevicesA
         const auto read = readOf (c.file, c.sources);
         EXPECT_EQ (read.problem, c.expected);
         EXPECT_EQ (read.systemReason, "");
-        EXPECT_EQ (read.bytes, c.bytesRead == 0 ? juce::MemoryBlock() : pattern (c.bytesRead));
+        EXPECT_EQ (read.bytes, text (c.bytesRead == 0 ? juce::MemoryBlock() : pattern (c.bytesRead)));
     }
 }
 
@@ -105,7 +106,7 @@ TEST (BoundedFileRead, AFileThatCannotBeOpenedIsUnreadableInTheSystemsWords)
 #endif
     EXPECT_EQ (read.problem, Problem::unreadable);
     EXPECT_EQ (read.systemReason, systemWords ("File name too long", WindowsError::sharingViolation));
-    EXPECT_EQ (read.bytes, juce::MemoryBlock());
+    EXPECT_EQ (read.bytes, "");
 }
 
 #if JUCE_WINDOWS
@@ -153,7 +154,7 @@ TEST (BoundedFileRead, APipeIsReadToItsEndOrToTheLimitWhereStreamsAreWanted)
                              writer.join();
                          });
         EXPECT_EQ (read.problem, c.expected);
-        EXPECT_EQ (read.bytes, c.bytesRead == 0 ? juce::MemoryBlock() : pattern (c.bytesRead));
+        EXPECT_EQ (read.bytes, text (c.bytesRead == 0 ? juce::MemoryBlock() : pattern (c.bytesRead)));
     }
 }
 #endif
