@@ -11,10 +11,12 @@ set(CMAKE_RC_COMPILER ${VESK_MINGW}-windres)
 if(NOT VESK_WINDOWS_DEPS)
     set(VESK_WINDOWS_DEPS "$ENV{VESK_WINDOWS_DEPS}")
 endif()
-if(NOT IS_DIRECTORY "${VESK_WINDOWS_DEPS}/lib")
+if(NOT VESK_WINDOWS_DEPS OR NOT EXISTS "${VESK_WINDOWS_DEPS}/lib/pkgconfig/fftw3f.pc")
     message(FATAL_ERROR "VESK_WINDOWS_DEPS must name the folder scripts/windows/build-deps.sh built into")
 endif()
 set(VESK_WINDOWS_DEPS "${VESK_WINDOWS_DEPS}" CACHE PATH "The Windows builds of libpng, libjpeg, FLAC and FFTW")
+# CMake reads this file again for each check it compiles, in the same process, without the cache.
+set(ENV{VESK_WINDOWS_DEPS} "${VESK_WINDOWS_DEPS}")
 
 set(CMAKE_FIND_ROOT_PATH /usr/${VESK_MINGW} "${VESK_WINDOWS_DEPS}")
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
