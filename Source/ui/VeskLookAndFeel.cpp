@@ -7,12 +7,14 @@
 
 namespace
 {
-/** The editor's typefaces are rarely installed, so its text is drawn glyph by glyph in the fallback
-    typeface. Left to JUCE, that is whichever of its preferred sans-serif families the system has
-    (Liberation Sans, which Wine brings, before DejaVu Sans; on Windows, Verdana), so the captions'
-    widths would change with the system and the fonts a user happens to install. Wherever TextFamily
-    is available it is the fallback, and the buttons' typeface (getTextButtonFont). Done before the
-    first font is made, whoever makes it. */
+/** The face the editor is designed in; where it is not installed, see pinFallbackTypeface. */
+const juce::String designTypeface ("Avenir Next");
+
+/** On Linux a missing typeface is drawn glyph by glyph in the fallback typeface. Left to JUCE, that is
+    whichever of its preferred sans-serif families the system has (Liberation Sans, which Wine brings,
+    before DejaVu Sans), so the captions' widths would change with the fonts a user happens to
+    install. Wherever TextFamily is available it is the fallback, and the buttons' typeface
+    (getTextButtonFont). Done before the first font is made, whoever makes it. */
 void pinFallbackTypeface()
 {
     static const bool pinned = []
@@ -99,9 +101,9 @@ juce::Font VeskLookAndFeel::textFont (float height, const juce::String& style, f
    #if JUCE_WINDOWS
     // Windows draws a typeface it lacks in a substitute of its own choosing rather than in the fallback
     // glyph by glyph: there the face is named outright.
-    const auto typeface = TextFamily::isAvailable() ? TextFamily::name : juce::String ("Avenir Next");
+    const auto& typeface = TextFamily::isAvailable() ? TextFamily::name : designTypeface;
    #else
-    const juce::String typeface ("Avenir Next");
+    const auto& typeface = designTypeface;
    #endif
     juce::Font font = juce::FontOptions (14.0f, juce::Font::plain).withName (typeface).withHeight (height).withStyle (style);
     font.setExtraKerningFactor (extraKerning);

@@ -10,7 +10,7 @@ program=$2 screenshot=$3
 here="$(cd "$(dirname "$0")" && pwd)"
 mkdir -p "$(dirname "$screenshot")"
 log=$(mktemp)
-export WINEPREFIX="${VESK_WINEPREFIX:-${XDG_CACHE_HOME:-$HOME/.cache}/vesk/wine}"
+source "$here/wine-env.sh"
 # Wine's desktop belongs to the display of the program that started its server: a server left by a
 # program run without this display would give the window no screen to be on.
 wineserver -k 2>/dev/null || true
